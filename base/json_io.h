@@ -1,0 +1,51 @@
+#pragma once
+// JSON files the way the program keeps them: readers that turn a missing or broken file into a
+// documented default, and the few writers the stored formats need.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <filesystem>
+
+namespace json_io {
+
+using json = nlohmann::ordered_json;
+
+// Whole file as bytes; no value when it cannot be read (missing, a folder, no access).
+std::optional<std::string> read_bytes(const std::filesystem::path& path);
+
+// Strict parse of UTF-8 JSON text: invalid UTF-8, a byte-order mark or bad JSON give no value.
+std::optional<json> parse(std::string_view text);
+
+// Reads a JSON file; no value when missing or broken. `allow_bom` skips a leading UTF-8 BOM.
+std::optional<json> read(const std::filesystem::path& path, bool allow_bom = false);
+
+// Reads a file that must hold a JSON object; anything else gives an empty object.
+json read_object(const std::filesystem::path& path, bool allow_bom = false);
+
+// Python's json.dumps(obj, indent=1, ensure_ascii=False) with CRLF line ends and no final end.
+std::string dump_indent1_crlf(const json& value);
+
+// One line with ", " and ": " separators, non-ASCII as is (json.dumps default separators,
+// ensure_ascii=False).
+std::string dump_line(const json& value);
+
+// Same as dump_line but ASCII only: characters beyond ASCII as \uXXXX (surrogate pairs above
+// the BMP), as json.dumps does by default.
+std::string dump_line_ascii(const json& value);
+
+// Python's json.dumps(value, indent=n) with '\n' line ends (ensure_ascii as asked).
+std::string dump_indent(const json& value, int indent, bool ensure_ascii);
+
+// Writes `bytes` to path + ".tmp" then renames it over `path`; creates missing folders.
+// Throws std::system_error (or std::filesystem::filesystem_error) on failure; `path` then keeps
+// its old content.
+void write_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Rewrites `path` in place (for the small files that are not written atomically).
+void write_plain(const std::filesystem::path& path, std::string_view bytes);
+
+// If `path` exists, copies it to `path` + ".bad" (once; an existing ".bad" is replaced).
+// Used before a save overwrites a file that could not be read, so nothing is lost.
+void keep_aside(const std::filesystem::path& path);
+
+}  // namespace json_io

@@ -1,0 +1,284 @@
+#include "base/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+extern char** environ;
+
+namespace process {
+namespace {
+
+// The environment for a child: ours with the changes applied.
+std::vector<std::string> child_env(const std::map<std::string, std::optional<std::string>>& changes) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view kv(*e);
+    auto eq = kv.find('=');
+    if (eq == std::string_view::npos) continue;
+    env[std::string(kv.substr(0, eq))] = std::string(kv.substr(eq + 1));
+  }
+  for (const auto& [k, v] : changes) {
+    if (v) env[k] = *v;
+    else env.erase(k);
+  }
+  std::vector<std::string> out;
+  out.reserve(env.size());
+  for (const auto& [k, v] : env) out.push_back(k + "=" + v);
+  return out;
+}
+
+std::vector<char*> c_array(std::vector<std::string>& v) {
+  std::vector<char*> out;
+  out.reserve(v.size() + 1);
+  for (auto& s : v) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+void set_nonblock(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace
+
+std::optional<std::string> which(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (name.find('/') != std::string::npos) {
+    if (::access(name.c_str(), X_OK) == 0) return name;
+    return std::nullopt;
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view p = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    auto colon = p.find(':');
+    std::string dir(p.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    std::string full = dir + "/" + name;
+    struct stat st{};
+    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0)
+      return full;
+    if (colon == std::string_view::npos) break;
+    p.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
+Result run(const std::vector<std::string>& argv, const Options& opts) {
+  Result r;
+  if (argv.empty()) {
+    r.error = "empty command";
+    return r;
+  }
+  auto exe = which(argv[0]);
+  if (!exe) {
+    r.error = "program not found: " + argv[0];
+    return r;
+  }
+  int in_pipe[2] = {-1, -1}, out_pipe[2], err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
+    r.error = std::strerror(errno);
+    return r;
+  }
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    r.error = std::strerror(errno);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    return r;
+  }
+  if (opts.input && ::pipe2(in_pipe, O_CLOEXEC) != 0) in_pipe[0] = in_pipe[1] = -1;
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (in_pipe[0] >= 0) posix_spawn_file_actions_adddup2(&fa, in_pipe[0], 0);
+  else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, err_pipe[1], 2);
+  if (opts.cwd) posix_spawn_file_actions_addchdir_np(&fa, opts.cwd->c_str());
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // A group of its own, so a time-out kills whatever the program started too.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+
+  std::vector<std::string> args(argv.begin(), argv.end());
+  auto cargs = c_array(args);
+  std::vector<std::string> env = child_env(opts.env);
+  auto cenv = c_array(env);
+
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, exe->c_str(), &fa, &attr, cargs.data(), cenv.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  if (in_pipe[0] >= 0) ::close(in_pipe[0]);
+  if (rc != 0) {
+    r.error = std::strerror(rc);
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    if (in_pipe[1] >= 0) ::close(in_pipe[1]);
+    return r;
+  }
+  r.started = true;
+
+  set_nonblock(out_pipe[0]);
+  set_nonblock(err_pipe[0]);
+  std::string_view pending;
+  if (in_pipe[1] >= 0) {
+    set_nonblock(in_pipe[1]);
+    pending = *opts.input;
+    if (pending.empty()) {
+      ::close(in_pipe[1]);
+      in_pipe[1] = -1;
+    }
+  }
+
+  auto deadline = std::chrono::steady_clock::now() + opts.timeout;
+  bool out_open = true, err_open = true;
+  char buf[65536];
+  while (out_open || err_open) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      r.timed_out = true;
+      break;
+    }
+    pollfd fds[3];
+    int n = 0;
+    int out_i = -1, err_i = -1, in_i = -1;
+    if (out_open) { fds[n] = {out_pipe[0], POLLIN, 0}; out_i = n++; }
+    if (err_open) { fds[n] = {err_pipe[0], POLLIN, 0}; err_i = n++; }
+    if (in_pipe[1] >= 0) { fds[n] = {in_pipe[1], POLLOUT, 0}; in_i = n++; }
+    int pr = ::poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (pr < 0 && errno != EINTR) break;
+    auto drain = [&](int fd, std::string& into, bool& open) {
+      while (true) {
+        ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got > 0) {
+          if (into.size() < opts.max_output)
+            into.append(buf, std::min<std::size_t>(static_cast<std::size_t>(got), opts.max_output - into.size()));
+          continue;
+        }
+        if (got == 0) open = false;
+        else if (errno == EINTR) continue;
+        else if (errno != EAGAIN) open = false;
+        break;
+      }
+    };
+    if (out_i >= 0 && fds[out_i].revents) drain(out_pipe[0], r.out, out_open);
+    if (err_i >= 0 && fds[err_i].revents) drain(err_pipe[0], r.err, err_open);
+    if (in_i >= 0 && fds[in_i].revents) {
+      ssize_t w = ::write(in_pipe[1], pending.data(), pending.size());
+      if (w > 0) pending.remove_prefix(static_cast<std::size_t>(w));
+      if ((w < 0 && errno != EAGAIN && errno != EINTR) || pending.empty()) {
+        ::close(in_pipe[1]);
+        in_pipe[1] = -1;
+      }
+    }
+  }
+  ::close(out_pipe[0]);
+  ::close(err_pipe[0]);
+  if (in_pipe[1] >= 0) ::close(in_pipe[1]);
+
+  int status = 0;
+  if (r.timed_out) {
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    r.code = -1;
+    return r;
+  }
+  // Output closed; the program may still be finishing.
+  while (true) {
+    pid_t w = ::waitpid(pid, &status, WNOHANG);
+    if (w == pid) break;
+    if (w < 0 && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      r.timed_out = true;
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      r.code = -1;
+      return r;
+    }
+    ::usleep(2000);
+  }
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::optional<int> start_detached(const std::vector<std::string>& argv, const DetachOptions& opts,
+                                  std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<int> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  if (argv.empty()) return fail("empty command");
+  auto exe = which(argv[0]);
+  if (!exe) return fail("program not found: " + argv[0]);
+
+  int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  auto open_out = [](const std::optional<std::string>& p) {
+    return p ? ::open(p->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)
+             : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  };
+  int out = open_out(opts.stdout_path);
+  int err = open_out(opts.stderr_path);
+  if (null_in < 0 || out < 0 || err < 0) {
+    for (int fd : {null_in, out, err})
+      if (fd >= 0) ::close(fd);
+    return fail(std::strerror(errno));
+  }
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, null_in, 0);
+  posix_spawn_file_actions_adddup2(&fa, out, 1);
+  posix_spawn_file_actions_adddup2(&fa, err, 2);
+  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+  if (opts.cwd) posix_spawn_file_actions_addchdir_np(&fa, opts.cwd->c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+
+  std::vector<std::string> args(argv.begin(), argv.end());
+  auto cargs = c_array(args);
+  std::vector<std::string> env = child_env(opts.env);
+  auto cenv = c_array(env);
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, exe->c_str(), &fa, &attr, cargs.data(), cenv.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  ::close(null_in);
+  ::close(out);
+  ::close(err);
+  if (rc != 0) return fail(std::strerror(rc));
+  // Reap it when it ends so a long-lived parent collects no zombies.
+  std::thread([pid] {
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return pid;
+}
+
+}  // namespace process

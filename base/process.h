@@ -1,0 +1,47 @@
+#pragma once
+// Running other programs: always an argument vector, never a shell.
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace process {
+
+struct Result {
+  int code = -1;            // exit status; -1 when it could not start or was killed
+  bool started = false;     // false: the program could not be started (error holds why)
+  bool timed_out = false;   // killed after the time-out
+  std::string out;          // standard output
+  std::string err;          // standard error
+  std::string error;        // why it could not start
+};
+
+struct Options {
+  std::chrono::milliseconds timeout{30000};
+  std::optional<std::string> input;             // written to standard input, then closed
+  std::optional<std::string> cwd;
+  std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
+  std::size_t max_output = 16 * 1024 * 1024;    // per stream; the rest is read and dropped
+};
+
+// Runs argv[0] (searched on PATH when it has no slash) and waits at most opts.timeout; the whole
+// process group is killed on time-out.
+Result run(const std::vector<std::string>& argv, const Options& opts = {});
+
+struct DetachOptions {
+  std::optional<std::string> cwd;
+  std::map<std::string, std::optional<std::string>> env;
+  std::optional<std::string> stdout_path;   // appended; else /dev/null
+  std::optional<std::string> stderr_path;   // appended; else /dev/null
+};
+
+// Starts a program that outlives us: new session, null input, no inherited descriptors.
+// Returns its pid, or no value (with `error` filled) when it could not be started.
+std::optional<int> start_detached(const std::vector<std::string>& argv, const DetachOptions& opts = {},
+                                  std::string* error = nullptr);
+
+// The full path of a program found on PATH, or no value.
+std::optional<std::string> which(const std::string& name);
+
+}  // namespace process

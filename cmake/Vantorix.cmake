@@ -1,0 +1,63 @@
+# vtx_library(NAME SOURCES a.cpp b.cpp DEPS other libs)
+# One static library per directory. Include paths are from the repository root: #include "base/text.h".
+function(vtx_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+endfunction()
+
+# vtx_test(NAME SOURCES a_test.cpp DEPS libs)
+# A GoogleTest executable registered with ctest. Tests run with a fresh temporary working folder
+# and VANTORIX_TEST=1 so no test reaches outside effects by accident.
+function(vtx_test name)
+  if(NOT VTX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "VANTORIX_TEST=1;VTX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vtx_dir(NAME DEPS libs [TEST_DEPS libs] [SUBDIRS d1 d2])
+# The usual shape of a directory: every .cpp that is not a *_test.cpp goes into the library
+# NAME, every *_test.cpp into one test executable NAME_tests. Globbing keeps helpers that add
+# files from editing the build.
+function(vtx_dir name)
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;SUBDIRS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS A_SUBDIRS)
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB all CONFIGURE_DEPENDS ${globs})
+  set(srcs)
+  set(tests)
+  foreach(f IN LISTS all)
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND tests ${f})
+    elseif(f MATCHES "_main\\.cpp$")
+      # program entries (*_main.cpp) belong to executables, not to the library
+    else()
+      list(APPEND srcs ${f})
+    endif()
+  endforeach()
+  if(srcs)
+    vtx_library(${name} SOURCES ${srcs} DEPS ${A_DEPS})
+  else()
+    # Headers only, or nothing yet: an interface library until the first source arrives.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    if(A_DEPS)
+      target_link_libraries(${name} INTERFACE ${A_DEPS})
+    endif()
+  endif()
+  if(tests)
+    vtx_test(${name}_tests SOURCES ${tests} DEPS ${name} ${A_TEST_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what building and testing Vantorix needs on Debian 12, only what is missing.
+# Usage: scripts/deps.sh [run|test]   (test adds the test-only tools)
+set -euo pipefail
+want=test
+[ "${1:-}" = run ] && want=run
+
+# Packages needed to build and run.
+RUN_PKGS=(
+  ccache
+  cmake
+  g++
+  libboost1.81-dev
+  libcurl4-openssl-dev
+  libfmt-dev
+  libgumbo-dev
+  libpcre2-dev
+  libpugixml-dev
+  libsndfile1-dev
+  libssl-dev
+  libutf8proc-dev
+  ninja-build
+  nlohmann-json3-dev
+  pkg-config
+  portaudio19-dev
+  zlib1g-dev
+)
+# Extra packages for the test build.
+TEST_PKGS=(
+  libbenchmark-dev
+  libgmock-dev
+  libgtest-dev
+)
+
+pkgs=("${RUN_PKGS[@]}")
+[ "$want" = test ] && pkgs+=("${TEST_PKGS[@]}")
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
