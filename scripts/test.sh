@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test configuration (sanitizers on) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh test
+build=build/test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTX_SANITIZE=ON -DVTX_TESTS=ON >/dev/null
+ninja -C "$build" --quiet 2>&1 | grep -v '^\[' || true
+ninja -C "$build" >/dev/null  # fails loudly if the build above failed
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
