@@ -1,0 +1,319 @@
+#include "base/http.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "base/text.h"
+
+namespace http {
+namespace {
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view trim_ows(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+struct Sink {
+  Response* resp;
+  size_t max_body;
+  bool overflow = false;
+};
+
+size_t on_body(char* data, size_t size, size_t n, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  size_t len = size * n;
+  if (sink->resp->body.size() + len > sink->max_body) {
+    sink->overflow = true;
+    return 0;  // makes curl stop with a write error
+  }
+  sink->resp->body.append(data, len);
+  return len;
+}
+
+size_t on_header(char* data, size_t size, size_t n, void* user) {
+  auto* resp = static_cast<Response*>(user);
+  std::string_view line(data, size * n);
+  if (line.rfind("HTTP/", 0) == 0) {
+    resp->headers.clear();  // a new response (after 100 Continue or similar) starts afresh
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    resp->headers.emplace_back(std::string(trim_ows(line.substr(0, colon))),
+                               std::string(trim_ows(line.substr(colon + 1))));
+  }
+  return size * n;
+}
+
+Failure kind_of(CURLcode rc) {
+  switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return Failure::resolve;
+    case CURLE_COULDNT_CONNECT:
+      return Failure::connect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Failure::timeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return Failure::tls_cert;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+      return Failure::tls;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return Failure::bad_url;
+    default:
+      return Failure::other;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> Response::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (iequals(k, name)) return v;
+  return std::nullopt;
+}
+
+Response send(const Request& req) {
+  global_init();
+  Response resp;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) {
+    resp.failure = Failure::other;
+    resp.error = "could not start an HTTP request";
+    return resp;
+  }
+  CURL* h = curl.get();
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  Sink sink{&resp, req.max_body};
+
+  curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &resp);
+  // Loopback fakes and local devices never go through a proxy from the environment.
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+
+  long ms = static_cast<long>(req.timeout.count());
+  if (ms > 0) {
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ms);
+    // "Each wait for data": under one byte per second for that long counts as a stall.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, (ms + 999) / 1000));
+  }
+  if (req.total_timeout.count() > 0)
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(req.total_timeout.count()));
+
+  if (req.ca_file) {
+    curl_easy_setopt(h, CURLOPT_CAINFO, req.ca_file->c_str());
+  } else if (const char* env = std::getenv("SSL_CERT_FILE"); env && *env) {
+    curl_easy_setopt(h, CURLOPT_CAINFO, env);
+  }
+
+  if (req.method == "GET") {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  } else if (req.method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.body.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+    if (req.method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+  }
+
+  struct curl_slist* list = nullptr;
+  bool has_expect = false;
+  for (const auto& [k, v] : req.headers) {
+    std::string line = v.empty() ? k + ";" : k + ": " + v;  // "Name;" sends an empty value
+    list = curl_slist_append(list, line.c_str());
+    has_expect |= iequals(k, "Expect");
+  }
+  if (!has_expect) list = curl_slist_append(list, "Expect:");  // no 100-continue round trip
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> hold(list, &curl_slist_free_all);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+
+  CURLcode rc = curl_easy_perform(h);
+  if (rc != CURLE_OK) {
+    resp.failure = sink.overflow ? Failure::too_large : kind_of(rc);
+    resp.error = sink.overflow ? std::string("the reply was too long")
+                               : std::string(*errbuf ? errbuf : curl_easy_strerror(rc));
+    resp.status = 0;
+    resp.body.clear();
+    resp.headers.clear();
+    return resp;
+  }
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &resp.status);
+  return resp;
+}
+
+const Response& require_answer(const Response& resp) {
+  if (!resp.answered()) throw TransportError(resp.failure, resp.error);
+  return resp;
+}
+
+Response get(const std::string& url, const Headers& headers, std::chrono::milliseconds timeout) {
+  Request r;
+  r.method = "GET";
+  r.url = url;
+  r.headers = headers;
+  r.timeout = timeout;
+  return send(r);
+}
+
+std::string dump_ascii(const json& value) {
+  // nlohmann writes "," and ":" with no spaces; the services accept either, and the form stays
+  // ASCII-only so the bytes on the wire are plain.
+  return value.dump(-1, ' ', true, json::error_handler_t::replace);
+}
+
+Response post_json(const std::string& url, const json& body, const Headers& headers,
+                   std::chrono::milliseconds timeout) {
+  Request r;
+  r.method = "POST";
+  r.url = url;
+  r.headers = headers;
+  bool has_type = false;
+  for (const auto& [k, v] : headers) has_type |= iequals(k, "Content-Type");
+  if (!has_type) r.headers.emplace_back("Content-Type", "application/json");
+  r.body = dump_ascii(body);
+  r.timeout = timeout;
+  return send(r);
+}
+
+std::pair<std::string, std::string> multipart(const std::vector<FormField>& fields, const FormFile& file,
+                                              const std::string& boundary) {
+  std::string out;
+  for (const auto& f : fields) {
+    out += "--" + boundary + "\r\n";
+    out += "Content-Disposition: form-data; name=\"" + f.name + "\"\r\n\r\n";
+    out += f.value + "\r\n";
+  }
+  out += "--" + boundary + "\r\n";
+  out += "Content-Disposition: form-data; name=\"" + file.field + "\"; filename=\"" + file.filename + "\"\r\n";
+  out += "Content-Type: " + file.content_type + "\r\n\r\n";
+  out += file.bytes;
+  out += "\r\n--" + boundary + "--\r\n";
+  return {out, "multipart/form-data; boundary=" + boundary};
+}
+
+std::string percent_encode(std::string_view s, bool keep_slash) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size() * 3);
+  for (unsigned char c : s) {
+    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                c == '.' || c == '_' || c == '~' || (keep_slash && c == '/');
+    if (keep) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string percent_decode(std::string_view s) {
+  auto val = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && val(s[i + 1]) >= 0 && val(s[i + 2]) >= 0) {
+      out += static_cast<char>(val(s[i + 1]) * 16 + val(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::optional<UrlParts> split_url(std::string_view url) {
+  auto sep = url.find("://");
+  if (sep == std::string_view::npos) return std::nullopt;
+  UrlParts u;
+  u.scheme = text::lower(url.substr(0, sep));
+  if (u.scheme != "http" && u.scheme != "https") return std::nullopt;
+  std::string_view rest = url.substr(sep + 3);
+  auto end = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, end);
+  std::string_view tail = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+  if (authority.empty()) return std::nullopt;
+  auto close = authority.rfind(']');
+  auto colon = authority.rfind(':');
+  if (colon != std::string_view::npos && (close == std::string_view::npos || colon > close)) {
+    std::string_view port = authority.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return std::nullopt;
+    int p = 0;
+    for (char c : port) {
+      if (c < '0' || c > '9') return std::nullopt;
+      p = p * 10 + (c - '0');
+    }
+    u.port = p;
+    authority = authority.substr(0, colon);
+  }
+  u.host = std::string(authority);
+  if (auto hash = tail.find('#'); hash != std::string_view::npos) tail = tail.substr(0, hash);
+  auto q = tail.find('?');
+  u.path = std::string(tail.substr(0, q));
+  if (q != std::string_view::npos) u.query = std::string(tail.substr(q + 1));
+  if (u.path.empty()) u.path = "/";
+  return u;
+}
+
+std::string host_header(const UrlParts& u) {
+  int def = u.scheme == "https" ? 443 : 80;
+  if (u.port && *u.port != def) return u.host + ":" + std::to_string(*u.port);
+  return u.host;
+}
+
+std::string decode_lossy(std::string_view bytes) { return text::to_utf8(text::to_u32(bytes)); }
+
+std::string client_name() {
+  global_init();
+  const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
+  return std::string("libcurl/") + (v && v->version ? v->version : "?");
+}
+
+}  // namespace http

@@ -1,0 +1,146 @@
+#include "base/http.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/fakes/script_http.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fakes::Reply;
+using fakes::ScriptedHttp;
+
+TEST(Http, PostJsonSendsAsciiBodyAndHeadersAndReadsTheAnswer) {
+  ScriptedHttp fake;
+  Reply r = Reply::of({{"ok", true}}, 201);
+  r.headers = {{"X-Extra", "yes"}};
+  fake.push(r);
+  http::json body = {{"text", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"}};  // Devanagari
+  auto resp = http::post_json(fake.base() + "/v1/x?a=1", body, {{"Authorization", "Bearer k"}}, 5s);
+  ASSERT_TRUE(resp.answered()) << resp.error;
+  EXPECT_TRUE(resp.ok());
+  EXPECT_EQ(resp.status, 201);
+  EXPECT_EQ(http::json::parse(resp.body)["ok"], true);
+  EXPECT_EQ(resp.header("x-extra").value_or(""), "yes");
+
+  auto got = fake.requests().at(0);
+  EXPECT_EQ(got.method, "POST");
+  EXPECT_EQ(got.target, "/v1/x?a=1");
+  EXPECT_EQ(got.header("authorization").value_or(""), "Bearer k");
+  EXPECT_EQ(got.header("Content-Type").value_or(""), "application/json");
+  EXPECT_FALSE(got.header("Expect"));
+  for (unsigned char c : got.body) EXPECT_LT(c, 0x80);
+  EXPECT_NE(got.body.find("\\u0928"), std::string::npos);
+  EXPECT_EQ(got.json_body(), body);
+}
+
+TEST(Http, ErrorStatusIsAnAnswerNotATransportFailure) {
+  ScriptedHttp fake;
+  fake.push(Reply::text(429, "slow down"));
+  auto resp = http::get(fake.base() + "/", {}, 5s);
+  EXPECT_TRUE(resp.answered());
+  EXPECT_FALSE(resp.ok());
+  EXPECT_EQ(resp.status, 429);
+  EXPECT_EQ(resp.body, "slow down");
+  EXPECT_NO_THROW(http::require_answer(resp));
+}
+
+TEST(Http, TransportFailuresAreToldApart) {
+  int closed_port;
+  {
+    ScriptedHttp gone;
+    closed_port = gone.port();
+  }
+  auto refused = http::get("http://127.0.0.1:" + std::to_string(closed_port) + "/", {}, 2s);
+  EXPECT_EQ(refused.failure, http::Failure::connect) << refused.error;
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_THROW(http::require_answer(refused), http::TransportError);
+
+  ScriptedHttp slow;
+  Reply late = Reply::of({{"late", true}});
+  late.delay = 3s;
+  slow.push(late);
+  auto t0 = std::chrono::steady_clock::now();
+  auto timed = http::get(slow.base() + "/", {}, 1s);
+  EXPECT_EQ(timed.failure, http::Failure::timeout) << timed.error;
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2800ms);
+
+  auto bad = http::get("ftp://127.0.0.1/", {}, 1s);
+  EXPECT_FALSE(bad.answered());
+}
+
+TEST(Http, UntrustedCertificateIsACertificateFailure) {
+  ScriptedHttp fake(fakes::Tls::self_signed);
+  fake.push(Reply::of({{"never", true}}));
+  auto resp = http::get(fake.base() + "/", {{"Authorization", "Bearer secret-value"}}, 5s);
+  EXPECT_EQ(resp.failure, http::Failure::tls_cert) << resp.error;
+  EXPECT_TRUE(resp.cert_failure());
+  EXPECT_EQ(resp.error.find("secret-value"), std::string::npos);
+  EXPECT_EQ(fake.count(), 0u);  // nothing was sent over the untrusted connection
+  try {
+    http::require_answer(resp);
+    FAIL();
+  } catch (const http::TransportError& e) {
+    EXPECT_EQ(e.kind(), http::Failure::tls_cert);
+  }
+}
+
+TEST(Http, MultipartBodyIsExact) {
+  auto [body, type] = http::multipart({{"model", "m"}, {"temperature", "0"}},
+                                      {"file", "speech.wav", "audio/wav", std::string("RI\0FF", 5)}, "----b");
+  EXPECT_EQ(type, "multipart/form-data; boundary=----b");
+  std::string want =
+      "------b\r\nContent-Disposition: form-data; name=\"model\"\r\n\r\nm\r\n"
+      "------b\r\nContent-Disposition: form-data; name=\"temperature\"\r\n\r\n0\r\n"
+      "------b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"speech.wav\"\r\n"
+      "Content-Type: audio/wav\r\n\r\n";
+  want += std::string("RI\0FF", 5);
+  want += "\r\n------b--\r\n";
+  EXPECT_EQ(body, want);
+}
+
+TEST(Http, MultipartUploadArrivesByteForByte) {
+  ScriptedHttp fake;
+  fake.push(Reply::of({{"text", "ok"}}));
+  std::string audio(9000, '\0');
+  for (size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<char>(i * 7);
+  auto [body, type] = http::multipart({{"model", "w"}}, {"file", "speech.wav", "audio/wav", audio}, "----x1");
+  http::Request req;
+  req.method = "POST";
+  req.url = fake.base() + "/audio";
+  req.headers = {{"Content-Type", type}};
+  req.body = body;
+  ASSERT_TRUE(http::send(req).ok());
+  auto got = fake.requests().at(0);
+  EXPECT_EQ(got.body, body);
+  EXPECT_EQ(got.form_field("model").value_or(""), "w");
+  EXPECT_EQ(got.form_field("file").value_or(""), audio);
+}
+
+TEST(Http, UrlHelpers) {
+  EXPECT_EQ(http::percent_encode("a b/c:d~-._"), "a%20b%2Fc%3Ad~-._");
+  EXPECT_EQ(http::percent_encode("a b/c", true), "a%20b/c");
+  EXPECT_EQ(http::percent_decode("a%20b%2f%zz%4"), "a b/%zz%4");
+
+  auto u = http::split_url("https://Host.example:8443/openai/x?api-version=1#frag");
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->scheme, "https");
+  EXPECT_EQ(u->host, "Host.example");
+  EXPECT_EQ(u->port, 8443);
+  EXPECT_EQ(u->path, "/openai/x");
+  EXPECT_EQ(u->query, "api-version=1");
+  EXPECT_EQ(http::host_header(*u), "Host.example:8443");
+  EXPECT_EQ(http::host_header(*http::split_url("https://h.example:443")), "h.example");
+  EXPECT_EQ(http::split_url("https://h.example")->path, "/");
+  EXPECT_FALSE(http::split_url("h.example/path"));
+  EXPECT_FALSE(http::split_url("https://h:12x/"));
+}
+
+TEST(Http, LossyDecodeAndClientName) {
+  EXPECT_EQ(http::decode_lossy("ok \xff!"), "ok \xEF\xBF\xBD!");
+  EXPECT_EQ(http::client_name().rfind("libcurl/", 0), 0u);
+}
+
+}  // namespace
