@@ -31,6 +31,7 @@ bool truthy(const json& v);
 class Record {
  public:
   explicit Record(json initial);
+  virtual ~Record() = default;
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
 
@@ -49,7 +50,7 @@ class Record {
   // Several fields in one step (`fields` is an object).
   void update(const json& fields);
   // The initial values written back into the same record.
-  void reset();
+  virtual void reset();
   const json& initial() const { return initial_; }
 
   // Open: the key field is set and, with a lifetime, now - at is below it.
@@ -73,7 +74,7 @@ class PhonePickRecord : public Record {
   Action action() const;
   // The parked action, with the record reset to its initial values in the same step.
   Action take();
-  void reset();
+  void reset() override;
 
  private:
   Action fn_;

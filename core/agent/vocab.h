@@ -38,8 +38,8 @@ std::string fill_search_template(std::string_view tmpl, std::string_view query);
 std::optional<std::string> search_url(std::string_view key, std::string_view query,
                                       bool web_only = false);
 
-// The keys of _SEARCH_URLS found inside a text, longest first, skipping "google", "chrome"
-// and app links: the first is the site just opened or shown in the front browser window.
+// The longest key of _SEARCH_URLS found inside a text (an address just opened, a browser
+// window's title), skipping "google", "chrome" and app links; no value when none is there.
 std::optional<std::string> search_key_in(std::string_view text);
 
 }  // namespace agent
