@@ -1,0 +1,159 @@
+#include "base/regex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using V = std::vector<std::string>;
+
+TEST(Regex, UnicodeClassesAsPython) {
+  struct Case {
+    const char* pattern;
+    re::Flags flags;
+    const char* subject;
+    V want;
+  } cases[] = {
+      // Vowel signs (Mc, U+093E U+0947) and the virama (Mn, U+094D) are not word characters.
+      {R"(\w+)", 0, "नमस्ते दुनिया a_b", {"नमस", "त", "द", "न", "य", "a_b"}},
+      {R"(\w+)", 0, "क्या", {"क", "य"}},
+      {R"(\w)", 0, "\u093E", {}},
+      // Devanagari digits are \d; superscripts are not.
+      {R"(\d)", 0, "४२ 42 ²", {"४", "२", "4", "2"}},
+      {R"(\d+)", 0, "\u0966\u096F", {"\u0966\u096F"}},
+      {R"(\bhi\b)", 0, "hi, chi hi-fi", {"hi", "hi"}},
+      {R"(है\b)", 0, "यह है", {}},
+      {"ÉCOLE", re::I, "école École", {"école", "École"}},
+      {"k", re::I, "\u212A K k", {"\u212A", "K", "k"}},
+      // Python's \s includes the information separators and NEL; PCRE2's does not by itself.
+      {R"(\s+)", 0, "a\x1c" "b\u0085c\u00A0d\u2003e", {"\x1c", "\u0085", "\u00A0", "\u2003"}},
+      {R"(\S+)", 0, "a\x1c" "b", {"a", "b"}},
+      {R"([\u0900-\u097F]+)", 0, "hello नमस्ते ok", {"नमस्ते"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(re::Pattern(c.pattern, c.flags).findall(c.subject), c.want) << c.pattern << " on " << c.subject;
+}
+
+TEST(Regex, PythonSyntaxAndAnchors) {
+  struct Case {
+    const char* pattern;
+    re::Flags flags;
+    const char* subject;
+    V want;
+  } cases[] = {
+      {R"(b\Z)", 0, "ab\n", {}},  // \Z is the absolute end
+      {R"(b\Z)", 0, "ab", {"b"}},
+      {R"(b$)", 0, "ab\n", {"b"}},  // $ also before a final newline
+      {R"(^\w)", re::M, "a\nb\n", {"a", "b"}},
+      {"^", re::M, "a\n", {"", ""}},  // ^ matches after a final newline too
+      {"a{,2}", 0, "aaaa", {"aa", "aa", ""}},
+      {R"(\v)", 0, "a\x0b" "b\nc", {"\x0b"}},
+      {R"((?P<q>['"]).*?(?P=q))", 0, R"(say 'hi' and "yo")", {"'", "\""}},
+      {R"(\d+\s*(min|sec) # a unit [not a class)", re::X, "5 min and 10sec", {"min", "sec"}},
+      {"(?x) a b # c", 0, "ab a b", {"ab"}},
+      {".", 0, "a\nb", {"a", "b"}},
+      {".", re::S, "a\nb", {"a", "\n", "b"}},
+      {"[]a]", 0, "]a[", {"]", "a"}},
+      {"a|ab", 0, "abab", {"a", "a"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(re::Pattern(c.pattern, c.flags).findall(c.subject), c.want) << c.pattern << " on " << c.subject;
+  EXPECT_TRUE(re::fullmatch("a|ab", "ab"));  // fullmatch backtracks into the other alternative
+  EXPECT_FALSE(re::fullmatch("a", "ab"));
+  EXPECT_TRUE(re::match("b", "ab") == std::nullopt);
+  EXPECT_TRUE(re::Pattern("b").match("ab", 1));
+  EXPECT_FALSE(re::Pattern("^b").search("ab", 1));  // ^ is the real start, not pos
+}
+
+TEST(Regex, MatchGroupsAndByteOffsets) {
+  static const re::Pattern P(R"((?P<who>\w+) ko (?P<msg>.+?)(?P<end>!)?$)");
+  auto m = P.search("रमन ko hello bolo");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->group("who"), "रमन");
+  EXPECT_EQ(m->group(2), "hello bolo");
+  EXPECT_EQ(m->start("msg"), 13);  // bytes (Python would say 7 code points)
+  EXPECT_EQ(m->string().substr(m->start(2), m->end(2) - m->start(2)), "hello bolo");
+  EXPECT_FALSE(m->has("end"));
+  EXPECT_EQ(m->group("end"), "");
+  EXPECT_EQ(m->start(3), -1);
+  EXPECT_EQ(m->groups()[2], std::nullopt);
+  EXPECT_EQ(m->groupdict().at("who"), "रमन");
+  EXPECT_EQ(m->lastindex(), 2);
+  EXPECT_EQ(m->lastgroup(), "msg");
+  EXPECT_EQ(m->size(), 4u);
+  EXPECT_THROW(m->group("nobody"), std::out_of_range);
+  EXPECT_THROW(m->group(4), std::out_of_range);
+
+  EXPECT_EQ(re::search("((a)b)", "ab")->lastindex(), 1);
+  EXPECT_EQ(re::search("(a)()", "ab")->lastindex(), 2);
+  EXPECT_EQ(re::search("a", "a")->lastindex(), std::nullopt);
+  EXPECT_EQ(re::findall_groups(R"((\w)=(\d)?)", "a=1 b= c=3"),
+            (std::vector<V>{{"a", "1"}, {"b", ""}, {"c", "3"}}));
+}
+
+TEST(Regex, SubSplitAndEmptyMatches) {
+  struct Case {
+    const char* pattern;
+    const char* repl;
+    const char* subject;
+    const char* want;
+  } subs[] = {
+      {R"((\w+) (\w+))", R"(\2 \1)", "hello world", "world hello"},
+      {R"((?P<a>\d))", R"(<\g<a>\g<0>>)", "a1b2", "a<11>b<22>"},
+      {R"((a)|b)", R"([\1])", "ab", "[a][]"},
+      {"a", R"(\n\\\&)", "a", "\n\\\\&"},
+      {"x*", "-", "abxd", "-a-b--d-"},  // an empty match right after a match is allowed
+      {R"(\s+)", " ", "  too   many\tspaces ", " too many spaces "},
+  };
+  for (const auto& c : subs) EXPECT_EQ(re::sub(c.pattern, c.repl, c.subject), c.want) << c.pattern;
+
+  EXPECT_EQ(re::findall("x*", "axxb"), (V{"", "xx", "", ""}));
+  EXPECT_EQ(re::split("x*", "axbc"), (V{"", "a", "", "b", "c", ""}));
+  EXPECT_EQ(re::split("(,)|;", "a,b;c"), (V{"a", ",", "b", "", "c"}));
+  EXPECT_EQ(re::split(R"(\s+)", "a b  c", 1), (V{"a", "b  c"}));
+  EXPECT_EQ(re::subn("o", "0", "foo boo", 3), (std::pair<std::string, size_t>{"f00 b0o", 3}));
+  EXPECT_EQ(re::sub("o", "0", "foo", 1), "f0o");
+  EXPECT_EQ(re::Pattern(R"(\d+)").sub([](const re::Match& m) { return "<" + m.group() + ">"; }, "a12b3"),
+            "a<12>b<3>");
+
+  EXPECT_THROW(re::sub("(a)", R"(\2)", "a"), std::invalid_argument);
+  EXPECT_THROW(re::sub("(a)", R"(\g<nobody>)", "a"), std::invalid_argument);
+  EXPECT_THROW(re::sub("a", R"(\q)", "a"), std::invalid_argument);
+}
+
+TEST(Regex, BadPatternsEscapeAndInvalidInput) {
+  try {
+    re::Pattern bad("(unclosed");
+    FAIL() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("(unclosed"), std::string::npos);
+  }
+  EXPECT_EQ(re::escape("a.b*c d-e#f_ग"), R"(a\.b\*c\ d\-e\#f_ग)");
+  EXPECT_TRUE(re::fullmatch(re::escape("1+1=(2)?"), "1+1=(2)?"));
+  // Ill-formed UTF-8 in the subject is no error; the valid parts still match.
+  EXPECT_EQ(re::findall(R"(\w+)", "ab\xff\xfe" "cd"), (V{"ab", "cd"}));
+}
+
+TEST(Regex, OnePatternFromManyThreads) {
+  static const re::Pattern P(R"((?P<n>\d+) (?P<unit>min|sec))", re::I);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        std::string n = std::to_string(t * 1000 + i);
+        std::string s = "wait " + n + " MIN or " + n + " sec";
+        auto all = P.finditer(s);
+        if (all.size() != 2 || all[0].group("n") != n || all[1].group("unit") != "sec") ++wrong;
+        if (re::sub(R"(\d)", "#", n + "x", 0, re::I) != std::string(n.size(), '#') + "x") ++wrong;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
