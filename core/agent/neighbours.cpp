@@ -1,0 +1,305 @@
+#include "core/agent/neighbours.h"
+
+#include <algorithm>
+
+#include "base/regex.h"
+#include "base/similarity.h"
+#include "base/text.h"
+#include "core/agent/frame.h"
+
+namespace agent {
+
+namespace {
+
+// One replaceable implementation behind a lock; nullptr puts the stand-in back.
+template <class I>
+class Slot {
+ public:
+  explicit Slot(std::function<std::shared_ptr<I>()> make) : make_(std::move(make)) {}
+  std::shared_ptr<I> get() {
+    std::lock_guard<std::mutex> g(mu_);
+    if (!cur_) cur_ = make_();
+    return cur_;
+  }
+  void set(std::shared_ptr<I> p) {
+    std::lock_guard<std::mutex> g(mu_);
+    cur_ = p ? std::move(p) : make_();
+  }
+
+ private:
+  std::mutex mu_;
+  std::function<std::shared_ptr<I>()> make_;
+  std::shared_ptr<I> cur_;
+};
+
+Slot<ContactsBook>& contacts_slot() {
+  static Slot<ContactsBook> s([] { return std::make_shared<BookInMemory>(); });
+  return s;
+}
+Slot<DeviceRegistry>& devices_slot() {
+  static Slot<DeviceRegistry> s([] { return std::make_shared<DevicesInMemory>(); });
+  return s;
+}
+Slot<NumberedChoices>& choices_slot() {
+  static Slot<NumberedChoices> s([] { return std::make_shared<ChoicesInMemory>(); });
+  return s;
+}
+
+std::mutex fn_mu;
+PhoneContactMatchesFn phone_matches_fn;
+TargetDevFn target_dev_fn;
+
+bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
+
+// The consonants of a folding key, spaces left out.
+std::string skeleton(std::string_view key) {
+  std::string out;
+  for (char c : key)
+    if (c != ' ' && !is_vowel(c)) out += c;
+  return out;
+}
+
+size_t digit_count(std::string_view s) {
+  size_t n = 0;
+  for (char32_t c : text::to_u32(s))
+    if (text::isdecimal(c)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// ---- BookInMemory
+
+BookInMemory::BookInMemory(const std::vector<std::string>& names) {
+  for (const std::string& n : names) add(n, n);
+}
+
+void BookInMemory::add(std::string_view spoken, std::string value) {
+  std::string key = _norm(spoken);
+  std::lock_guard<std::mutex> g(mu_);
+  for (auto& e : entries_)
+    if (e.first == key) {
+      e.second = std::move(value);
+      return;
+    }
+  entries_.emplace_back(std::move(key), std::move(value));
+}
+
+void BookInMemory::add_kin(std::string_view word, std::string contact) {
+  std::lock_guard<std::mutex> g(mu_);
+  kin_.emplace_back(std::string(word), std::move(contact));
+}
+
+std::vector<std::pair<std::string, std::string>> BookInMemory::_book() {
+  std::lock_guard<std::mutex> g(mu_);
+  return entries_;
+}
+
+std::string BookInMemory::_norm(std::string_view name) {
+  std::string low = text::lower(name);
+  std::string out;
+  for (char c : low) {
+    if (c == ' ') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else if (c >= 'a' && c <= 'z') {
+      if (out.empty() || out.back() != c) out += c;
+    }
+  }
+  return text::strip(out);
+}
+
+std::string BookInMemory::resolve(std::string_view spoken) {
+  std::string s = text::strip(spoken);
+  if (digit_count(s) >= 10) return s;
+  auto book = _book();
+  if (book.empty()) return s;
+  std::string key = _norm(s);
+  if (key.empty()) return s;
+  for (const auto& [k, v] : book)
+    if (k == key) return v;
+  std::vector<std::string> keys;
+  for (const auto& e : book) keys.push_back(e.first);
+  auto close = similarity::get_close_matches(key, keys, 1, 0.72);
+  if (!close.empty())
+    for (const auto& [k, v] : book)
+      if (k == close[0]) return v;
+  std::string sk = skeleton(key);
+  if (!sk.empty())
+    for (const auto& [k, v] : book)
+      if (skeleton(k) == sk) return v;
+  return s;
+}
+
+bool BookInMemory::is_known(std::string_view spoken) {
+  std::string s = text::strip(spoken);
+  if (s.empty()) return false;
+  std::string key = _norm(s);
+  for (const auto& e : _book())
+    if (e.first == key) return true;
+  return resolve(s) != s;
+}
+
+std::string BookInMemory::kin(std::string_view name) {
+  static const re::Pattern not_letter("[^a-z ]");
+  std::string word = not_letter.sub("", text::lower(name));
+  std::lock_guard<std::mutex> g(mu_);
+  for (const auto& [w, c] : kin_)
+    if (w == word) return c;
+  return text::strip(name);
+}
+
+std::shared_ptr<ContactsBook> contacts() { return contacts_slot().get(); }
+void set_contacts(std::shared_ptr<ContactsBook> book) { contacts_slot().set(std::move(book)); }
+
+// ---- DevicesInMemory
+
+namespace {
+
+bool is_phone_kind(std::string_view kind) { return text::startswith(text::lower(kind), "ph"); }
+
+json ids_as_target(const std::vector<std::string>& ids) {
+  if (ids.empty()) return "";
+  if (ids.size() == 1) return ids[0];
+  return json(ids);
+}
+
+// The ids a selection names: none for the empty text or a word for all.
+std::vector<std::string> selection_ids(const json& which) {
+  static const std::vector<std::string> all_words = {"all",  "sab",   "sabhi", "sare",
+                                                     "saare", "*",    "sabpe", "sabpar"};
+  static const re::Pattern sep(R"(\s*(?:,|/|\+|\band\b|\baur\b|\bor\b|\bya\b)\s*)", re::I);
+  std::vector<std::string> ids;
+  auto take = [&](const std::string& raw) {
+    std::string id = text::strip(raw);
+    if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  };
+  if (which.is_array()) {
+    for (const json& v : which)
+      if (v.is_string()) take(v.get<std::string>());
+    return ids;
+  }
+  if (!which.is_string()) return ids;
+  std::string w = text::strip(which.get<std::string>());
+  if (w.empty() ||
+      std::find(all_words.begin(), all_words.end(), text::lower(w)) != all_words.end())
+    return ids;
+  for (const std::string& part : sep.split(w)) take(part);
+  return ids;
+}
+
+}  // namespace
+
+DevicesInMemory::DevicesInMemory() = default;
+
+void DevicesInMemory::set_phones(json rows) {
+  std::lock_guard<std::mutex> g(mu_);
+  phones_ = rows.is_array() ? std::move(rows) : json::array();
+}
+
+void DevicesInMemory::set_pc_label(std::string label) {
+  std::lock_guard<std::mutex> g(mu_);
+  pc_label_ = std::move(label);
+}
+
+std::string DevicesInMemory::focus() {
+  std::lock_guard<std::mutex> g(mu_);
+  return focus_;
+}
+
+json DevicesInMemory::target(std::string_view kind) {
+  std::lock_guard<std::mutex> g(mu_);
+  return ids_as_target(is_phone_kind(kind) ? phone_target_ : pc_target_);
+}
+
+json DevicesInMemory::_rows(bool) {
+  std::lock_guard<std::mutex> g(mu_);
+  json pcs = json::array({json{{"id", "this"}, {"kind", "pc"}, {"label", pc_label_}}});
+  return json{{"phones", phones_}, {"pcs", pcs}};
+}
+
+json DevicesInMemory::list_all(bool fresh) {
+  json out = _rows(fresh);
+  out["target"] = json{{"phone", target("phone")}, {"pc", target("pc")}};
+  out["focus"] = focus();
+  return out;
+}
+
+std::string DevicesInMemory::label_of(std::string_view kind, std::string_view dev_id) {
+  json rows = _rows(false)[is_phone_kind(kind) ? "phones" : "pcs"];
+  for (const json& r : rows)
+    if (r.value("id", "") == dev_id) return r.value("label", "");
+  return "";
+}
+
+std::string DevicesInMemory::select(std::string_view kind, const json& which) {
+  bool phone = is_phone_kind(kind);
+  std::vector<std::string> ids = selection_ids(which);
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    (phone ? phone_target_ : pc_target_) = ids;
+    focus_ = phone ? "phone" : "pc";
+  }
+  std::string plural = phone ? "phones" : "PCs";
+  if (ids.empty()) return "Now working on ALL " + plural + ".";
+  if (ids.size() == 1) return "Now working only on " + label_of(kind, ids[0]) + ".";
+  std::vector<std::string> labels;
+  for (const std::string& id : ids) labels.push_back(label_of(kind, id));
+  return "Now working on " + std::to_string(ids.size()) + " " + plural + ": " +
+         text::join(labels, ", ") + ".";
+}
+
+std::shared_ptr<DeviceRegistry> devices() { return devices_slot().get(); }
+void set_devices(std::shared_ptr<DeviceRegistry> registry) { devices_slot().set(std::move(registry)); }
+
+// ---- ChoicesInMemory
+
+ChoicePending ChoicesInMemory::pending() {
+  std::lock_guard<std::mutex> g(mu_);
+  return p_;
+}
+void ChoicesInMemory::set(ChoicePending p) {
+  std::lock_guard<std::mutex> g(mu_);
+  p_ = std::move(p);
+}
+void ChoicesInMemory::clear() { set(ChoicePending{}); }
+
+std::shared_ptr<NumberedChoices> choices() { return choices_slot().get(); }
+void set_choices(std::shared_ptr<NumberedChoices> c) { choices_slot().set(std::move(c)); }
+
+// ---- phone side
+
+void set_phone_contact_matches(PhoneContactMatchesFn fn) {
+  std::lock_guard<std::mutex> g(fn_mu);
+  phone_matches_fn = std::move(fn);
+}
+
+void set_target_dev(TargetDevFn fn) {
+  std::lock_guard<std::mutex> g(fn_mu);
+  target_dev_fn = std::move(fn);
+}
+
+std::vector<std::pair<std::string, std::string>> _phone_contact_matches(std::string_view name,
+                                                                        int limit) {
+  PhoneContactMatchesFn fn;
+  {
+    std::lock_guard<std::mutex> g(fn_mu);
+    fn = phone_matches_fn;
+  }
+  if (!fn) return {};
+  return fn(name, limit);
+}
+
+std::string _target_dev() {
+  TargetDevFn fn;
+  {
+    std::lock_guard<std::mutex> g(fn_mu);
+    fn = target_dev_fn;
+  }
+  if (fn) return fn();
+  std::string dev = _ask_dev.get_str("dev");
+  double at = _ask_dev.get_num("at");
+  if (!dev.empty() && now_seconds() - at < life::ASK_DEV) return dev;
+  return devices()->focus() == "phone" ? "phone" : "pc";
+}
+
+}  // namespace agent

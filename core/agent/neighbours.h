@@ -1,0 +1,159 @@
+#pragma once
+// What the grammar reads of other subsystems: the contacts book, the device registry, the open
+// numbered choice, the phone's own contact list and the target-device test.
+//
+// Each is an interface with an in-memory stand-in installed at start, so the grammar works (as if
+// no contact is saved and no phone is connected) before the owning subsystem exists. The owner
+// installs its real implementation with the matching set_...() call; tests install fakes the
+// same way and pass nullptr to put the stand-in back.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace agent {
+
+using json = nlohmann::ordered_json;
+
+// ---- contacts book: spoken names -> saved contacts
+class ContactsBook {
+ public:
+  virtual ~ContactsBook() = default;
+  // Folding key of a spoken name -> stored value (a contact name, or "+" and digits), in the
+  // book's order; a fresh copy on each call.
+  virtual std::vector<std::pair<std::string, std::string>> _book() = 0;
+  // Folding key: lower case, only a-z and spaces, repeated letters cut to one, spaces single.
+  virtual std::string _norm(std::string_view name) = 0;
+  // True when the name's key is in the book or resolve() maps it to something else.
+  virtual bool is_known(std::string_view spoken) = 0;
+  // The contact a family word stands for; any other text comes back stripped.
+  virtual std::string kin(std::string_view name) = 0;
+  // The stored value for a spoken name (exact key, close key, consonant skeleton), else the
+  // stripped text unchanged.
+  virtual std::string resolve(std::string_view spoken) = 0;
+};
+
+// A book held in memory, following the book's matching rules: exact folding key, else the
+// closest key with a similarity ratio of at least 0.72, else the first key with the same
+// consonant skeleton. The stand-in is an empty one.
+class BookInMemory : public ContactsBook {
+ public:
+  BookInMemory() = default;
+  // Saved contact names (their folding keys become the book's keys), e.g. {"Nirmal Joshi"}.
+  explicit BookInMemory(const std::vector<std::string>& names);
+  // Adds or replaces one entry: spoken name -> stored value.
+  void add(std::string_view spoken, std::string value);
+  // A family word (lower case) and the contact it stands for.
+  void add_kin(std::string_view word, std::string contact);
+
+  std::vector<std::pair<std::string, std::string>> _book() override;
+  std::string _norm(std::string_view name) override;
+  bool is_known(std::string_view spoken) override;
+  std::string kin(std::string_view name) override;
+  std::string resolve(std::string_view spoken) override;
+
+ private:
+  std::mutex mu_;
+  std::vector<std::pair<std::string, std::string>> entries_;
+  std::vector<std::pair<std::string, std::string>> kin_;
+};
+
+std::shared_ptr<ContactsBook> contacts();
+void set_contacts(std::shared_ptr<ContactsBook> book);
+
+// ---- device registry: the phones and PCs, the device focus and the chosen targets
+class DeviceRegistry {
+ public:
+  virtual ~DeviceRegistry() = default;
+  // "phone" or "pc": the kind of device that holds the focus.
+  virtual std::string focus() = 0;
+  // The chosen devices of a kind ("ph..." means the phone): "" when none, an id, or a list.
+  virtual json target(std::string_view kind) = 0;
+  // {phones: rows, pcs: [this PC], target, focus}; each row has id, kind and label.
+  virtual json list_all(bool fresh = false) = 0;
+  // {phones, pcs} from a cache at most 4 seconds old unless fresh.
+  virtual json _rows(bool fresh = false) = 0;
+  // The label of the row with that id among the current rows of the kind, or "".
+  virtual std::string label_of(std::string_view kind, std::string_view dev_id) = 0;
+  // Makes `which` ("" for all, an id, a list of ids) the kind's target and the kind the focus;
+  // returns the spoken sentence.
+  virtual std::string select(std::string_view kind, const json& which) = 0;
+};
+
+// A registry held in memory: the focus and targets as the real one keeps them, over a list of
+// phone rows the owner sets. The stand-in knows no phone and this PC only.
+class DevicesInMemory : public DeviceRegistry {
+ public:
+  DevicesInMemory();
+  void set_phones(json rows);
+  void set_pc_label(std::string label);
+
+  std::string focus() override;
+  json target(std::string_view kind) override;
+  json list_all(bool fresh = false) override;
+  json _rows(bool fresh = false) override;
+  std::string label_of(std::string_view kind, std::string_view dev_id) override;
+  std::string select(std::string_view kind, const json& which) override;
+
+ protected:
+  std::mutex mu_;
+  json phones_ = json::array();
+  std::string pc_label_ = "This PC";
+  std::string focus_ = "pc";
+  std::vector<std::string> phone_target_;
+  std::vector<std::string> pc_target_;
+};
+
+std::shared_ptr<DeviceRegistry> devices();
+void set_devices(std::shared_ptr<DeviceRegistry> registry);
+
+// ---- the one open numbered choice
+struct ChoicePending {
+  std::string kind = "none";
+  json labels = json::array();  // the offered labels; empty when no choice is open
+  json data = json::array();
+  double at = 0.0;              // when it was offered, seconds since 1970
+};
+
+class NumberedChoices {
+ public:
+  virtual ~NumberedChoices() = default;
+  // A copy of the record as it is now.
+  virtual ChoicePending pending() = 0;
+};
+
+class ChoicesInMemory : public NumberedChoices {
+ public:
+  ChoicePending pending() override;
+  void set(ChoicePending p);
+  void clear();
+
+ private:
+  std::mutex mu_;
+  ChoicePending p_;
+};
+
+std::shared_ptr<NumberedChoices> choices();
+void set_choices(std::shared_ptr<NumberedChoices> c);
+
+// ---- the phone side that recipient checks consult
+// (name, number) pairs of the target phone's contacts matching a spoken name, best first, at
+// most `limit`; the stand-in has no phone and finds none.
+using PhoneContactMatchesFn =
+    std::function<std::vector<std::pair<std::string, std::string>>(std::string_view name, int limit)>;
+// "phone" or "pc": the device the current command is aimed at.
+using TargetDevFn = std::function<std::string()>;
+void set_phone_contact_matches(PhoneContactMatchesFn fn);
+void set_target_dev(TargetDevFn fn);
+std::vector<std::pair<std::string, std::string>> _phone_contact_matches(std::string_view name,
+                                                                        int limit = 5);
+// The stand-in: the device named in answer to the which-device question when that answer is
+// under 30 seconds old, else "phone" when the phone holds the focus, else "pc".
+std::string _target_dev();
+
+}  // namespace agent
