@@ -94,7 +94,7 @@ extern Record _search_focus;      // at
 extern Record _last_site;         // name, at
 extern Record _last_yt;           // query, vids, shown, at (+ where, playing)
 extern Record _last_web;          // query, sources, at
-extern Record _pending_send;      // contact, at
+extern Record _pending_send;      // contact, at (every writer parks the recipient under `contact`)
 extern Record _pending_confirm;   // message, who, at
 extern Record _ask_dev;           // dev, at
 extern Record _turn;              // n, acted, asked

@@ -54,6 +54,14 @@ TEST(Records, ResetWritesInitialValuesBackAndKeepsAddedFields) {
   EXPECT_TRUE(app.get("name").is_null());
   EXPECT_EQ(app.get_num("at"), 0.0);
   EXPECT_EQ(app.get_str("pc_window"), "Chrome");
+
+  // The stop's reset of the contact offer.
+  _pending_contact.update({{"spoken", "tarun"}, {"options", {"Tarun Mehta", "Tarun Rao"}},
+                           {"numbers", {"+911", "+912"}}, {"at", now_seconds()}, {"where", "phone"},
+                           {"intent", "call"}, {"asked", "tarun ko call karo"}});
+  _pending_contact.reset();
+  EXPECT_EQ(_pending_contact.snapshot(), _pending_contact.initial());
+  EXPECT_FALSE(_pending_contact.is_open("options", life::PENDING_CONTACT));
 }
 
 TEST(Records, ReadersFallBackOnFieldsOfAnotherKind) {
