@@ -50,6 +50,28 @@ std::vector<char*> c_array(std::vector<std::string>& v) {
 
 void set_nonblock(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// posix_spawn with a clean signal state (nothing blocked, every handler back to default), so the
+// child does not inherit what our threads chose to ignore.
+int spawn(pid_t* pid, const std::string& exe, const posix_spawn_file_actions_t* fa, short flags,
+          const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& changes) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+  if (flags & POSIX_SPAWN_SETPGROUP) posix_spawnattr_setpgroup(&attr, 0);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  std::vector<std::string> args(argv.begin(), argv.end());
+  auto cargs = c_array(args);
+  std::vector<std::string> env = child_env(changes);
+  auto cenv = c_array(env);
+  int rc = ::posix_spawn(pid, exe.c_str(), fa, &attr, cargs.data(), cenv.data());
+  posix_spawnattr_destroy(&attr);
+  return rc;
+}
+
 }  // namespace
 
 std::optional<std::string> which(const std::string& name) {
@@ -106,26 +128,10 @@ Result run(const std::vector<std::string>& argv, const Options& opts) {
   posix_spawn_file_actions_adddup2(&fa, err_pipe[1], 2);
   if (opts.cwd) posix_spawn_file_actions_addchdir_np(&fa, opts.cwd->c_str());
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // A group of its own, so a time-out kills whatever the program started too.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&attr, 0);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-
-  std::vector<std::string> args(argv.begin(), argv.end());
-  auto cargs = c_array(args);
-  std::vector<std::string> env = child_env(opts.env);
-  auto cenv = c_array(env);
-
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, exe->c_str(), &fa, &attr, cargs.data(), cenv.data());
+  // A group of its own, so a time-out kills whatever the program started too.
+  int rc = spawn(&pid, *exe, &fa, POSIX_SPAWN_SETPGROUP, argv, opts.env);
   posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   if (in_pipe[0] >= 0) ::close(in_pipe[0]);
@@ -251,23 +257,9 @@ std::optional<int> start_detached(const std::vector<std::string>& argv, const De
   posix_spawn_file_actions_adddup2(&fa, err, 2);
   posix_spawn_file_actions_addclosefrom_np(&fa, 3);
   if (opts.cwd) posix_spawn_file_actions_addchdir_np(&fa, opts.cwd->c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-
-  std::vector<std::string> args(argv.begin(), argv.end());
-  auto cargs = c_array(args);
-  std::vector<std::string> env = child_env(opts.env);
-  auto cenv = c_array(env);
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, exe->c_str(), &fa, &attr, cargs.data(), cenv.data());
+  int rc = spawn(&pid, *exe, &fa, POSIX_SPAWN_SETSID, argv, opts.env);
   posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
   ::close(null_in);
   ::close(out);
   ::close(err);
