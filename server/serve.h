@@ -1,0 +1,61 @@
+#pragma once
+// Serving an App over HTTP/1.1 and WebSocket on one address: one event-loop thread that reads
+// requests, runs the middleware and the loop handlers and writes answers, plus a worker pool
+// for the pool handlers; every WebSocket session gets a thread of its own.
+//
+//     server::Server http(app);
+//     http.start({.host = "127.0.0.1", .port = 47861});   // throws when it cannot listen
+//     ... http.port(), http.started() ...
+//     http.request_exit();   // from any thread, a handler too
+//     http.wait();           // joins the loop and the pool
+//
+// Limits: request headers 16 KiB; a body over its route's limit gets 413 and the connection is
+// closed (a refused or unrouted request with a body is closed too, never read); idle
+// keep-alive connections are dropped after `idle_timeout`.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "server/http.h"
+
+namespace server {
+
+struct ServeOptions {
+  std::string host = "127.0.0.1";
+  unsigned short port = 0;  // 0: a free port chosen by the system
+  unsigned pool_threads = 32;
+  std::chrono::seconds idle_timeout{75};
+};
+
+class Server {
+ public:
+  // The app must outlive the server.
+  explicit Server(const App& app);
+  ~Server();  // request_exit() and wait()
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds and listens, starts the loop and the pool, and returns once the loop serves.
+  // Throws std::system_error when the address cannot be bound; std::logic_error when started
+  // twice.
+  void start(const ServeOptions& options = {});
+  // True from the moment the loop serves until it has stopped.
+  bool started() const;
+  // The port listened on (the chosen one for port 0); 0 before start.
+  unsigned short port() const;
+  // Stops accepting, closes every connection and WebSocket and ends the loop; returns at once.
+  void request_exit();
+  bool exit_requested() const;
+  // Waits for the loop, the pool and the WebSocket handlers (at most a few seconds for those).
+  void wait();
+  void stop() {
+    request_exit();
+    wait();
+  }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server

@@ -1,0 +1,120 @@
+// Start-up of the local UI server: the steps run once, in order, before anything is served.
+#include "server/server.h"
+
+#include <openssl/crypto.h>
+
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+
+#include "app/paths.h"
+#include "base/print.h"
+#include "base/text.h"
+#include "core/agent/agent.h"
+#include "core/bridge/bridge.h"
+#include "core/learned/trace.h"
+#include "server/groups.h"
+#include "web/assets.h"
+
+namespace server {
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+void start_bridge() {
+  try {
+    bridge::BridgeServer& b = bridge::start();
+    (void)b;
+    trace::t("### BRIDGE: ws://" + bridge::lan_ip() + ":" + bridge::status()["port"].dump());
+  } catch (const std::exception& e) {
+    print::line("[bridge start] " + text::cut(print::describe(e), 140));
+  }
+}
+
+}  // namespace
+
+void Context::set_session(std::string token) {
+  std::lock_guard<std::mutex> g(mu_);
+  session_ = std::move(token);
+}
+
+std::string Context::session() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return session_;
+}
+
+bool Context::session_ok(std::optional<std::string_view> token) const {
+  std::string want = session();
+  if (want.empty() || !token || token->empty()) return false;
+  if (token->size() != want.size()) return false;
+  return CRYPTO_memcmp(token->data(), want.data(), want.size()) == 0;
+}
+
+std::unique_ptr<Module> build(const LoadOptions& o) {
+  auto m = std::make_unique<Module>("Vantorix");
+  Context& ctx = m->ctx;
+  App& app = m->app;
+
+  // 1. The program folder and the page file under it.
+  ctx.here = o.here ? *o.here : paths::APP_DIR();
+  ctx.web_dir = ctx.here / "web";
+  ctx.page_file = ctx.web_dir / "index.html";
+  ctx.release = o.release ? *o.release : paths::RELEASE();
+
+  // 2. The page asset store, in release mode only; a store that fails leaves none.
+  if (o.bundle) {
+    ctx.bundle = *o.bundle;
+  } else if (ctx.release) {
+    try {
+      if (!hud_assets::keys().empty()) ctx.bundle = [](std::string_view rel) { return hud_assets::get(rel); };
+    } catch (const std::exception& e) {
+      print::tagged("server", "page store not loaded: " + print::describe(e));
+    }
+  }
+
+  // 3. Documentation pages exist in developer mode only.
+  ctx.docs = !ctx.release;
+  if (ctx.docs) add_docs_routes(app, ctx);
+
+  // 4, 5. Disk folders when no store is loaded, then the store routes.
+  if (!ctx.bundle) add_asset_mounts(app, ctx);
+  add_store_routes(app, ctx);
+
+  // 7. The one middleware; the live socket makes the same cookie test itself.
+  app.set_middleware([&ctx](const Request& req) { return session_guard(ctx, req); });
+  app.set_ws_admission([&ctx](const Request& req) -> std::optional<Response> {
+    if (ctx.session_ok(req.cookie(SESSION_COOKIE))) return std::nullopt;
+    return refusal();
+  });
+
+  // 8. The one assistant object (never throws; not ready without a key).
+  ctx.agent = o.agent ? o.agent : std::make_shared<agent::Agent>();
+
+  // 9. Trace switch.
+  bool trace_on = o.trace ? *o.trace : (!ctx.release || env("VANTORIX_TRACE") == "1");
+  if (trace_on) trace::enable();
+
+  // 10. Companion bridge, not in test mode.
+  bool bridge_on = o.start_bridge ? *o.start_bridge : env("VANTORIX_TEST").empty();
+  if (bridge_on) start_bridge();
+
+  // 11. The routes, in the table's order. The panel groups (devices, phones, teaching, smart
+  // home, sites, calls) and the speech and setup groups join here as they are written.
+  add_index_route(app, ctx);
+  add_favicon_route(app, ctx);
+  add_command_routes(app, ctx);
+  add_live_routes(app, ctx);
+  return m;
+}
+
+Module& load() {
+  static std::unique_ptr<Module> module;
+  static std::once_flag once;
+  std::call_once(once, [] { module = build(); });
+  return *module;
+}
+
+}  // namespace server
