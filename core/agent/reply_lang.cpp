@@ -1,0 +1,26 @@
+#include "core/agent/reply_lang.h"
+
+#include "app/config.h"
+#include "app/paths.h"
+#include "base/json_io.h"
+#include "base/text.h"
+
+namespace agent {
+
+std::string _reply_lang() {
+  try {
+    json_io::json stored = json_io::read_object(paths::memory("lang.json"));
+    auto it = stored.find("reply");
+    if (it == stored.end() || config::is_empty(*it)) return "english";
+    std::string v = it->is_string() ? it->get<std::string>() : config::text_form(*it);
+    return text::lower(v);
+  } catch (...) {
+    return "english";
+  }
+}
+
+void _set_reply_lang(std::string_view lang) {
+  json_io::write_plain(paths::memory("lang.json"), json_io::dump_line(json_io::json{{"reply", std::string(lang)}}));
+}
+
+}  // namespace agent

@@ -1,0 +1,16 @@
+#pragma once
+// The language the assistant replies in, kept in lang.json of the memory folder as
+// {"reply": language}.
+#include <string>
+#include <string_view>
+
+namespace agent {
+
+// The stored reply language, lower-cased; "english" when the file is missing, unreadable or
+// holds no value. Read on every call; never throws.
+std::string _reply_lang();
+
+// Stores the reply language (the file is rewritten in place). Throws when it cannot be written.
+void _set_reply_lang(std::string_view lang);
+
+}  // namespace agent
