@@ -21,6 +21,16 @@
 
 namespace agent {
 
+// The text with one space on each side, so that word patterns may take a space at the ends.
+inline std::string _padded(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out.push_back(' ');
+  out.append(s);
+  out.push_back(' ');
+  return out;
+}
+
 // ---- wake word and chatter
 const re::Pattern& _WAKE_RE();
 const re::Pattern& _CHATTER_RE();

@@ -8,15 +8,6 @@ namespace agent {
 
 namespace {
 
-// The text with one space on each side, so that word patterns may take a space at the ends.
-std::string padded(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out.push_back(' ');
-  out.append(s);
-  out.push_back(' ');
-  return out;
-}
 
 // Command, wake and chatter words that may stand before a spoken address and are no part of it
 // ("open example dot com" is example.com).
@@ -52,7 +43,7 @@ std::optional<std::string> _spoken_domain(std::string_view text) {
                                   R"()\b)");
   static const re::Pattern not_name(R"([^a-z0-9-])");
 
-  std::string t = padded(text::lower(text::strip(text)));
+  std::string t = _padded(text::lower(text::strip(text)));
   t = www.sub(" ", t);
   t = dot.sub(".", t);
   t = period.sub(".", t);

@@ -4,20 +4,6 @@
 
 namespace agent {
 
-namespace {
-
-// The text with one space on each side, so that word patterns may take a space at the ends.
-std::string padded(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out.push_back(' ');
-  out.append(s);
-  out.push_back(' ');
-  return out;
-}
-
-}  // namespace
-
 std::string _song_query(std::string_view low) {
   static const re::Pattern open_yt(R"(\b(?:open|kholo|khol|on)\s+(?:youtube|yt|you\s*tube)\b)");
   static const re::Pattern yt(R"(\b(?:youtube|yt|you\s*tube)\b)");
@@ -27,7 +13,7 @@ std::string _song_query(std::string_view low) {
   static const re::Pattern spaces(R"(\s+)");
   static const re::Pattern lead_open(R"(^(?:open|kholo|khol)\s+)");
 
-  std::string q = padded(low);
+  std::string q = _padded(low);
   q = open_yt.sub(" ", q);
   q = yt.sub(" ", q);
   q = verb.sub(" ", q);

@@ -1,5 +1,7 @@
 #include "core/agent/vocab.h"
 
+#include "base/http.h"
+
 #include <array>
 #include <cstdio>
 #include <iterator>
@@ -512,23 +514,7 @@ constinit const StrTable _SEARCH_URLS{SEARCHES};
 
 bool is_web_template(std::string_view tmpl) { return tmpl.starts_with("http"); }
 
-std::string url_quote(std::string_view s) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(s.size() * 3);
-  for (unsigned char c : s) {
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                c == '_' || c == '.' || c == '-' || c == '~' || c == '/';
-    if (keep) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string url_quote(std::string_view s) { return http::percent_encode(s, true); }
 
 std::string fill_search_template(std::string_view tmpl, std::string_view query) {
   std::string out(tmpl);
