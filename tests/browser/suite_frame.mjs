@@ -1,0 +1,115 @@
+// The page's frame: boot overlay, start-up state, holo view and its key, subtitles, panels,
+// narrow windows and the one window that owns the microphone. Saves the screenshots a person
+// looks at (test-artifacts/).
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, launch, openPage, booted, screenshot, sleep, until, chatRows } from './support.mjs';
+
+describe('page frame', () => {
+  let srv, browser;
+  before(async () => { srv = await startServer(); browser = await launch(); });
+  after(async () => { await browser?.close(); await srv?.stop(); });
+
+  test('boots for 3.2 s into live mode and standby, in the holo view', async () => {
+    const page = await openPage(browser, srv);
+    await sleep(1200);
+    assert.equal(await page.evaluate(() => document.body.classList.contains('ready')), false, 'still booting at 1.2 s');
+    assert.equal(await page.evaluate(() => BOOTING), true);
+    await screenshot(page, 'boot-overlay');
+    assert.equal(await srv.frames().then((f) => f.length), 0, 'no live socket while booting');
+
+    await booted(page);
+    const readyAt = await page.evaluate(() => performance.now());
+    assert.ok(readyAt >= 3200 && readyAt < 5000, 'ready after 3.2 s, was ' + readyAt);
+    assert.equal(await page.textContent('#stateLbl'), 'STANDBY');
+    assert.equal(await page.textContent('#boottxt'), 'SYSTEMS NOMINAL');
+    assert.equal(await page.textContent('#bootpct'), '100%');
+    assert.deepEqual(await page.$$eval('#modes .mode.on', (b) => b.map((x) => x.dataset.mode)), ['live']);
+    assert.equal(await page.getAttribute('#cmd', 'placeholder'), 'Type to Vantorix…  (or just talk)');
+    assert.equal(await page.textContent('#modehint'), 'just talk — Vantorix hears you and answers live');
+    assert.equal(await page.getAttribute('#robot', 'data-state'), 'idle');
+    assert.equal(await page.evaluate(() => document.body.classList.contains('holoview')), true);
+    assert.equal(await page.isVisible('#dock'), false);
+    assert.equal(await page.evaluate(() => document.title), 'Vantorix');
+    await sleep(900);  // the overlay's fade
+    await screenshot(page, 'holo-view');
+  });
+
+  test('the h key toggles the holo view except while typing', async () => {
+    const page = await openPage(browser, srv);
+    await booted(page);
+    await page.click('#stateLbl');
+    await page.keyboard.press('h');
+    assert.equal(await page.evaluate(() => document.body.classList.contains('holoview')), false);
+    assert.equal(await page.isVisible('#dock'), true);
+    assert.equal(await page.isVisible('#side'), true);
+    await sleep(1200);
+    await screenshot(page, 'idle-page');
+
+    await page.focus('#cmd');
+    await page.keyboard.press('h');
+    assert.equal(await page.inputValue('#cmd'), 'h');
+    assert.equal(await page.evaluate(() => document.body.classList.contains('holoview')), false);
+    await page.keyboard.press('Control+h');
+    await page.click('#stateLbl');
+    await page.keyboard.press('H');
+    assert.equal(await page.evaluate(() => document.body.classList.contains('holoview')), true);
+    await page.click('#hvBtn');
+    assert.equal(await page.evaluate(() => document.body.classList.contains('holoview')), false);
+  });
+
+  test('chat lines become subtitles only in the holo view, cut to 220 characters', async () => {
+    const page = await openPage(browser, srv);
+    await booted(page);
+    const long = 'word '.repeat(60).trim();  // 299 characters
+    await page.evaluate((t) => { log('ostrel', t); log('you', '  spaced\n\nout   words  '); }, long);
+    const bot = await page.textContent('#subBot');
+    assert.equal(bot.length, 220);
+    assert.ok(bot.endsWith('...'));
+    assert.equal(await page.textContent('#subYou'), 'spaced out words');
+    assert.deepEqual(await page.evaluate(() => HUD_LOG.map((e) => e.s)), ['  spaced\n\nout   words  ']);
+
+    await page.click('#hvBtn');
+    await page.evaluate(() => log('ostrel', 'not a subtitle'));
+    assert.notEqual(await page.textContent('#subBot'), 'not a subtitle');
+    const rows = await chatRows(page);
+    assert.deepEqual(rows.map((r) => r.who), ['VANTORIX', 'YOU', 'VANTORIX']);
+    assert.deepEqual(rows.map((r) => r.cls), ['msg bot', 'msg me', 'msg bot']);
+  });
+
+  test('panels keep their open state across loads', async () => {
+    const page = await openPage(browser, srv);
+    await booted(page);
+    await page.click('#hvBtn');
+    assert.deepEqual(await page.$$eval('#side .sec.open', (s) => s.map((x) => x.id)), ['secPhones', 'secPcs']);
+    await page.click('#secVoice h3');
+    await page.click('#secPhones h3');
+    await openPage(browser, srv);
+    await booted(page);
+    assert.deepEqual(await page.$$eval('#side .sec.open', (s) => s.map((x) => x.id)), ['secPcs', 'secVoice']);
+    await page.evaluate(() => { localStorage.removeItem('vantorix.sec.secVoice'); localStorage.removeItem('vantorix.sec.secPhones'); });
+  });
+
+  test('a window 700 px wide has no side column', async () => {
+    const page = await openPage(browser, srv);
+    await booted(page);
+    await page.click('#hvBtn');
+    await page.setViewportSize({ width: 700, height: 800 });
+    assert.equal(await page.isVisible('#side'), false);
+    assert.equal(await page.isVisible('#dock'), true);
+    const box = await page.locator('#dock').boundingBox();
+    assert.ok(box.width >= 690, 'the dock fills the width');
+    await page.setViewportSize({ width: 1440, height: 900 });
+  });
+
+  test('a newer window takes the microphone from the older one', async () => {
+    const older = await openPage(browser, srv);
+    await booted(older);
+    const newer = await browser.context.newPage();
+    await newer.goto(srv.base + '/');  // the cookie is set already
+    await until(async () => (await older.textContent('#said')) === '🔇 A newer Vantorix window is open — this one is muted.', 'the older window to give up');
+    assert.equal(await older.evaluate(() => OWNS), false);
+    assert.equal(await newer.evaluate(() => OWNS), true);
+    await newer.close();
+  });
+});
