@@ -2,6 +2,7 @@
 
 #include "app/paths.h"
 #include "app/secret_store.h"
+#include "app/ssl_roots.h"
 #include "base/json_io.h"
 #include "base/text.h"
 #include "platform/dirs.h"
@@ -238,6 +239,7 @@ void compute_attributes(State& s) {
 std::shared_ptr<State> state() {
   std::lock_guard<std::mutex> lock(g_load_mu);
   if (g_state) return g_state;
+  vantorix_main::_ssl_roots();  // the certificate variable before anything reads settings
   auto s = std::make_shared<State>();
   s->here = g_here_override.empty() ? paths::APP_DIR() : fs::path(g_here_override);
   s->config_path = s->here / "config.json";

@@ -1,11 +1,19 @@
 // Entry of the assistant program.
-#include "app/config.h"
-#include "app/paths.h"
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
 #include "base/print.h"
 
-int main() {
-  paths::load();
-  config::load();
-  print::line("Vantorix data folder: " + paths::DATA_DIR().string());
-  return 0;
+int main(int argc, char** argv) {
+  vantorix_main::_ssl_roots();
+  try {
+    return vantorix_main::main_(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", print::describe(e).c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);  // other threads may still run; nothing of theirs should hold the exit
+  }
 }

@@ -1,0 +1,39 @@
+// The local UI server run on its own, for the developer launcher: 127.0.0.1:8000, behind the
+// session token that the launcher left in the runtime folder, until SIGINT or SIGTERM.
+#include <signal.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "app/launch_app.h"
+#include "app/ssl_roots.h"
+#include "base/print.h"
+#include "server/serve.h"
+#include "server/server.h"
+
+int main() {
+  vantorix_main::_ssl_roots();
+  try {
+    std::string token = launch_app::read_token();
+    if (token.empty()) token = launch_app::new_token();
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    // Blocked here so every thread leaves them to sigwait below; programs we start get the
+    // default mask back.
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    server::Module& m = server::load();
+    m.ctx.set_session(token);
+    server::Server http(m.app);
+    http.start({.host = "127.0.0.1", .port = launch_app::PORT});
+    print::line("Vantorix server on " + launch_app::URL());
+    int sig = 0;
+    sigwait(&stop, &sig);
+    http.stop();
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", print::describe(e).c_str());
+    return 1;
+  }
+}

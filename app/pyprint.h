@@ -1,0 +1,45 @@
+#pragma once
+// Values in the printed form the self-test's report uses for probe keys and results: None,
+// True/False, whole numbers, quoted texts, (tuples,), [lists] and {maps} written the Python way.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pyprint {
+
+struct Value {
+  enum class Kind { None, Bool, Int, Str, Tuple, List, Dict, Raw } kind = Kind::None;
+  bool b = false;
+  long long i = 0;
+  std::string s;
+  std::vector<Value> items;                        // Tuple, List
+  std::vector<std::pair<Value, Value>> entries;    // Dict, in order
+
+  Value() = default;
+  Value(bool v) : kind(Kind::Bool), b(v) {}
+  Value(int v) : kind(Kind::Int), i(v) {}
+  Value(long v) : kind(Kind::Int), i(v) {}
+  Value(long long v) : kind(Kind::Int), i(v) {}
+  Value(unsigned long v) : kind(Kind::Int), i(static_cast<long long>(v)) {}
+  Value(const char* v) : kind(Kind::Str), s(v) {}
+  Value(std::string v) : kind(Kind::Str), s(std::move(v)) {}
+  template <class T>
+  Value(const std::optional<T>& v) : Value(v ? Value(*v) : Value()) {}
+  template <class A, class B>
+  Value(const std::pair<A, B>& p) : kind(Kind::Tuple), items{Value(p.first), Value(p.second)} {}
+};
+
+// Already in printed form (a float's digits, say).
+Value raw(std::string printed);
+Value tuple(std::vector<Value> items);
+Value list(std::vector<Value> items);
+Value dict(std::vector<std::pair<Value, Value>> entries);
+// JSON as Python reads it: objects become maps, arrays lists, floats are written as whole
+// numbers only when integral.
+Value from_json(const nlohmann::ordered_json& j);
+
+std::string repr(const Value& v);
+
+}  // namespace pyprint

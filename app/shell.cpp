@@ -1,0 +1,413 @@
+// Start-up, the single-instance guard, the port, the server thread, restart and shutdown.
+#include "app/shell.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "app/config.h"
+#include "app/paths.h"
+#include "base/print.h"
+#include "base/process.h"
+#include "base/text.h"
+#include "core/bridge/bridge.h"
+#include "platform/console.h"
+#include "platform/message_box.h"
+#include "server/serve.h"
+#include "server/server.h"
+
+namespace vantorix_main {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+State _state;
+Launch _launch;
+
+std::shared_ptr<server::Server> State::get_server() {
+  std::lock_guard<std::mutex> g(mu_);
+  return server_;
+}
+void State::set_server(std::shared_ptr<server::Server> s) {
+  std::lock_guard<std::mutex> g(mu_);
+  server_ = std::move(s);
+}
+std::shared_ptr<platform::WebViewWindow> State::get_window() {
+  std::lock_guard<std::mutex> g(mu_);
+  return window_;
+}
+void State::set_window(std::shared_ptr<platform::WebViewWindow> w) {
+  std::lock_guard<std::mutex> g(mu_);
+  window_ = std::move(w);
+}
+
+namespace {
+
+// ---- SIGINT and SIGTERM: the handler only writes to a pipe; a watcher thread acts on it.
+int g_signal_pipe[2] = {-1, -1};
+
+void on_signal(int sig) {
+  unsigned char b = static_cast<unsigned char>(sig);
+  [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &b, 1);
+}
+
+void watch_signals() {
+  if (g_signal_pipe[0] >= 0) return;
+  if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  std::thread([] {
+    int seen = 0;
+    for (;;) {
+      unsigned char b;
+      ssize_t n = ::read(g_signal_pipe[0], &b, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      // A window closes like the user closed it, so the main thread shuts down; without one
+      // (or at the second signal) this thread does it.
+      auto win = _state.get_window();
+      if (win && seen++ == 0) {
+        try {
+          win->close();
+          continue;
+        } catch (...) {
+        }
+      }
+      _shutdown();
+    }
+  }).detach();
+}
+
+void name_thread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
+
+bool has_arg(const std::vector<std::string>& args, std::string_view a) {
+  return std::find(args.begin(), args.end(), a) != args.end();
+}
+
+// The terminal, or a browser's application window, stands in for the web-view window.
+[[noreturn]] void open_fallback(const std::string& url) {
+  if (!platform::has_display()) _serve_in_terminal(url);
+  if (!_edge_fallback(url) && platform::has_console()) _serve_in_terminal(url);
+  _shutdown();
+}
+
+[[noreturn]] void app_window_mode() {
+  if (!_start_server(_launch.port, _launch.token)) {
+    _message(START_FAILED);
+    _shutdown();
+  }
+  open_fallback(_launch.url);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- start-up
+
+std::string _make_token() {
+  unsigned char raw[32];
+  if (RAND_bytes(raw, sizeof raw) != 1) throw std::runtime_error("no secure random bytes for the session token");
+  static constexpr char abc[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  unsigned bits = 0;
+  int nbits = 0;
+  for (unsigned char c : raw) {
+    bits = (bits << 8) | c;
+    nbits += 8;
+    while (nbits >= 6) {
+      nbits -= 6;
+      out += abc[(bits >> nbits) & 63];
+    }
+  }
+  if (nbits > 0) out += abc[(bits << (6 - nbits)) & 63];
+  return out;
+}
+
+std::string page_address(int port, const std::string& token) {
+  return "http://127.0.0.1:" + std::to_string(port) + "/?k=" + token;
+}
+
+void _quiet_stdio() {
+  if (platform::has_console()) return;
+  int fd = -1;
+  try {
+    paths::load();
+    fs::path log = paths::data("vantorix.log");
+    // The log can hold the page address with its session token: this user's eyes only.
+    fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) ::fchmod(fd, 0600);
+  } catch (...) {
+    fd = -1;
+  }
+  if (fd < 0) fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(fd, 1);
+  ::dup2(fd, 2);
+  ::close(fd);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
+
+int main_(const std::vector<std::string>& args) {
+  // 1. The self-test comes before everything else.
+  if (args.size() >= 2 && args[0] == "--selftest") _selftest(args[1]);
+
+  // 2. The restart flag, and no program started later inherits it.
+  const char* wp = std::getenv("VANTORIX_WAIT_PORT");
+  bool restarted = wp && std::string_view(wp) == "1";
+  ::unsetenv("VANTORIX_WAIT_PORT");
+
+  // 3-4. Output, one instance.
+  _quiet_stdio();
+  if (!_single_instance(restarted)) return 0;
+  ::signal(SIGPIPE, SIG_IGN);  // a closed reader must not end us; children get the default back
+  watch_signals();
+
+  // 5-7. Token, port, page address.
+  _launch.token = _make_token();
+  _launch.port = _pick_port(restarted);
+  _launch.url = page_address(_launch.port, _launch.token);
+
+  // 8-9. The web-view library; without it (or asked to) a browser's application window.
+  platform::WebViewLibrary* lib = nullptr;
+  if (!has_arg(args, "--edge")) {
+    try {
+      lib = &platform::load_webview();
+    } catch (...) {
+      lib = nullptr;
+    }
+  }
+  if (!lib) app_window_mode();
+
+  // 10-12. Window mode.
+  paths::load();
+  if (!std::getenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"))
+    ::setenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--autoplay-policy=no-user-gesture-required", 1);
+  _allow_own_mic();
+  platform::WindowSettings ws;
+  ws.title = APP_TITLE;
+  ws.html = SPLASH;
+  auto win = lib->make_window(ws);
+  _state.set_window(win);
+  platform::StartSettings ss;
+  ss.on_start = [] {
+    name_thread("vantorix-boot");
+    try {
+      boot();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", print::describe(e).c_str());
+    } catch (...) {
+      std::fprintf(stderr, "unknown failure in start-up\n");
+    }
+  };
+  ss.debug = false;
+  ss.private_mode = false;
+  ss.storage_dir = paths::data(".webview");
+  try {
+    win->start(ss);
+  } catch (const std::exception& e) {
+    // 13. No web-view after all: the application window, with the one server.
+    print::tagged("webview", print::describe(e), 200);
+    _state.set_window(nullptr);  // a restart must not wait for a window that never was
+    if (!_state.get_server()) _start_server(_launch.port, _launch.token);
+    open_fallback(_launch.url);
+  }
+  // 14.
+  _shutdown();
+}
+
+void boot() {
+  auto win = _state.get_window();
+  if (!win) return;
+  _dark_title_bar(*win);
+  if (!_start_server(_launch.port, _launch.token)) {
+    _message(START_FAILED);
+    win->close();
+    return;
+  }
+  _fade_splash(win);
+  win->load_url(_launch.url);
+}
+
+// ---------------------------------------------------------------- single instance and port
+
+bool _single_instance(bool wait, bool focus, int wait_ms) {
+  auto m = platform::open_instance_mutex(MUTEX_NAME);
+  using S = platform::InstanceMutex::State;
+  switch (m->state()) {
+    case S::owned:
+      _state.mutex = std::move(m);
+      return true;
+    case S::unavailable:
+      return true;  // no lock can be made at all: run as the only instance
+    case S::held_elsewhere:
+      break;
+  }
+  if (wait) {
+    if (m->wait(std::chrono::milliseconds(static_cast<uint32_t>(wait_ms)))) {
+      _state.mutex = std::move(m);
+      return true;
+    }
+    return false;
+  }
+  if (focus) platform::raise_window(APP_TITLE);
+  return false;
+}
+
+namespace {
+struct Socket {
+  int fd;
+  explicit Socket(int f) : fd(f) {}
+  ~Socket() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+sockaddr_in loopback(int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+}  // namespace
+
+bool _port_free(int port) {
+  Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (s.fd < 0) throw std::system_error(errno, std::generic_category(), "socket");
+  sockaddr_in a = loopback(port);
+  return ::bind(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+}
+
+int _pick_port(bool wait) {
+  auto deadline = std::chrono::steady_clock::now() + (wait ? 20s : 0s);
+  for (;;) {
+    if (_port_free(PREFERRED_PORT)) return PREFERRED_PORT;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(300ms);
+  }
+  Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (s.fd < 0) throw std::system_error(errno, std::generic_category(), "socket");
+  sockaddr_in a = loopback(0);
+  if (::bind(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    throw std::system_error(errno, std::generic_category(), "bind 127.0.0.1:0");
+  socklen_t len = sizeof a;
+  if (::getsockname(s.fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    throw std::system_error(errno, std::generic_category(), "getsockname");
+  return ntohs(a.sin_port);
+}
+
+// ---------------------------------------------------------- server thread, restart, shutdown
+
+bool _start_server(int port, const std::string& token) {
+  server::Module& m = server::load();
+  m.ctx.set_session(token);
+  server::RESTART_FN = [] { _restart(); };
+  auto http = std::make_shared<server::Server>(m.app);
+  _state.set_server(http);
+  std::thread([http, port] {
+    name_thread("vantorix-server");
+    server::ServeOptions o;
+    o.host = "127.0.0.1";
+    o.port = static_cast<unsigned short>(port);
+    try {
+      if (SERVE_FN) SERVE_FN(*http, o);
+      else http->start(o);
+    } catch (const std::exception& e) {
+      // It never reports started; the caller's wait runs out.
+      print::tagged("server", print::describe(e), 200);
+    }
+  }).detach();
+  for (int i = 0; i < 300; ++i) {
+    if (http->started()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+void _restart() {
+  std::this_thread::sleep_for(600ms);
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  process::DetachOptions o;
+  o.env["VANTORIX_WAIT_PORT"] = "1";
+  std::string err;
+  if (ec || !process::start_detached({exe.string()}, o, &err)) {
+    // This instance keeps running, as if no restart had been asked for.
+    print::tagged("restart", "the new copy could not start: " + (ec ? ec.message() : err), 200);
+    return;
+  }
+  _state.restart.store(true);
+  if (auto win = _state.get_window()) {
+    try {
+      win->close();
+      return;
+    } catch (...) {
+    }
+  }
+  _shutdown();
+}
+
+std::string _adb_tool() {
+  std::error_code ec;
+  std::string set = text::strip(config::get_str("adb_path"));
+  if (!set.empty() && fs::is_regular_file(set, ec)) return set;
+  fs::path dir = paths::APP_DIR() / "tools" / "platform-tools";
+  for (const char* name : {"adb.exe", "adb"})
+    if (fs::exists(dir / name, ec)) return (dir / name).string();
+  if (auto found = process::which("adb")) return *found;
+  return "adb";
+}
+
+std::string _adb_server_port() {
+  try {
+    std::string p = config::get_str("adb_server_port");
+    return p.empty() ? "5038" : p;
+  } catch (...) {
+    return "5038";
+  }
+}
+
+void _shutdown() {
+  if (auto s = _state.get_server()) s->request_exit();
+  try {
+    if (bridge::BridgeServer* b = bridge::server()) b->stop();
+  } catch (...) {
+  }
+  try {
+    std::string adb = _adb_tool();
+    std::error_code ec;
+    if (fs::is_regular_file(adb, ec)) {
+      process::Options o;
+      o.timeout = 5s;
+      o.env["ANDROID_ADB_SERVER_PORT"] = _adb_server_port();
+      (void)process::run({adb, "kill-server"}, o);
+    }
+  } catch (...) {
+  }
+  std::this_thread::sleep_for(400ms);
+  std::fflush(nullptr);
+  if (EXIT_FN) EXIT_FN(0);
+  std::_Exit(0);
+}
+
+}  // namespace vantorix_main
