@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -227,7 +228,9 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
   void read_header() {
     parser_.emplace();
     parser_->header_limit(HEADER_LIMIT);
-    parser_->body_limit(JSON_BODY_LIMIT);
+    // The route's own limit is set once the header is read; the parser would otherwise refuse
+    // a large Content-Length before the header could be answered.
+    parser_->body_limit((std::numeric_limits<std::uint64_t>::max)());
     stream_.expires_after(srv_.opts.idle_timeout);
     bhttp::async_read_header(stream_, buffer_, *parser_,
                              beast::bind_front_handler(&Conn::on_header, shared_from_this()));
