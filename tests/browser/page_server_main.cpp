@@ -100,6 +100,14 @@ void record_http(const Request& req) {
   record(std::move(e));
 }
 
+// A stand-in route that records each request it answers.
+server::Handler recorded(server::Handler h) {
+  return [h = std::move(h)](const Request& req) {
+    record_http(req);
+    return h(req);
+  };
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream ss;
@@ -221,9 +229,7 @@ int main(int argc, char** argv) {
 
   app.set_middleware([&ctx](const Request& req) -> std::optional<Response> {
     if (req.path.rfind("/__test/", 0) == 0) return std::nullopt;
-    auto refused = server::session_guard(ctx, req);
-    if (!refused && req.path.rfind("/api/", 0) == 0) record_http(req);
-    return refused;
+    return server::session_guard(ctx, req);
   });
   app.set_ws_admission([&ctx](const Request& req) -> std::optional<Response> {
     if (ctx.session_ok(req.cookie(server::SESSION_COOKIE))) return std::nullopt;
@@ -258,20 +264,20 @@ int main(int argc, char** argv) {
   server::add_index_route(app, ctx);
   server::add_favicon_route(app, ctx);
 
-  app.add("POST", "/api/command", command);
-  app.add("POST", "/api/transcribe", [](const Request& req) {
+  app.add("POST", "/api/command", recorded(command));
+  app.add("POST", "/api/transcribe", recorded([](const Request& req) {
     auto spec = req.query("spec").value_or("0");
     return Response::json(setting(spec != "0" ? "transcribe_early" : "transcribe"));
-  }, {.body_limit = 32 << 20});
-  app.add("POST", "/api/stop", [](const Request&) { return Response::json({{"ok", true}, {"reply", "Stopped, sir."}}); });
-  app.add("POST", "/api/clear-chat", [](const Request&) { return Response::json({{"ok", true}}); });
-  app.add("POST", "/api/page-state", [](const Request&) { return Response::json({{"ok", true}}); });
-  app.add("GET", "/api/say", [](const Request& req) { return voice_audio(req, true); });
-  app.add("GET", "/api/boot-audio", [](const Request& req) { return voice_audio(req, false); });
-  app.add("GET", "/api/laugh", [](const Request& req) { return voice_audio(req, false); });
-  app.add("GET", "/api/setup/state", [](const Request&) {
+  }), {.body_limit = 32 << 20});
+  app.add("POST", "/api/stop", recorded([](const Request&) { return Response::json({{"ok", true}, {"reply", "Stopped, sir."}}); }));
+  app.add("POST", "/api/clear-chat", recorded([](const Request&) { return Response::json({{"ok", true}}); }));
+  app.add("POST", "/api/page-state", recorded([](const Request&) { return Response::json({{"ok", true}}); }));
+  app.add("GET", "/api/say", recorded([](const Request& req) { return voice_audio(req, true); }));
+  app.add("GET", "/api/boot-audio", recorded([](const Request& req) { return voice_audio(req, false); }));
+  app.add("GET", "/api/laugh", recorded([](const Request& req) { return voice_audio(req, false); }));
+  app.add("GET", "/api/setup/state", recorded([](const Request&) {
     return Response::json({{"done", setting("setup_done")}, {"terms", true}, {"name", "Sir"}, {"lang", "english"}});
-  });
+  }));
   app.websocket("/ws/live", [&ctx](std::shared_ptr<server::WebSocket> ws) { live(ctx, std::move(ws)); });
 
   server::Server http(app);

@@ -12,7 +12,20 @@ export const ROOT = path.resolve(HERE, '..', '..');
 export const ARTIFACTS = path.join(ROOT, 'test-artifacts');
 export const TOKEN = 'pAge-t3st_T0ken0123456789abcdefghijklmnopq';  // 43 characters
 
-const SERVER_BIN = process.env.VTX_PAGE_SERVER || path.join(ROOT, 'build', 'test', 'tests', 'browser', 'vtx_page_server');
+// The test build's server, else the newest one in any build folder.
+function findServer() {
+  if (process.env.VTX_PAGE_SERVER) return process.env.VTX_PAGE_SERVER;
+  const rel = path.join('tests', 'browser', 'vtx_page_server');
+  const main = path.join(ROOT, 'build', 'test', rel);
+  if (fs.existsSync(main)) return main;
+  let best = main, bestAt = 0;
+  for (const d of fs.existsSync(path.join(ROOT, 'build')) ? fs.readdirSync(path.join(ROOT, 'build')) : []) {
+    const f = path.join(ROOT, 'build', d, rel);
+    if (fs.existsSync(f) && fs.statSync(f).mtimeMs > bestAt) { best = f; bestAt = fs.statSync(f).mtimeMs; }
+  }
+  return best;
+}
+const SERVER_BIN = findServer();
 const CHROMIUM = process.env.VTX_CHROMIUM || '/usr/bin/chromium';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
