@@ -61,6 +61,7 @@ namespace {
 
 // ---- SIGINT and SIGTERM: the handler only writes to a pipe; a watcher thread acts on it.
 int g_signal_pipe[2] = {-1, -1};
+bool g_log_redirected = false;
 
 void on_signal(int sig) {
   unsigned char b = static_cast<unsigned char>(sig);
@@ -153,7 +154,9 @@ void _quiet_stdio() {
     paths::load();
     fs::path log = paths::data("vantorix.log");
     // The log can hold the page address with its session token: this user's eyes only.
-    fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Emptied only once this process knows it is the one instance (_empty_log): a second
+    // start must not wipe the running instance's log.
+    fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0) ::fchmod(fd, 0600);
   } catch (...) {
     fd = -1;
@@ -166,6 +169,18 @@ void _quiet_stdio() {
   ::dup2(fd, 2);
   ::close(fd);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  g_log_redirected = true;
+}
+
+void _empty_log() {
+  if (!g_log_redirected) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  struct stat st {};
+  if (::fstat(1, &st) == 0 && S_ISREG(st.st_mode)) {
+    int rc = ::ftruncate(1, 0);
+    (void)rc;
+  }
 }
 
 int main_(const std::vector<std::string>& args) {
@@ -180,6 +195,7 @@ int main_(const std::vector<std::string>& args) {
   // 3-4. Output, one instance.
   _quiet_stdio();
   if (!_single_instance(restarted)) return 0;
+  _empty_log();
   ::signal(SIGPIPE, SIG_IGN);  // a closed reader must not end us; children get the default back
   watch_signals();
 

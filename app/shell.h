@@ -65,6 +65,8 @@ extern Launch _launch;
 int main_(const std::vector<std::string>& args);
 void boot();
 void _quiet_stdio();
+// Empties the log file that _quiet_stdio opened (writes append, so they start again at 0).
+void _empty_log();
 std::string _make_token();  // 32 random bytes, URL-safe base64 without "=" (43 characters)
 std::string page_address(int port, const std::string& token);
 

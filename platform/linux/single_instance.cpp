@@ -29,9 +29,9 @@ class FlockMutex : public InstanceMutex {
       state_ = State::unavailable;
     }
   }
-  // The lock lasts as long as the process: the descriptor is never closed while owned.
+  // Closing lets go of the lock; the program keeps its one until it ends.
   ~FlockMutex() override {
-    if (fd_ >= 0 && state_ != State::owned) ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
   }
 
   State state() const override { return state_; }
