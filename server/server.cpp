@@ -14,6 +14,7 @@
 #include "core/bridge/bridge.h"
 #include "core/learned/trace.h"
 #include "server/groups.h"
+#include "server/speech_routes.h"
 #include "web/assets.h"
 
 namespace server {
@@ -105,6 +106,7 @@ std::unique_ptr<Module> build(const LoadOptions& o) {
   // home, sites, calls) and the speech and setup groups join here as they are written.
   add_index_route(app, ctx);
   add_favicon_route(app, ctx);
+  add_speech_and_setup_routes(app, ctx);
   add_command_routes(app, ctx);
   add_live_routes(app, ctx);
   return m;

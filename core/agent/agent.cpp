@@ -62,7 +62,10 @@ std::string Agent::chat(const std::string& text) {
 
 std::string Agent::transcribe(const std::string& wav) { return hear(wav).text; }
 
-Agent::Heard Agent::hear(const std::string&) { return {"", "", "", last_stt()}; }
+Agent::Heard Agent::hear(const std::string& wav) {
+  if (HEAR_FN) return HEAR_FN(wav);
+  return {"", "", "", last_stt()};
+}
 
 std::string Agent::last_stt() const {
   std::lock_guard<std::mutex> g(mu_);

@@ -6,6 +6,7 @@
 // in behind do_(), chat() and transcribe() without changing the callers.
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -73,5 +74,8 @@ class Agent {
   std::deque<std::set<std::string>> spoken_;
   std::string last_stt_ = "?";
 };
+
+// Replaces the recognisers behind Agent::hear when set (a test seam; unset in the program).
+inline std::function<Agent::Heard(const std::string& wav)> HEAR_FN;
 
 }  // namespace agent
