@@ -27,10 +27,17 @@ RUN_PKGS=(
 )
 # Extra packages for the test build.
 TEST_PKGS=(
+  chromium
+  espeak-ng
+  fonts-noto-color-emoji
+  lame
   libbenchmark-dev
   libgmock-dev
   libgtest-dev
+  nodejs
 )
+# npm comes inside some node builds, which conflict with Debian's package: ask only when absent.
+command -v npm >/dev/null 2>&1 || TEST_PKGS+=(npm)
 
 pkgs=("${RUN_PKGS[@]}")
 [ "$want" = test ] && pkgs+=("${TEST_PKGS[@]}")

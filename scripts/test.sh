@@ -10,3 +10,6 @@ ninja -C "$build" >/dev/null  # fails loudly if the build above failed
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+# The page's browser tests: chromium through playwright-core against the test build's page server.
+(cd tests/browser && { npm ci --no-audit --no-fund --silent || npm install --no-audit --no-fund --silent; })
+VTX_PAGE_SERVER="$PWD/$build/tests/browser/vtx_page_server" node --test tests/browser/page.test.mjs
