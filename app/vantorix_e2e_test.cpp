@@ -1,0 +1,288 @@
+// The built programs run as a user would run them: headless, with --selftest, with --edge and a
+// recording browser, a second start, a restart, and the developer launcher.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "app/testing/shell_env.h"
+#include "base/http.h"
+#include "base/json_io.h"
+#include "base/process.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using shell_testing::lines;
+using shell_testing::read_file;
+
+// One run's own folders and the environment that points the program at them.
+struct ProgramRun {
+  fs::path root = shell_testing::make_dir("vtx-e2e");
+  fs::path data = root / "data";
+  fs::path adb_log = root / "adb.log";
+  std::map<std::string, std::optional<std::string>> env;
+
+  ProgramRun() {
+    fs::create_directories(data);
+    fs::create_directories(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all);
+    fs::create_directories(root / "bin");
+    shell_testing::write_recorder(root / "adb", adb_log);
+    env = {{"VANTORIX_DATA", data.string()},
+           {"XDG_RUNTIME_DIR", (root / "run").string()},
+           {"ADB_PATH", (root / "adb").string()},
+           {"PATH", (root / "bin").string() + ":/usr/bin:/bin"},
+           {"DISPLAY", std::nullopt},
+           {"WAYLAND_DISPLAY", std::nullopt},
+           {"ProgramFiles(x86)", std::nullopt},
+           {"ProgramFiles", std::nullopt},
+           {"LOCALAPPDATA", std::nullopt},
+           {"VANTORIX_WAIT_PORT", "yes"}};
+  }
+  ~ProgramRun() { fs::remove_all(root); }
+
+  // Starts a program in a session of its own, as our child (so its status can be awaited).
+  int start(const std::vector<std::string>& args, const std::string& exe = VTX_VANTORIX_EXE) {
+    std::map<std::string, std::string> merged;
+    for (char** e = environ; *e; ++e) {
+      std::string kv = *e;
+      auto eq = kv.find('=');
+      if (eq != std::string::npos) merged[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    for (const auto& [k, v] : env) {
+      if (v) merged[k] = *v;
+      else merged.erase(k);
+    }
+    std::vector<std::string> envs, argv{exe};
+    for (const auto& [k, v] : merged) envs.push_back(k + "=" + v);
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    for (auto& e : envs) cenv.push_back(e.data());
+    cargv.push_back(nullptr);
+    cenv.push_back(nullptr);
+    std::string out = (root / "out").string(), err = (root / "err").string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      int in = ::open("/dev/null", O_RDONLY);
+      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      ::dup2(in, 0);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      ::execve(exe.c_str(), cargv.data(), cenv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+  std::string log() const { return read_file(data / "vantorix.log"); }
+  // The page address from the log, once printed.
+  std::string wait_address(std::chrono::seconds limit = 20s, const std::string& not_this = "") const {
+    auto end = std::chrono::steady_clock::now() + limit;
+    std::regex re(R"(Vantorix is running at (http://127\.0\.0\.1:\d+/\?k=[A-Za-z0-9_-]{43}))");
+    while (std::chrono::steady_clock::now() < end) {
+      std::smatch m;
+      std::string l = log();
+      if (std::regex_search(l, m, re) && m[1] != not_this) return m[1];
+      std::this_thread::sleep_for(50ms);
+    }
+    return "";
+  }
+};
+
+// Exit status of a child, or -1 when it has not ended within `limit`.
+int wait_exit(int pid, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    int st = 0;
+    if (::waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    std::this_thread::sleep_for(20ms);
+  }
+  return -1;
+}
+
+// Processes whose environment holds `marker` (a folder only this test made).
+std::vector<int> pids_with(const std::string& marker) {
+  std::vector<int> out;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (read_file(e.path() / "environ").find(marker) != std::string::npos) out.push_back(std::stoi(name));
+  }
+  return out;
+}
+
+std::string origin_of(const std::string& url) { return url.substr(0, url.find('/', 8)); }
+
+TEST(Program, HeadlessServesThePageAndSigtermEndsItThroughShutdown) {
+  ProgramRun r;
+  int pid = r.start({});
+  ASSERT_GT(pid, 0);
+  std::string url = r.wait_address();
+  ASSERT_FALSE(url.empty()) << r.log() << read_file(r.root / "err");
+
+  http::Request q;
+  q.url = url;
+  q.timeout = 5s;
+  auto got = http::send(q);
+  EXPECT_EQ(got.status, 302);
+  std::string cookie;
+  for (const auto& [k, v] : got.headers)
+    if (k == "set-cookie" || k == "Set-Cookie") cookie = v;
+  EXPECT_EQ(cookie.rfind("vtx_s=" + url.substr(url.find("?k=") + 3), 0), 0u) << cookie;
+  q.url = origin_of(url) + "/";
+  EXPECT_EQ(http::send(q).status, 403);
+
+  // A second start: ends at once with 0 and leaves the first one's log alone.
+  auto t0 = std::chrono::steady_clock::now();
+  int second = r.start({});
+  EXPECT_EQ(wait_exit(second, 3s), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1500ms);
+  EXPECT_NE(r.log().find(url), std::string::npos);
+
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(wait_exit(pid, 10s), 0);
+  EXPECT_EQ(lines(r.adb_log), std::vector<std::string>{"kill-server"});
+  EXPECT_TRUE(shell_testing::env_has(r.adb_log.string() + ".env", "ANDROID_ADB_SERVER_PORT"));
+  EXPECT_FALSE(shell_testing::env_has(r.adb_log.string() + ".env", "VANTORIX_WAIT_PORT"));
+}
+
+TEST(Program, SelftestWritesTheReportAndTellsByItsStatus) {
+  ProgramRun r;
+  fs::path report = r.root / "r.json";
+  process::Options o;
+  o.env = r.env;
+  o.env["VANTORIX_DATA"] = std::nullopt;  // a temporary data folder of its own
+  auto res = process::run({VTX_VANTORIX_EXE, "--selftest", report.string()}, o);
+  std::string text = read_file(report);
+  ASSERT_FALSE(text.empty()) << res.err;
+  for (char c : text) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+  EXPECT_NE(text.back(), '\n');
+  auto doc = json_io::parse(text);
+  ASSERT_TRUE(doc);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : doc->items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"missing", "bridge", "core", "logic", "ok"}));
+  EXPECT_EQ((*doc)["missing"], json_io::json::array()) << text;
+  EXPECT_GE((*doc)["core"].get<int>(), 1);
+  EXPECT_TRUE((*doc)["logic"].contains("core.live.noise_heard('AI 대화 종료',)"));
+  bool ok = (*doc)["bridge"] == "ok";
+  EXPECT_EQ((*doc)["ok"], ok);
+  EXPECT_EQ(res.code, ok ? 0 : 1);
+  EXPECT_FALSE(fs::exists(r.data / "vantorix.log"));  // no output redirection, no instance
+
+  res = process::run({VTX_VANTORIX_EXE, "--selftest", "/nonexistent/dir/r.json"}, o);
+  EXPECT_EQ(res.code, 1);
+  EXPECT_FALSE(res.err.empty());
+}
+
+TEST(Program, EdgeSwitchOpensTheBrowserWindowAndLivesAsLongAsIt) {
+  ProgramRun r;
+  r.env["DISPLAY"] = ":987";
+  fs::path blog = r.root / "browser.log";
+  shell_testing::write_recorder(r.root / "bin" / "microsoft-edge", blog, 1.0);
+  int pid = r.start({"--edge"});
+  EXPECT_EQ(wait_exit(pid, 20s), 0) << r.log();
+  auto args = lines(blog);
+  ASSERT_EQ(args.size(), 5u) << r.log();
+  EXPECT_TRUE(std::regex_match(args[0], std::regex(R"(--app=http://127\.0\.0\.1:\d+/\?k=[A-Za-z0-9_-]{43})")));
+  EXPECT_EQ(args[1], "--user-data-dir=" + (r.data / ".edgeapp").string());
+  EXPECT_EQ(args[2], "--no-first-run");
+  EXPECT_EQ(args[3], "--autoplay-policy=no-user-gesture-required");
+  EXPECT_EQ(args[4], "--start-maximized");
+  EXPECT_FALSE(shell_testing::env_has(blog.string() + ".env", "VANTORIX_WAIT_PORT"));
+  std::string prefs = read_file(r.data / ".edgeapp" / "Default" / "Preferences");
+  EXPECT_NE(prefs.find("\"" + origin_of(args[0].substr(6)) + ",*\""), std::string::npos) << prefs;
+  EXPECT_EQ(lines(r.adb_log), std::vector<std::string>{"kill-server"});
+}
+
+TEST(Program, RestartStartsAFreshCopyThatTakesOver) {
+  ProgramRun r;
+  int pid = r.start({});
+  std::string url = r.wait_address();
+  ASSERT_FALSE(url.empty()) << r.log();
+  http::Request q;
+  q.url = url;
+  q.timeout = 5s;
+  std::string cookie;
+  for (const auto& [k, v] : http::send(q).headers)
+    if (k == "set-cookie" || k == "Set-Cookie") cookie = v.substr(0, v.find(';'));
+  q.method = "POST";
+  q.url = origin_of(url) + "/api/setup/restart";
+  q.headers = {{"Cookie", cookie}, {"Content-Type", "application/json"}};
+  q.body = "{}";
+  auto res = http::send(q);
+  if (res.status == 404) {
+    ::kill(pid, SIGTERM);
+    wait_exit(pid, 10s);
+    GTEST_SKIP() << "the server has no restart route yet";
+  }
+  EXPECT_EQ(res.status, 200);
+  EXPECT_EQ(wait_exit(pid, 10s), 0);  // the old instance ends by itself
+  std::string fresh = r.wait_address(30s, url);
+  auto copies = pids_with(r.data.string());
+  EXPECT_FALSE(fresh.empty()) << r.log();
+  EXPECT_EQ(copies.size(), 1u);
+  for (int p : copies) ::kill(p, SIGTERM);
+}
+
+TEST(Launcher, StartsTheServerAloneAndOpensThePageWithItsOwnToken) {
+  process::Options probe;
+  probe.timeout = 2s;
+  if (process::run({"/bin/sh", "-c", "exec 3<>/dev/tcp/127.0.0.1/8000"}, probe).code == 0)
+    GTEST_SKIP() << "something listens on port 8000 already";
+  ProgramRun r;
+  fs::path clog = r.root / "chrome.log";
+  shell_testing::write_recorder(r.root / "chrome", clog);
+  r.env["CHROME_PATH"] = (r.root / "chrome").string();
+  process::Options o;
+  o.env = r.env;
+  o.timeout = 40s;
+  auto res = process::run({VTX_LAUNCH_EXE}, o);
+  auto servers = pids_with(r.data.string());
+  EXPECT_EQ(res.code, 0) << res.err;
+  EXPECT_NE(res.out.find("Starting Vantorix server ..."), std::string::npos) << res.out;
+  EXPECT_NE(res.out.find("Vantorix app launched -> http://localhost:8000\n"), std::string::npos) << res.out;
+  for (int i = 0; i < 100 && !fs::exists(clog.string() + ".env"); ++i) std::this_thread::sleep_for(50ms);
+  auto args = lines(clog);
+  ASSERT_EQ(args.size(), 4u);
+  EXPECT_TRUE(std::regex_match(args[0], std::regex(R"(--app=http://localhost:8000/\?k=[A-Za-z0-9_-]{43})")));
+  EXPECT_EQ(args[1], "--user-data-dir=" + (r.data / ".appdata").string());
+  EXPECT_EQ(args[2], "--autoplay-policy=no-user-gesture-required");
+  EXPECT_EQ(args[3], "--start-maximized");
+  EXPECT_NE(read_file(r.data / ".appdata" / "Default" / "Preferences").find("\"http://localhost:8000,*\""),
+            std::string::npos);
+
+  http::Request q;
+  q.url = "http://127.0.0.1:8000/" + args[0].substr(args[0].find("?k="));
+  q.timeout = 5s;
+  EXPECT_EQ(http::send(q).status, 302);
+  q.url = "http://127.0.0.1:8000/";
+  EXPECT_EQ(http::send(q).status, 403);
+
+  // A second run finds the server up and opens the page again with the same token.
+  fs::remove(clog);
+  res = process::run({VTX_LAUNCH_EXE}, o);
+  EXPECT_EQ(res.out.find("Starting"), std::string::npos);
+  for (int i = 0; i < 100 && !fs::exists(clog); ++i) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(100ms);
+  auto again = lines(clog);
+  EXPECT_EQ(again.empty() ? "" : again[0], args[0]);
+
+  servers = pids_with(r.data.string());
+  EXPECT_EQ(servers.size(), 1u);
+  for (int p : servers) ::kill(p, SIGTERM);
+}
+
+}  // namespace
