@@ -110,6 +110,15 @@ describe('page frame', () => {
     await until(async () => (await older.textContent('#said')) === '🔇 A newer Vantorix window is open — this one is muted.', 'the older window to give up');
     assert.equal(await older.evaluate(() => OWNS), false);
     assert.equal(await newer.evaluate(() => OWNS), true);
+    // The older window still answers in the chat, but says nothing aloud and stays idle.
+    await srv.reset();
+    await older.evaluate(() => { holoViewSet(false); setMode('work'); WORK_INTRO_DONE = true; });
+    await older.fill('#cmd', 'hello');
+    await older.press('#cmd', 'Enter');
+    await until(async () => (await chatRows(older)).some((r) => r.text === 'At your service, sir.'), 'the reply row', 2500);
+    assert.equal((await srv.requests('/api/say')).length, 0);
+    assert.equal(await older.textContent('#stateLbl'), 'STANDBY');
+    assert.equal(await older.evaluate(() => muted), false);
     await newer.close();
   });
 });
