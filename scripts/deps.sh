@@ -20,6 +20,7 @@ RUN_PKGS=(
   libssl-dev
   libutf8proc-dev
   ninja-build
+  nodejs
   nlohmann-json3-dev
   pkg-config
   portaudio19-dev
@@ -34,10 +35,10 @@ TEST_PKGS=(
   libbenchmark-dev
   libgmock-dev
   libgtest-dev
-  nodejs
 )
-# npm comes inside some node builds, which conflict with Debian's package: ask only when absent.
-command -v npm >/dev/null 2>&1 || TEST_PKGS+=(npm)
+# The page's vendor files come from npm at build time. npm comes inside some node builds, which
+# conflict with Debian's package: ask for it only when absent.
+command -v npm >/dev/null 2>&1 || RUN_PKGS+=(npm)
 
 pkgs=("${RUN_PKGS[@]}")
 [ "$want" = test ] && pkgs+=("${TEST_PKGS[@]}")
