@@ -10,7 +10,5 @@ void add_asset_mounts(App& app, Context& ctx);    // pages.cpp: developer-mode d
 void add_store_routes(App& app, Context& ctx);    // pages.cpp: /models/, /vendor/, /sounds/
 void add_index_route(App& app, Context& ctx);     // pages.cpp: /
 void add_favicon_route(App& app, Context& ctx);   // pages.cpp: /favicon.ico
-void add_command_routes(App& app, Context& ctx);  // command.cpp: /api/command
-void add_live_routes(App& app, Context& ctx);     // live.cpp: /ws/live
 
 }  // namespace server

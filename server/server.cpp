@@ -107,8 +107,6 @@ std::unique_ptr<Module> build(const LoadOptions& o) {
   add_index_route(app, ctx);
   add_favicon_route(app, ctx);
   add_speech_and_setup_routes(app, ctx);
-  add_command_routes(app, ctx);
-  add_live_routes(app, ctx);
   return m;
 }
 
