@@ -437,7 +437,7 @@ std::vector<Tool> _tool_rows() {
   t.push_back({"site_search",
                {{"query", ParamKind::Text, std::nullopt}, {"site", ParamKind::Text, std::nullopt}},
                "SEARCH a site or app instantly -- 'Amazon pe iPhone search kar', 'Flipkart pe shoes dhundh', 'YouTube pe\n"
-               "    pe Kavya Rao search karo'. On the PC it opens that site's search page in Chrome (about 1\n"
+               "    Kavya Rao search karo'. On the PC it opens that site's search page in Chrome (about 1\n"
                "    second); in phone mode it searches inside the phone app. Use for any search on a named site\n"
                "    -- never pc_task."});
   // 76

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/regex.h"
+#include "base/text.h"
 #include "core/agent/prompts.h"
 
 namespace agent {
@@ -148,6 +149,33 @@ TEST(ToolDescriptions, LaterLinesAreIndentedAndToolNamesAreReal) {
     for (const std::string& w : ident.findall(t.description))
       EXPECT_TRUE(names.count(w) || not_tools.count(w)) << t.name << " names " << w;
   }
+}
+
+// Descriptions are wrapped by hand; a phrase cut by a line break must still read as spoken once
+// the break is joined, with no word doubled at the seam.
+TEST(ToolDescriptions, PhrasesReadWholeAcrossLineBreaks) {
+  static const re::Pattern ws(R"(\s+)");
+  auto joined = [](const char* tool) {
+    const Tool* t = TOOLS.find(tool);
+    return t ? ws.sub(" ", t->description) : std::string();
+  };
+  const std::pair<const char*, const char*> phrases[] = {
+      {"site_search", "'YouTube pe Kavya Rao search karo'"},
+      {"write_document", "'X ke bare mein notepad mein likho'"},
+      {"type_into", "'the search box at top'"},
+      {"screen_record", "'recording band karo'"},
+      {"scroll_page", "'scroll karo'"},
+      {"shop_add_to_cart", "'Add to Cart'"},
+      {"phone_end_call", "'call kaat do'"},
+  };
+  for (const auto& [tool, phrase] : phrases)
+    EXPECT_NE(joined(tool).find(phrase), std::string::npos) << tool << ": " << phrase;
+
+  static const re::Pattern seam(R"((\S+)\n\s+(\S+))");
+  for (const Tool& t : TOOLS)
+    for (const re::Match& m : seam.finditer(t.description))
+      EXPECT_NE(text::strip(m.group(1), "'"), text::strip(m.group(2), "'"))
+          << t.name << " repeats a word at a line break: " << m.group(0);
 }
 
 TEST(ToolDescriptions, GivenInFullWhereTheModelsNeedTheWording) {
