@@ -47,6 +47,19 @@ TEST(Http, ErrorStatusIsAnAnswerNotATransportFailure) {
   EXPECT_NO_THROW(http::require_answer(resp));
 }
 
+TEST(Http, BodilessStatusesArriveWithoutTheScriptedBody) {
+  ScriptedHttp fake;
+  for (int status : {204, 304}) fake.push(Reply::text(status, "should not be sent"));
+  fake.push(Reply::text(200, "still serving"));
+  for (int status : {204, 304}) {
+    auto resp = http::get(fake.base() + "/", {}, 5s);
+    ASSERT_TRUE(resp.answered()) << resp.error;
+    EXPECT_EQ(resp.status, status);
+    EXPECT_EQ(resp.body, "");
+  }
+  EXPECT_EQ(http::get(fake.base() + "/", {}, 5s).body, "still serving");
+}
+
 TEST(Http, TransportFailuresAreToldApart) {
   int closed_port;
   {

@@ -264,7 +264,7 @@ std::string _hint(const std::vector<std::string>& vocabulary) {
 
 bool _has_devanagari(std::string_view s) {
   for (char32_t c : text::to_u32(s))
-    if ((c >= 0x0900 && c <= 0x097F) || (c >= 0xA8E0 && c <= 0xA8FF)) return true;
+    if (c >= 0x0900 && c <= 0x097F) return true;
   return false;
 }
 

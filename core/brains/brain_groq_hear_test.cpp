@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "base/text.h"
 #include "core/brains/brain_groq.h"
 #include "core/brains/testing/brains_env.h"
@@ -213,6 +215,22 @@ TEST(HearFilters, Repeats) {
       {"don't stop don't stop me now", false},
   };
   for (const auto& [t, want] : cases) EXPECT_EQ(brain_groq::_repeats(t), want) << t;
+}
+
+TEST(HearFilters, ScriptTests) {
+  const std::vector<std::tuple<std::string, bool, std::string>> cases = {
+      {"namaste", false, ""},
+      {"\xE0\xA4\xA8\xE0\xA4\xAE", true, ""},        // Devanagari
+      {"\xEA\xA3\xB2", false, ""},                    // Devanagari Extended lies outside the block
+      {"\xE0\xA4\xA8 \xD9\x85", true, "arabic"},     // the first listed character decides
+      {"\xD0\xBF \xD9\x85", false, "other"},          // Cyrillic before Arabic
+      {"\xE0\xA6\x95", false, "other"},               // Bengali
+      {"\xEF\xBB\xBF", false, "arabic"},              // byte-order mark
+  };
+  for (const auto& [t, dev, script] : cases) {
+    EXPECT_EQ(brain_groq::_has_devanagari(t), dev) << t;
+    EXPECT_EQ(brain_groq::_other_script(t), script) << t;
+  }
 }
 
 TEST(HearFilters, ConfidentAndEcho) {

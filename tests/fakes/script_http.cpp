@@ -153,9 +153,11 @@ struct ScriptedHttp::Impl {
            waited += std::chrono::milliseconds(10))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       bhttp::response<bhttp::string_body> res{static_cast<bhttp::status>(reply.status), req.version()};
-      res.set(bhttp::field::content_type, reply.content_type);
+      // These statuses carry no body on the wire, so a scripted body is dropped rather than sent.
+      bool bodiless = reply.status == 204 || reply.status == 304 || (reply.status >= 100 && reply.status < 200);
+      if (!bodiless) res.set(bhttp::field::content_type, reply.content_type);
       for (const auto& [k, v] : reply.headers) res.set(k, v);
-      res.body() = reply.body;
+      if (!bodiless) res.body() = reply.body;
       res.keep_alive(req.keep_alive());
       res.prepare_payload();
       bhttp::write(stream, res, ec);
@@ -171,12 +173,16 @@ struct ScriptedHttp::Impl {
       if (ec || stopping) break;
       timeval tv{5, 0};  // a client that goes quiet does not hold the fake forever
       setsockopt(sock.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-      if (ssl) {
-        beast::ssl_stream<tcp::socket> tls(std::move(sock), *ssl);
-        tls.handshake(asio::ssl::stream_base::server, ec);
-        if (!ec) serve(tls);
-      } else {
-        serve(sock);
+      // A reply the fake cannot write ends that connection, never the test program.
+      try {
+        if (ssl) {
+          beast::ssl_stream<tcp::socket> tls(std::move(sock), *ssl);
+          tls.handshake(asio::ssl::stream_base::server, ec);
+          if (!ec) serve(tls);
+        } else {
+          serve(sock);
+        }
+      } catch (const std::exception&) {
       }
     }
   }
