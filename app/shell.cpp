@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -340,7 +341,15 @@ bool _start_server(int port, const std::string& token) {
   server::RESTART_FN = [] { _restart(); };
   auto http = std::make_shared<server::Server>(m.app);
   _state.set_server(http);
-  std::thread([http, port] {
+  // The thread says when its start has returned, so the wait ends as soon as the server serves
+  // instead of at the next 50 ms tick; the bound stays 300 polls of 50 ms.
+  struct Done {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto done = std::make_shared<Done>();
+  std::thread([http, port, done] {
     name_thread("vantorix-server");
     server::ServeOptions o;
     o.host = "127.0.0.1";
@@ -352,10 +361,14 @@ bool _start_server(int port, const std::string& token) {
       // It never reports started; the caller's wait runs out.
       print::tagged("server", print::describe(e), 200);
     }
+    std::lock_guard<std::mutex> g(done->mu);
+    done->done = true;
+    done->cv.notify_all();
   }).detach();
   for (int i = 0; i < 300; ++i) {
     if (http->started()) return true;
-    std::this_thread::sleep_for(50ms);
+    std::unique_lock<std::mutex> l(done->mu);
+    done->cv.wait_for(l, 50ms, [&] { return done->done && http->started(); });
   }
   return false;
 }

@@ -4,36 +4,16 @@
 #include <cstdlib>
 #include <mutex>
 
-#ifdef VTX_HAVE_GTK
-#include <gtk/gtk.h>
-
-#include "platform/linux/gtk_host.h"
-#endif
+#include "platform/linux/desktop/desktop_module.h"
 
 namespace platform {
+
+const DesktopModule* desktop_module();  // linux/webview_loader.cpp
+
 namespace {
 
 std::mutex g_mu;
 std::function<void(const std::string&, const std::string&)> g_fn;
-
-void to_stderr(const std::string& caption, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  std::fflush(stderr);
-}
-
-#ifdef VTX_HAVE_GTK
-bool gtk_dialog(const std::string& caption, const std::string& text) {
-  return gtk::run_and_wait([&] {
-    GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
-                                          text.c_str());
-    gtk_window_set_title(GTK_WINDOW(d), caption.c_str());
-    gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);
-    gtk_dialog_run(GTK_DIALOG(d));
-    gtk_widget_destroy(d);
-    while (gtk_events_pending()) gtk_main_iteration();
-  });
-}
-#endif
 
 }  // namespace
 
@@ -53,10 +33,9 @@ void message_box(const std::string& caption, const std::string& text) {
   }
   try {
     if (f) return f(caption, text);
-#ifdef VTX_HAVE_GTK
-    if (has_display() && gtk_dialog(caption, text)) return;
-#endif
-    to_stderr(caption, text);
+    if (const DesktopModule* m = desktop_module(); m && m->message_box(caption.c_str(), text.c_str())) return;
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
   } catch (...) {
   }
 }

@@ -1,5 +1,4 @@
-#ifdef VTX_HAVE_GTK
-#include "platform/linux/gtk_host.h"
+#include "platform/linux/desktop/gtk_host.h"
 
 #include <gtk/gtk.h>
 
@@ -8,7 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/message_box.h"
 
 namespace platform::gtk {
 namespace {
@@ -32,10 +30,8 @@ bool ready() {
   std::lock_guard<std::mutex> g(g_mu);
   if (!g_tried) {
     g_tried = true;
-    if (has_display()) {
-      g_ok = gtk_init_check(nullptr, nullptr);
-      g_owner = std::this_thread::get_id();
-    }
+    g_ok = gtk_init_check(nullptr, nullptr);
+    g_owner = std::this_thread::get_id();
   }
   if (!g_ok) return false;
   return g_owner == std::this_thread::get_id() || g_loop.load();
@@ -73,4 +69,3 @@ bool run_and_wait(const std::function<void()>& fn) {
 }
 
 }  // namespace platform::gtk
-#endif
