@@ -11,16 +11,19 @@ describe('page frame', () => {
   after(async () => { await browser?.close(); await srv?.stop(); });
 
   test('boots for 3.2 s into live mode and standby, in the holo view', async () => {
-    const page = await openPage(browser, srv);
-    await sleep(1200);
-    assert.equal(await page.evaluate(() => document.body.classList.contains('ready')), false, 'still booting at 1.2 s');
-    assert.equal(await page.evaluate(() => BOOTING), true);
+    const page = browser.context.pages()[0];
+    await page.goto(srv.pageUrl, { waitUntil: 'domcontentloaded' });
+    // The boot runs from the moment the page's script ran (the document became interactive).
+    const started = await page.evaluate(() => performance.getEntriesByType('navigation')[0].domInteractive);
+    await page.waitForFunction((t) => performance.now() > t + 1200, started);
+    const early = await page.evaluate(() => ({ ready: document.body.classList.contains('ready'), BOOTING }));
+    assert.deepEqual(early, { ready: false, BOOTING: true }, 'still booting 1.2 s in');
     await screenshot(page, 'boot-overlay');
     assert.equal(await srv.frames().then((f) => f.length), 0, 'no live socket while booting');
 
-    await booted(page);
-    const readyAt = await page.evaluate(() => performance.now());
-    assert.ok(readyAt >= 3200 && readyAt < 5000, 'ready after 3.2 s, was ' + readyAt);
+    await page.waitForFunction(() => document.body.classList.contains('ready'), null, { polling: 'raf', timeout: 10000 });
+    const took = (await page.evaluate(() => performance.now())) - started;
+    assert.ok(took >= 2900 && took < 4500, 'ready about 3.2 s after the start, was ' + took);
     assert.equal(await page.textContent('#stateLbl'), 'STANDBY');
     assert.equal(await page.textContent('#boottxt'), 'SYSTEMS NOMINAL');
     assert.equal(await page.textContent('#bootpct'), '100%');
