@@ -7,6 +7,7 @@ want=test
 
 # Packages needed to build and run.
 RUN_PKGS=(
+  ca-certificates
   ccache
   cmake
   g++
