@@ -85,6 +85,14 @@ std::string unquote_key(std::string_view raw) {
   return text::strip(k, "'");
 }
 
+// A pasted key goes into a request header: a line break or other control character inside it
+// would start a header of its own, so such a key is refused before anything is sent.
+bool fits_a_header(std::string_view key) {
+  for (unsigned char c : key)
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+  return true;
+}
+
 std::string gemini_base() {
   return text::rstrip(text::strip(config::get_str("gemini_base_url", "https://generativelanguage.googleapis.com")), "/");
 }
@@ -118,6 +126,7 @@ KeyVerdict _groq_failure_verdict(bool certificate) {
 }
 
 KeyVerdict _test_gemini(const std::string& key) {
+  if (!fits_a_header(key)) return _gemini_verdict("ValueError: invalid header value");
   try {
     http::Request req;
     req.url = gemini_base() + "/v1beta/models?pageSize=1";
@@ -147,6 +156,7 @@ KeyVerdict _test_gemini(const std::string& key) {
 }
 
 KeyVerdict _test_groq(const std::string& key) {
+  if (!fits_a_header(key)) return _groq_status_verdict(401);
   try {
     http::Request req;
     req.url = brain_groq::BASE() + "/models";

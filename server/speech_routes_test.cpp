@@ -228,10 +228,12 @@ TEST_F(Routes, StopClearChatAndPageState) {
   EXPECT_EQ(agent._work().size(), 1u);
 
   EXPECT_EQ(srv().post("/api/page-state", R"({"why":"x","busy":false,"mode":"work"})").json(), json({{"ok", true}}));
-  srv().post("/api/page-state", R"({"n":3,"f":1.5,"t":true,"z":null,"l":["a",1],"s":"it's"})");
+  srv().post("/api/page-state",
+             R"({"n":3,"f":1.5,"t":true,"z":null,"l":["a",1,2e15],"s":"it's","g":1e15,"h":-1234567890123456.5,"e":1e16})");
   EXPECT_EQ(srv().post("/api/page-state", "not json").json(), json({{"ok", true}}));
   EXPECT_EQ(trace(), (std::vector<std::string>{"### STOP pressed", "### PAGE: busy=False, mode=work, why=x",
-                                              "### PAGE: f=1.5, l=['a', 1], n=3, s=it's, t=True, z=None",
+                                              "### PAGE: e=1e+16, f=1.5, g=1000000000000000.0, h=-1234567890123456.5, "
+                                              "l=['a', 1, 2000000000000000.0], n=3, s=it's, t=True, z=None",
                                               "### PAGE: "}));
 }
 
@@ -263,6 +265,25 @@ TEST_F(Routes, TheOneCallVoiceRoute) {
   srv().post("/api/voice?mode=chat", "wav");
   EXPECT_EQ(agent._chat().size(), 2u);
   EXPECT_EQ(trace(), (std::vector<std::string>{"### HEARD: not clear -- asking again", "### HEARD: quota exhausted"}));
+}
+
+TEST_F(Routes, TheLiveSocketRefusesAMissingOrWrongSessionByItself) {
+  // The socket's own test, without the server's handshake check in front of it.
+  srv().module().app.set_ws_admission({});
+  live::AgentFn untouched = [](const std::string&) { return std::string("untouched"); };
+  live::set_hooks(untouched, nullptr);
+  for (bool wrong : {false, true}) {
+    vtx_test::HeaderList headers;
+    if (wrong) headers.emplace_back("Cookie", std::string(server::SESSION_COOKIE) + "=not-the-token");
+    vtx_test::WsClient ws(srv().port(), "/ws/live", headers);
+    ASSERT_EQ(ws.status(), 101);
+    // Closed with the policy code and nothing sent: the live session never ran.
+    EXPECT_EQ(ws.read().type, vtx_test::WsClient::Message::closed) << wrong;
+    EXPECT_EQ(ws.close_code(), 1008) << wrong;
+  }
+  ASSERT_TRUE(live::agent_fn());
+  EXPECT_EQ(live::agent_fn()("hi"), "untouched");
+  EXPECT_FALSE(live::remember_fn());
 }
 
 TEST_F(Routes, TheLiveSocketConnectsTheSessionToTheAgent) {
@@ -543,6 +564,32 @@ TEST_F(Routes, TheGeminiKeyTest) {
   EXPECT_EQ(test(), json({{"ok", false}, {"msg", "Google rejected this key. Copy it again from AI Studio."}}));
   ScopedEnv gone("GEMINI_BASE_URL", "http://127.0.0.1:1");
   EXPECT_EQ(test(), json({{"ok", false}, {"msg", "Could not reach Google. Check the internet and try again."}}));
+}
+
+TEST_F(Routes, AKeyWithALineBreakInsideNeverReachesARequestHeader) {
+  fakes::ScriptedHttp cloud;
+  ScopedEnv groq_base("GROQ_BASE_URL", cloud.base() + "/openai/v1");
+  ScopedEnv gemini_base("GEMINI_BASE_URL", cloud.base());
+  ScopedEnv eleven_base("ELEVENLABS_BASE_URL", cloud.base());
+  struct Case {
+    const char* route;
+    json body;
+    json answer;
+  };
+  const Case cases[] = {
+      {"/api/setup/test-key", {{"provider", "groq"}, {"key", "gsk_abc\r\nX-Injected: 1"}},
+       {{"ok", false}, {"msg", "Groq rejected this key. Copy it again from the Groq console."}}},
+      {"/api/setup/test-key", {{"provider", "gemini"}, {"key", "AIza_abc\nX-Injected: 1"}},
+       {{"ok", false}, {"msg", "Google rejected this key. Copy it again from AI Studio."}}},
+      {"/api/tts-voice/eleven", {{"key", "sk_paid_voice\r\nX-Injected: 1"}},
+       {{"ok", false}, {"said", "The ElevenLabs key was rejected, sir."}}},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 2; ++i) cloud.push(fakes::groq_models());
+    EXPECT_EQ(srv().post(c.route, c.body.dump()).json(), c.answer) << c.body.dump();
+  }
+  EXPECT_EQ(cloud.count(), 0u);
+  EXPECT_FALSE(voices::eleven_cfg());
 }
 
 TEST_F(Routes, SavingTheWizardsAnswers) {

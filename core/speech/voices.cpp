@@ -179,6 +179,10 @@ std::string eleven_mp3(std::string_view line, std::optional<std::string> voice_i
     if (!voice_id) voice_id = cfg ? cfg->voice_id : std::string(ELEVEN_DEFAULT_ID);
   }
   if (!key || key->empty()) throw ElevenError("no elevenlabs key");
+  // The key travels in a header: one with a line break or control character inside would add
+  // headers of its own, so it is refused here as the service refuses a bad key.
+  for (unsigned char c : *key)
+    if ((c < 0x20 && c != '\t') || c == 0x7f) throw ElevenError("elevenlabs key holds a control character", 401);
   if (voice_id->empty()) voice_id = ELEVEN_DEFAULT_ID;
 
   http::Request req;
