@@ -647,4 +647,18 @@ TEST_F(Routes, RestartAnswersAtOnceAndRunsTheShellsHook) {
   EXPECT_FALSE(fs::exists(paths::data("server.detached.out.log")));
 }
 
+TEST_F(Routes, WithoutTheShellsHookTheRestartStartsACopyAndEnds) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  // The copy is this test program: asked to run no test, it only prints its banner.
+  ScopedEnv nothing_to_run("GTEST_FILTER", "NoSuchSuite.NoSuchTest");
+  EXPECT_EXIT(server::_respawn(), testing::ExitedWithCode(0), "");
+  std::string out;
+  for (int i = 0; i < 200 && out.find("Running 0 tests") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    out = json_io::read_bytes(paths::data("server.detached.out.log")).value_or("");
+  }
+  EXPECT_NE(out.find("Running 0 tests"), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(paths::data("server.detached.err.log")));
+}
+
 }  // namespace
