@@ -106,6 +106,14 @@ std::optional<std::string> Response::header(std::string_view name) const {
 Response send(const Request& req) {
   global_init();
   Response resp;
+  // A line break in a header (a pasted key, say) would start a header of its own on the wire.
+  for (const auto& [k, v] : req.headers) {
+    if (k.find_first_of("\r\n") != std::string::npos || v.find_first_of("\r\n") != std::string::npos) {
+      resp.failure = Failure::other;
+      resp.error = "a header value holds a line break";
+      return resp;
+    }
+  }
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) {
     resp.failure = Failure::other;

@@ -47,6 +47,15 @@ TEST(Http, ErrorStatusIsAnAnswerNotATransportFailure) {
   EXPECT_NO_THROW(http::require_answer(resp));
 }
 
+TEST(Http, AHeaderWithALineBreakIsNeverSent) {
+  ScriptedHttp fake;
+  fake.push(Reply::of({{"ok", true}}));
+  auto resp = http::get(fake.base() + "/", {{"Authorization", "Bearer gsk_a\r\nX-Evil: 1"}}, 5s);
+  EXPECT_FALSE(resp.answered());
+  EXPECT_EQ(resp.error, "a header value holds a line break");
+  EXPECT_TRUE(fake.requests().empty());
+}
+
 TEST(Http, BodilessStatusesArriveWithoutTheScriptedBody) {
   ScriptedHttp fake;
   for (int status : {204, 304}) fake.push(Reply::text(status, "should not be sent"));
