@@ -2,6 +2,7 @@
 #include "app/paths.h"
 #include "app/secret_store.h"
 #include "base/json_io.h"
+#include "base/testing/data_folder.h"
 #include "base/testing/temp_dir.h"
 #include "platform/fake/protect_fake.h"
 
@@ -15,16 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The data folder is fixed at first use, so the whole test program shares one, emptied per test.
-class DataFolder : public testing::Environment {
- public:
-  void SetUp() override {
-    ::setenv("VANTORIX_DATA", dir.path().c_str(), 1);
-    ::unsetenv("VANTORIX_RELEASE");
-  }
-  TempDir dir;
-};
-DataFolder* const g_data = static_cast<DataFolder*>(testing::AddGlobalTestEnvironment(new DataFolder));
+// One data folder for the whole test program, emptied per test.
+[[maybe_unused]] testing::Environment* const g_data =
+    testing::AddGlobalTestEnvironment(new testing_support::DataFolderEnvironment);
 
 void put(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());

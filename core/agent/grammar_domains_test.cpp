@@ -6,6 +6,7 @@
 
 #include "app/config.h"
 #include "app/paths.h"
+#include "base/testing/data_folder.h"
 #include "base/testing/temp_dir.h"
 #include "core/agent/grammar.h"
 
@@ -14,14 +15,8 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-// The data folder is fixed at first use: point it at a folder of this test program's own.
-class DataFolder : public ::testing::Environment {
- public:
-  void SetUp() override { ::setenv("VANTORIX_DATA", dir.path().c_str(), 1); }
-  testing_support::TempDir dir;
-};
 [[maybe_unused]] ::testing::Environment* const g_data =
-    ::testing::AddGlobalTestEnvironment(new DataFolder);
+    ::testing::AddGlobalTestEnvironment(new testing_support::DataFolderEnvironment);
 
 TEST(GrammarDomains, SpokenDomainTable) {
   const struct {

@@ -9,6 +9,7 @@
 
 #include "app/config.h"
 #include "app/paths.h"
+#include "base/testing/data_folder.h"
 #include "base/testing/temp_dir.h"
 #include "core/brains/brain_azure.h"
 #include "core/brains/brain_bedrock.h"
@@ -17,11 +18,7 @@
 
 namespace brains_testing {
 
-class DataFolder : public testing::Environment {
- public:
-  void SetUp() override { ::setenv("VANTORIX_DATA", dir.path().c_str(), 1); }
-  testing_support::TempDir dir;
-};
+using DataFolder = testing_support::DataFolderEnvironment;
 
 class BrainsTest : public testing::Test {
  protected:
