@@ -9,6 +9,7 @@
 #include "base/json_io.h"
 #include "base/print.h"
 #include "base/text.h"
+#include "base/ws_server.h"
 
 namespace bridge {
 namespace {
@@ -38,33 +39,53 @@ bool six_digits(const std::string& s) {
 BridgeServer::BridgeServer(int port, std::string code, std::string host)
     : port_(port), code_(code.empty() ? pairing_code() : std::move(code)), host_(std::move(host)) {}
 
-BridgeServer::~BridgeServer() {
-  if (thread_.joinable()) thread_.detach();
-}
+BridgeServer::~BridgeServer() = default;
 
 BridgeServer& BridgeServer::start() {
   std::unique_lock<std::mutex> g(mu_);
-  if (thread_.joinable()) return *this;
-  auto done = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
-  thread_ = std::thread([this, done] {
-    {
-      std::lock_guard<std::mutex> eg(mu_);
-      error_ = "bridge port " + std::to_string(port_) +
-               " could not open: 'the companion bridge is not part of this build yet'";
+  // Running, or still binding after an earlier wait ran out.
+  if (ws_ && error_.empty()) return *this;
+  // A failed server's loop has nothing left to do with this object: its report is in.
+  ws_.reset();
+  error_.clear();
+  ready_.store(false);
+
+  ws::ServerOptions opts;
+  opts.max_message = 8388608;
+  opts.ping_interval = std::chrono::seconds(20);
+  opts.thread_name = "bridge";
+  ws_ = std::make_unique<ws::Server>(
+      [](std::shared_ptr<ws::Session> s) {
+        std::weak_ptr<ws::Session> w = s;
+        s->on_message([w](const ws::Message&) {
+          if (auto s = w.lock()) s->close(1000, "");
+        });
+      },
+      opts);
+  int wanted = port_;
+  ws_->listen_async(host_, wanted, [this, wanted](const ws::Listening& l) {
+    std::lock_guard<std::mutex> lg(mu_);
+    if (l.ok()) {
+      port_.store(l.port);
+    } else {
+      error_ = "bridge port " + std::to_string(wanted) + " could not open: " + text::repr(l.error);
     }
-    std::lock_guard<std::mutex> dg(done->first);
     ready_.store(true);
-    done->second.notify_all();
+    settled_.notify_all();
   });
-  g.unlock();
-  std::unique_lock<std::mutex> dl(done->first);
-  done->second.wait_for(dl, std::chrono::seconds(8), [this] { return ready_.load(); });
+  settled_.wait_for(g, std::chrono::seconds(8), [this] { return ready_.load(); });
   return *this;
 }
 
-void BridgeServer::stop() { listening_.store(false); }
+void BridgeServer::stop() {
+  std::lock_guard<std::mutex> g(mu_);
+  if (ws_ && ws_->listening()) ws_->close_listener();
+}
 
-bool BridgeServer::running() const { return listening_.load(); }
+bool BridgeServer::running() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return ws_ && ws_->listening();
+}
 
 std::string BridgeServer::error() const {
   std::lock_guard<std::mutex> g(mu_);
@@ -92,8 +113,12 @@ std::string pairing_code() {
 
 BridgeServer& start() {
   std::lock_guard<std::mutex> g(g_mu);
-  if (!g_server) g_server = std::make_unique<BridgeServer>(configured_port());
-  return g_server->start();
+  // One attempt per process: a server that failed stays the process's server.
+  if (!g_server) {
+    g_server = std::make_unique<BridgeServer>(configured_port());
+    g_server->start();
+  }
+  return *g_server;
 }
 
 BridgeServer* server() {
