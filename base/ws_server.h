@@ -79,7 +79,8 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Binds host:port on the loop thread and starts accepting. `host` is an address, or a name
-  // that is resolved. Never throws: a failure comes back in `error`.
+  // that is resolved. Never throws: a failure comes back in `error`. Waits for the loop, so
+  // not for the loop thread itself (use listen_async there).
   Listening listen(const std::string& host, int port);
   // The same without waiting: `done` runs on the loop thread.
   void listen_async(const std::string& host, int port, std::function<void(const Listening&)> done);
