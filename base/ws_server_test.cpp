@@ -163,7 +163,9 @@ TEST(WsServer, EchoesTextAndBinaryAndReportsHowSessionsEnd) {
     } else {
       ++errors;
     }
-    if (c.code == 1000) EXPECT_EQ(c.reason, "bye");
+    if (c.code == 1000) {
+      EXPECT_EQ(c.reason, "bye");
+    }
   }
   EXPECT_EQ(clean, 3);   // the 4001 and 1011 closes and the normal one
   EXPECT_EQ(errors, 1);  // the vanished peer
