@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
   for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
   std::sort(all.begin(), all.end());
   std::printf("server guarded JSON route (%s), %d clients x %d requests: %.0f requests/s, "
-              "p50 %.0f us, p99 %.0f us, max %.0f us\n",
-              on_pool ? "pool" : "loop", clients, per_client, static_cast<double>(all.size()) / secs, pct(all, 50), pct(all, 99),
-              all.back());
+              "p50 %.0f us, p90 %.0f us, p99 %.0f us, p99.9 %.0f us, max %.0f us\n",
+              on_pool ? "pool" : "loop", clients, per_client, static_cast<double>(all.size()) / secs, pct(all, 50),
+              pct(all, 90), pct(all, 99), pct(all, 99.9), all.back());
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "base/print.h"
 
@@ -33,17 +35,132 @@ using tcp = net::ip::tcp;
 constexpr std::size_t HEADER_LIMIT = 16 * 1024;
 constexpr std::size_t WS_MESSAGE_LIMIT = 16 * 1024 * 1024;
 
+// The worker pool for the pool handlers. A worker that runs out of work stays awake (spins)
+// while work keeps coming, and a spinning worker that takes a task wakes a sleeping one to spin
+// in its place: under a stream of requests the loop hands work over without a wake-up call of
+// its own (a futex call that costs the loop more than the rest of a small request).
+class Workers {
+ public:
+  explicit Workers(unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  }
+  ~Workers() { join(); }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  void post(std::function<void()> task) {
+    bool wake;
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      if (closing_) return;
+      queue_.push_back(std::move(task));
+      pending_.store(queue_.size(), std::memory_order_release);
+      last_post_.store(now(), std::memory_order_relaxed);
+      wake = need_waker(0);
+    }
+    if (wake) cv_.notify_one();
+  }
+
+  // Runs what is queued, then ends the workers (safe to call twice).
+  void join() {
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      closing_ = true;
+    }
+    cv_.notify_all();
+    std::lock_guard<std::mutex> g(join_mu_);
+    for (auto& t : threads_)
+      if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::rep SPIN_TICKS =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(100)).count();
+  static constexpr unsigned MAX_SPINNING = 2;
+
+  static Clock::rep now() { return Clock::now().time_since_epoch().count(); }
+
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+
+  // Under mu_: whether to wake a sleeping worker (then counted as on its way) so that `waiting`
+  // tasks find a worker and one is left spinning.
+  bool need_waker(std::size_t waiting) {
+    if (spinning_ + waking_ > waiting || sleeping_ == waking_) return false;
+    ++waking_;
+    return true;
+  }
+
+  void work() {
+    std::unique_lock<std::mutex> g(mu_);
+    for (;;) {
+      if (!queue_.empty()) {
+        std::function<void()> task = std::move(queue_.front());
+        queue_.pop_front();
+        pending_.store(queue_.size(), std::memory_order_release);
+        bool wake = need_waker(queue_.size());
+        g.unlock();
+        if (wake) cv_.notify_one();
+        task();
+        task = nullptr;
+        g.lock();
+        continue;
+      }
+      if (closing_) return;
+      if (spinning_ < MAX_SPINNING) {
+        ++spinning_;
+        g.unlock();
+        // Until the pool has had no work for a while.
+        for (unsigned i = 1; pending_.load(std::memory_order_acquire) == 0; ++i) {
+          relax();
+          if (i % 64 == 0 && now() - last_post_.load(std::memory_order_relaxed) >= SPIN_TICKS) break;
+        }
+        g.lock();
+        --spinning_;
+        if (!queue_.empty() || closing_) continue;
+      }
+      ++sleeping_;
+      cv_.wait(g, [this] { return !queue_.empty() || closing_ || waking_ > 0; });
+      --sleeping_;
+      if (waking_ > 0) --waking_;
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> queue_;
+  std::atomic<std::size_t> pending_{0};
+  std::atomic<Clock::rep> last_post_{0};
+  unsigned spinning_ = 0;
+  unsigned sleeping_ = 0;
+  unsigned waking_ = 0;  // woken, not yet running
+  bool closing_ = false;
+  std::mutex join_mu_;
+  std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 struct Server::Impl {
   class Conn;
   class WsSession;
+  // The loop is one thread, so connections need no strands; the concrete executor spares the
+  // type-erased one on every operation.
+  using Executor = net::io_context::executor_type;
+  using Socket = net::basic_stream_socket<tcp, Executor>;
+  using Timer = net::basic_waitable_timer<std::chrono::steady_clock, net::wait_traits<std::chrono::steady_clock>, Executor>;
 
   const App& app;
   ServeOptions opts;
   net::io_context ioc{1};
-  std::optional<net::thread_pool> pool;
-  tcp::acceptor acceptor{ioc};
+  std::optional<Workers> pool;
+  net::basic_socket_acceptor<tcp, Executor> acceptor{ioc.get_executor()};
   std::thread loop;
   std::atomic<bool> started{false};
   std::atomic<bool> exiting{false};
@@ -215,24 +332,58 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
 // ---- one HTTP connection, request after request
 class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
  public:
-  Conn(Impl& srv, tcp::socket socket) : srv_(srv), stream_(std::move(socket)) {}
+  Conn(Impl& srv, Socket socket) : srv_(srv), socket_(std::move(socket)), timer_(socket_.get_executor()) {}
 
-  void start() { read_header(); }
-
-  void abort() {
+  void start() {
+    // Synchronous sends (a worker's first try at an answer) must never block.
     beast::error_code ec;
-    stream_.socket().close(ec);
+    socket_.non_blocking(true, ec);
+    read_header();
+  }
+
+  // On the loop.
+  void abort() {
+    {
+      std::lock_guard<std::mutex> g(socket_mu_);
+      beast::error_code ec;
+      socket_.close(ec);
+    }
+    deadline_ = Clock::time_point::max();
+    timer_.cancel();
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // The idle and write time-outs share one timer that is only re-armed when it fires (or must
+  // fire sooner): a request then costs a clock read instead of a timer wait and its cancel.
+  void expire_after(Clock::duration d) {
+    deadline_ = Clock::now() + d;
+    if (!timer_armed_ || timer_.expiry() > deadline_) arm_timer();
+  }
+  void expire_never() { deadline_ = Clock::time_point::max(); }
+
+  void arm_timer() {
+    timer_armed_ = true;
+    timer_.expires_at(deadline_);
+    timer_.async_wait([w = weak_from_this(), gen = ++timer_gen_](beast::error_code ec) {
+      auto self = w.lock();
+      if (!self || gen != self->timer_gen_) return;
+      self->timer_armed_ = false;
+      if (ec || self->deadline_ == Clock::time_point::max()) return;
+      if (Clock::now() >= self->deadline_) return self->abort();
+      self->arm_timer();
+    });
+  }
+
   void read_header() {
     parser_.emplace();
     parser_->header_limit(HEADER_LIMIT);
     // The route's own limit is set once the header is read; the parser would otherwise refuse
     // a large Content-Length before the header could be answered.
     parser_->body_limit((std::numeric_limits<std::uint64_t>::max)());
-    stream_.expires_after(srv_.opts.idle_timeout);
-    bhttp::async_read_header(stream_, buffer_, *parser_,
+    expire_after(srv_.opts.idle_timeout);
+    bhttp::async_read_header(socket_, buffer_, *parser_,
                              beast::bind_front_handler(&Conn::on_header, shared_from_this()));
   }
 
@@ -240,6 +391,7 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     if (ec) return abort();
     auto& h = parser_->get();
     req_ = Request{};
+    route_ = nullptr;
     req_.method = std::string(h.method_string());
     req_.target = std::string(h.target());
     for (const auto& f : h) {
@@ -267,16 +419,34 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     if (beast::iequals(expect, "100-continue")) {
       auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, 11);
       auto self = shared_from_this();
-      return bhttp::async_write(stream_, *cont, [self, cont](beast::error_code ec, std::size_t) {
+      return bhttp::async_write(socket_, *cont, [self, cont](beast::error_code ec, std::size_t) {
         if (ec) return self->abort();
         self->read_body();
       });
     }
+    // A small body usually came in with the header: parse it from the buffer at once instead
+    // of a round through the loop.
+    if (parse_buffered(ec)) return on_body(ec, 0);
     read_body();
   }
 
+  // Feeds the parser what the buffer holds; true when the message is complete or refused.
+  bool parse_buffered(beast::error_code& ec) {
+    while (buffer_.size() > 0 && !parser_->is_done()) {
+      std::size_t n = parser_->put(buffer_.data(), ec);
+      buffer_.consume(n);
+      if (ec == bhttp::error::need_more) {
+        ec = {};
+        return false;
+      }
+      if (ec) return true;
+      if (n == 0) return false;
+    }
+    return parser_->is_done();
+  }
+
   void read_body() {
-    bhttp::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Conn::on_body, shared_from_this()));
+    bhttp::async_read(socket_, buffer_, *parser_, beast::bind_front_handler(&Conn::on_body, shared_from_this()));
   }
 
   void on_body(beast::error_code ec, std::size_t) {
@@ -289,42 +459,100 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
   void too_large() { send(Response::json({{"detail", "Request Entity Too Large"}}, 413), true); }
 
   void dispatch() {
-    stream_.expires_never();
+    expire_never();
     if (!route_->options.pool) return send(srv_.app.run(*route_, req_), false);
     auto self = shared_from_this();
-    net::post(*srv_.pool, [self] {
+    srv_.pool->post([self] {
       Response r = self->srv_.app.run(*self->route_, self->req_);
-      net::post(self->stream_.get_executor(),
-                [self, r = std::move(r)]() mutable { self->send(std::move(r), false); });
+      self->send_and_return(self->prepare_or_500(std::move(r), false));
     });
   }
 
-  void send(Response r, bool close_after) {
-    auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
-    res->version(11);
-    res->result(static_cast<unsigned>(r.status));
-    if (!r.content_type.empty()) res->set(bhttp::field::content_type, r.content_type);
-    for (auto& [k, v] : r.headers) res->insert(k, v);
-    res->body() = std::move(r.body);
-    res->keep_alive(keep_alive_ && !close_after && !srv_.exiting.load());
-    res->prepare_payload();
-    auto self = shared_from_this();
-    auto done = [self, res](beast::error_code ec, std::size_t) {
-      if (ec) return self->abort();
-      if (!res->keep_alive()) {
-        beast::error_code ignored;
-        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        return self->linger();
-      }
-      self->read_header();
-    };
-    stream_.expires_after(srv_.opts.idle_timeout);
-    if (head_) {
-      auto sr = std::make_shared<bhttp::response_serializer<bhttp::string_body>>(*res);
-      bhttp::async_write_header(stream_, *sr, [sr, done](beast::error_code ec, std::size_t n) { done(ec, n); });
-    } else {
-      bhttp::async_write(stream_, *res, done);
+  void send(Response r, bool close_after) { write_rest(prepare_or_500(std::move(r), close_after), 0); }
+
+  // On a worker, for the answer of a pool handler: the send (on loopback also the peer's
+  // receive) is then not the loop's. The loop writes the rest, if any, and reads on.
+  void send_and_return(bool keep) {
+    std::size_t sent = send_now();
+    net::post(socket_.get_executor(), [self = shared_from_this(), keep, sent] { self->write_rest(keep, sent); });
+  }
+
+  // The answer's bytes into out_head_ and out_body_; whether the connection stays open. These
+  // are the bytes Beast's serializer writes (the header in field order, then the body but for
+  // HEAD), kept as two buffers instead of going through the serializer's buffer views.
+  bool prepare(Response r, bool close_after) {
+    bhttp::response<bhttp::string_body> res;
+    res.version(11);
+    res.result(static_cast<unsigned>(r.status));
+    if (!r.content_type.empty()) res.set(bhttp::field::content_type, r.content_type);
+    for (auto& [k, v] : r.headers) res.insert(k, v);
+    res.body() = std::move(r.body);
+    res.keep_alive(keep_alive_ && !close_after && !srv_.exiting.load());
+    res.prepare_payload();
+    out_head_.clear();
+    out_head_ += "HTTP/1.1 ";
+    unsigned code = res.result_int();
+    out_head_ += static_cast<char>('0' + code / 100 % 10);
+    out_head_ += static_cast<char>('0' + code / 10 % 10);
+    out_head_ += static_cast<char>('0' + code % 10);
+    out_head_ += ' ';
+    auto reason = bhttp::obsolete_reason(static_cast<bhttp::status>(code));
+    out_head_.append(reason.data(), reason.size());
+    out_head_ += "\r\n";
+    for (const auto& f : res) {
+      out_head_.append(f.name_string().data(), f.name_string().size());
+      out_head_ += ": ";
+      out_head_.append(f.value().data(), f.value().size());
+      out_head_ += "\r\n";
     }
+    out_head_ += "\r\n";
+    out_body_ = head_ ? std::string() : std::move(res.body());
+    return res.keep_alive();
+  }
+
+  // An answer HTTP does not allow (a body on a 204, say) becomes a 500 instead of an exception
+  // that would end the loop or the worker.
+  bool prepare_or_500(Response r, bool close_after) {
+    try {
+      return prepare(std::move(r), close_after);
+    } catch (const std::exception& e) {
+      std::string route = route_ ? (route_->options.name.empty() ? route_->path : route_->options.name) : req_.path;
+      print::tagged("server", route + " answer refused: " + print::redact(print::describe(e)), 300);
+      return prepare(Response::text("Internal Server Error", 500), close_after);
+    }
+  }
+
+  std::array<net::const_buffer, 2> unsent(std::size_t sent) const {
+    std::size_t h = std::min(sent, out_head_.size());
+    return {net::buffer(out_head_) + h, net::buffer(out_body_) + (sent - h)};
+  }
+
+  // From the worker while the loop leaves the connection alone: one non-blocking send.
+  std::size_t send_now() {
+    std::lock_guard<std::mutex> g(socket_mu_);
+    if (!socket_.is_open()) return 0;
+    beast::error_code ec;
+    std::size_t n = socket_.send(unsent(0), 0, ec);
+    return ec ? 0 : n;
+  }
+
+  // On the loop: writes what is left of the answer, then reads the next request or closes.
+  void write_rest(bool keep, std::size_t sent) {
+    expire_after(srv_.opts.idle_timeout);
+    if (sent == out_head_.size() + out_body_.size()) return written(keep);
+    net::async_write(socket_, unsent(sent), [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
+      if (ec) return self->abort();
+      self->written(keep);
+    });
+  }
+
+  void written(bool keep) {
+    if (!keep) {
+      beast::error_code ignored;
+      socket_.shutdown(tcp::socket::shutdown_send, ignored);
+      return linger();
+    }
+    read_header();
   }
 
   // After the last answer: read and drop what the client still sends (an unread body) for a
@@ -332,10 +560,10 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
   void linger() {
     if (!scratch_) {
       scratch_ = std::make_unique<std::array<char, 16384>>();
-      stream_.expires_after(std::chrono::seconds(2));
+      expire_after(std::chrono::seconds(2));
     }
     auto self = shared_from_this();
-    stream_.async_read_some(net::buffer(*scratch_), [self](beast::error_code ec, std::size_t) {
+    socket_.async_read_some(net::buffer(*scratch_), [self](beast::error_code ec, std::size_t) {
       if (ec) return self->abort();
       self->linger();
     });
@@ -345,8 +573,11 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     const App::Route* route = srv_.app.find_websocket(req_.path);
     if (!route) return send(Response::json({{"detail", "Not Found"}}, 404), true);
     if (auto refused = srv_.app.admit_websocket(req_)) return send(std::move(*refused), true);
-    stream_.expires_never();
-    auto ws = std::make_shared<WsSession>(srv_, std::move(stream_), std::move(req_));
+    expire_never();
+    timer_.cancel();
+    beast::error_code ec;
+    socket_.non_blocking(false, ec);
+    auto ws = std::make_shared<WsSession>(srv_, beast::tcp_stream(tcp::socket(std::move(socket_))), std::move(req_));
     {
       std::lock_guard<std::mutex> g(srv_.mu);
       srv_.sessions[ws.get()] = ws;
@@ -355,18 +586,25 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
   }
 
   Impl& srv_;
-  beast::tcp_stream stream_;
+  Socket socket_;
+  std::mutex socket_mu_;  // a worker's send against the loop's abort
+  Timer timer_;
+  Clock::time_point deadline_ = Clock::time_point::max();
+  bool timer_armed_ = false;
+  unsigned timer_gen_ = 0;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   Request req_;
   const App::Route* route_ = nullptr;
   bool keep_alive_ = true;
   bool head_ = false;
+  std::string out_head_;
+  std::string out_body_;
   std::unique_ptr<std::array<char, 16384>> scratch_;
 };
 
 void Server::Impl::accept() {
-  acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept([this](beast::error_code ec, Socket socket) {
     if (!acceptor.is_open() || exiting.load()) return;
     if (!ec) {
       socket.set_option(tcp::no_delay(true), ec);

@@ -1,7 +1,9 @@
 #pragma once
 // Serving an App over HTTP/1.1 and WebSocket on one address: one event-loop thread that reads
 // requests, runs the middleware and the loop handlers and writes answers, plus a worker pool
-// for the pool handlers; every WebSocket session gets a thread of its own.
+// for the pool handlers (a worker also sends its handler's answer, as far as the socket takes it
+// at once); every WebSocket session gets a thread of its own. Workers that run out of work
+// spin for a moment before they sleep.
 //
 //     server::Server http(app);
 //     http.start({.host = "127.0.0.1", .port = 47861});   // throws when it cannot listen

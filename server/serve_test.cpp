@@ -2,14 +2,24 @@
 // threads and the live socket.
 #include <gtest/gtest.h>
 
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
 #include "server/models.h"
+#include "server/serve.h"
 #include "tests/support/test_server.h"
 
 namespace {
+
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+namespace net = boost::asio;
 
 using vtx_test::TestServer;
 
@@ -92,7 +102,9 @@ TEST(ServePages, AssetsFaviconAndRoutesBehindTheCookie) {
        }) {
     auto r = srv.get(c.target);
     EXPECT_EQ(r.status, c.status) << c.target;
-    if (c.type) EXPECT_EQ(r.header("content-type"), c.type) << c.target;
+    if (c.type) {
+      EXPECT_EQ(r.header("content-type"), c.type) << c.target;
+    }
     if (c.status == 404 && std::string(c.target).rfind("/models/", 0) == 0) {
       EXPECT_EQ(r.body, "") << c.target;
       EXPECT_FALSE(r.header("content-type")) << c.target;
@@ -218,6 +230,93 @@ TEST(ServeLive, SessionsReadAndWriteBothWaysUntilStopped) {
   // Stopping the server ends the session's handler.
   srv.reset();
   EXPECT_EQ(ended.load(), 1);
+}
+
+// One keep-alive connection, request after request.
+struct KeepAlive {
+  net::io_context ioc;
+  beast::tcp_stream stream{ioc};
+  beast::flat_buffer buf;
+
+  explicit KeepAlive(unsigned short port) {
+    stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  }
+
+  bhttp::response<bhttp::string_body> request(bhttp::verb verb, const std::string& target) {
+    bhttp::request<bhttp::empty_body> req{verb, target, 11};
+    req.set(bhttp::field::host, "127.0.0.1");
+    bhttp::write(stream, req);
+    bhttp::response_parser<bhttp::string_body> p;
+    p.body_limit(64 << 20);
+    p.skip(verb == bhttp::verb::head);
+    bhttp::read(stream, buf, p);
+    return p.release();
+  }
+
+  // How the connection ended when nothing more is sent: eof when the server closed it.
+  beast::error_code wait_for_close(std::chrono::seconds limit) {
+    beast::error_code got;
+    char c;
+    stream.expires_after(limit);
+    stream.async_read_some(net::buffer(&c, 1), [&](beast::error_code ec, std::size_t) { got = ec; });
+    ioc.restart();
+    ioc.run();
+    return got;
+  }
+};
+
+std::string pattern(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 23);
+  return s;
+}
+
+TEST(ServeAnswers, LargeAnswersArriveWholeOnAKeptConnectionAndIdleOnesAreDropped) {
+  // Larger than a socket takes at once: the rest is written after the first send.
+  const std::string big = pattern(8 << 20);
+  server::App app;
+  app.add("GET", "/big", [&big](const server::Request&) { return server::Response::bytes(big, "application/octet-stream"); });
+  app.add("GET", "/big-loop", [&big](const server::Request&) { return server::Response::bytes(big, "application/octet-stream"); },
+          {.pool = false});
+  app.add("GET", "/small", [](const server::Request&) { return server::Response::json({{"ok", true}}); });
+  server::Server http(app);
+  http.start({.host = "127.0.0.1", .port = 0, .pool_threads = 4, .idle_timeout = std::chrono::seconds(1)});
+
+  KeepAlive c(http.port());
+  auto t0 = std::chrono::steady_clock::now();
+  for (const char* target : {"/big", "/big-loop"}) {
+    auto r = c.request(bhttp::verb::get, target);
+    EXPECT_EQ(r.result_int(), 200) << target;
+    EXPECT_TRUE(r.body() == big) << target << ": " << r.body().size() << " bytes";
+    auto head = c.request(bhttp::verb::head, target);
+    EXPECT_EQ(head[bhttp::field::content_length], std::to_string(big.size())) << target;
+    EXPECT_EQ(head.body(), "") << target;
+  }
+  // Requests that keep coming keep the connection past its idle time-out...
+  while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(1800)) {
+    EXPECT_EQ(c.request(bhttp::verb::get, "/small").body(), R"({"ok":true})");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // ...and a connection left idle is closed by the server.
+  auto idle_from = std::chrono::steady_clock::now();
+  EXPECT_EQ(c.wait_for_close(std::chrono::seconds(5)), net::error::eof);
+  EXPECT_GE(std::chrono::steady_clock::now() - idle_from, std::chrono::milliseconds(500));
+}
+
+TEST(ServeAnswers, AnAnswerHttpForbidsIsA500AndTheServerGoesOn) {
+  TestServer::Options o;
+  o.extra_routes = [](server::App& app, server::Context&) {
+    auto bad = [](const server::Request&) { return server::Response::text("not allowed on a 204", 204); };
+    app.add("GET", "/t/bad", bad);
+    app.add("GET", "/t/bad-loop", bad, {.pool = false});
+  };
+  TestServer srv(o);
+  for (const char* target : {"/t/bad", "/t/bad-loop"}) {
+    auto r = srv.get(target);
+    EXPECT_EQ(r.status, 500) << target;
+    EXPECT_EQ(r.body, "Internal Server Error") << target;
+  }
+  EXPECT_EQ(srv.get("/favicon.ico").status, 204);
 }
 
 }  // namespace
