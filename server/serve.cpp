@@ -81,13 +81,8 @@ class Workers {
 
   static Clock::rep now() { return Clock::now().time_since_epoch().count(); }
 
-  static void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-  }
+  // A spinning worker gives its core to any thread that is ready to run.
+  static void relax() { std::this_thread::yield(); }
 
   // Under mu_: whether to wake a sleeping worker (then counted as on its way) so that `waiting`
   // tasks find a worker and one is left spinning.
@@ -119,7 +114,7 @@ class Workers {
         // Until the pool has had no work for a while.
         for (unsigned i = 1; pending_.load(std::memory_order_acquire) == 0; ++i) {
           relax();
-          if (i % 64 == 0 && now() - last_post_.load(std::memory_order_relaxed) >= SPIN_TICKS) break;
+          if (i % 8 == 0 && now() - last_post_.load(std::memory_order_relaxed) >= SPIN_TICKS) break;
         }
         g.lock();
         --spinning_;
