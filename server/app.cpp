@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "base/http.h"
 #include "base/print.h"
 #include "base/text.h"
 #include "server/http.h"
@@ -490,26 +491,12 @@ std::string media_type(std::string_view file_name) {
 }
 
 std::string url_decode(std::string_view s, bool plus_space) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2])));
-      i += 2;
-    } else if (c == '+' && plus_space) {
-      out.push_back(' ');
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
+  if (!plus_space) return http::percent_decode(s);
+  // '+' is a space only where the form encoding wrote it; a "%2B" decodes to '+' afterwards.
+  std::string spaced(s);
+  for (char& c : spaced)
+    if (c == '+') c = ' ';
+  return http::percent_decode(spaced);
 }
 
 std::vector<std::pair<std::string, std::string>> parse_query(std::string_view qs) {
