@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/config.h"
-#include "app/paths.h"
+#include "settings/config.h"
+#include "settings/paths.h"
 #include "app/shell.h"
 #include "base/json_io.h"
 #include "base/print.h"

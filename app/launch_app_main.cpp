@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/launch_app.h"
-#include "app/ssl_roots.h"
+#include "settings/ssl_roots.h"
 #include "base/print.h"
 
 int main() {

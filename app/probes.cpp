@@ -4,8 +4,8 @@
 
 #include "app/shell.h"
 #include "base/text.h"
-#include "core/agent/grammar.h"
-#include "core/agent/tools.h"
+#include "core/agent/grammar/grammar.h"
+#include "core/agent/tables/tools.h"
 
 namespace vantorix_main {
 

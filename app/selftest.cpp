@@ -19,7 +19,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "app/launch_app.h"
 #include "app/probes.h"
 #include "app/shell.h"

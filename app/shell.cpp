@@ -22,8 +22,8 @@
 #include <system_error>
 #include <thread>
 
-#include "app/config.h"
-#include "app/paths.h"
+#include "settings/config.h"
+#include "settings/paths.h"
 #include "base/print.h"
 #include "base/process.h"
 #include "base/text.h"

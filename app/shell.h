@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ssl_roots.h"
+#include "settings/ssl_roots.h"
 #include "platform/single_instance.h"
 #include "platform/webview.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/launch_app.h"
-#include "app/paths.h"
+#include "settings/paths.h"
 #include "app/testing/shell_env.h"
 #include "base/json_io.h"
 #include "platform/fake/webview_fake.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "app/paths.h"
+#include "settings/paths.h"
 #include "app/shell.h"
 #include "app/testing/shell_env.h"
 #include "base/json_io.h"

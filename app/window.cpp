@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/launch_app.h"
-#include "app/paths.h"
+#include "settings/paths.h"
 #include "app/shell.h"
 #include "base/print.h"
 #include "base/process.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "app/config.h"
-#include "app/paths.h"
+#include "settings/config.h"
+#include "settings/paths.h"
 #include "base/http.h"
 #include "base/json_io.h"
 #include "base/print.h"

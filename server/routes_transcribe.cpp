@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "base/text.h"
 #include "core/agent/agent.h"
 #include "core/agent/complete_command.h"

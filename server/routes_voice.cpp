@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "base/text.h"
 #include "core/learned/trace.h"
 #include "core/speech/persona.h"

@@ -7,7 +7,7 @@
 #include <exception>
 #include <mutex>
 
-#include "app/paths.h"
+#include "settings/paths.h"
 #include "base/print.h"
 #include "base/text.h"
 #include "core/agent/agent.h"

@@ -8,8 +8,8 @@
 #include <future>
 #include <thread>
 
-#include "app/config.h"
-#include "app/paths.h"
+#include "settings/config.h"
+#include "settings/paths.h"
 #include "base/json_io.h"
 #include "base/regex.h"
 #include "base/testing/temp_dir.h"
@@ -120,10 +120,10 @@ TEST_F(Routes, OnlyChatModeGoesToChat) {
   ASSERT_TRUE(agent.ready());
   for (const char* mode : {"Chat", "live", "", "work"})
     srv().post("/api/command", json{{"text", "open notepad"}, {"mode", mode}}.dump());
-  EXPECT_EQ(agent._work().size(), 4u);
-  EXPECT_TRUE(agent._chat().empty());
+  EXPECT_EQ(agent.work().size(), 4u);
+  EXPECT_TRUE(agent.chat_log().empty());
   srv().post("/api/command", R"({"text":"tell me a joke","mode":"chat"})");
-  EXPECT_EQ(agent._chat().size(), 2u);
+  EXPECT_EQ(agent.chat_log().size(), 2u);
   EXPECT_EQ(trace().at(1), "### COMMAND (Chat): 'open notepad'");
 }
 
@@ -224,8 +224,8 @@ TEST_F(Routes, StopClearChatAndPageState) {
   EXPECT_EQ(srv().post("/api/stop").json(), json({{"ok", true}, {"reply", "Stopped, sir."}}));
   EXPECT_TRUE(agent.stop_requested());
   EXPECT_EQ(srv().post("/api/clear-chat").json(), json({{"ok", true}}));
-  EXPECT_TRUE(agent._chat().empty());
-  EXPECT_EQ(agent._work().size(), 1u);
+  EXPECT_TRUE(agent.chat_log().empty());
+  EXPECT_EQ(agent.work().size(), 1u);
 
   EXPECT_EQ(srv().post("/api/page-state", R"({"why":"x","busy":false,"mode":"work"})").json(), json({{"ok", true}}));
   srv().post("/api/page-state",
@@ -255,15 +255,15 @@ TEST_F(Routes, TheOneCallVoiceRoute) {
   // The assistant's own words heard back.
   hear({"did not catch that sir", "", "", ""});
   EXPECT_EQ(srv().post("/api/voice", "wav").json(), nothing);
-  EXPECT_TRUE(agent._work().empty());
+  EXPECT_TRUE(agent.work().empty());
 
   hear({"open notepad", "", "", ""});
   auto r = srv().post("/api/voice", "wav").json();
   EXPECT_EQ(r["heard"], "open notepad");
   EXPECT_EQ(r["speak"], r["reply"]);
-  EXPECT_EQ(agent._work().size(), 1u);
+  EXPECT_EQ(agent.work().size(), 1u);
   srv().post("/api/voice?mode=chat", "wav");
-  EXPECT_EQ(agent._chat().size(), 2u);
+  EXPECT_EQ(agent.chat_log().size(), 2u);
   EXPECT_EQ(trace(), (std::vector<std::string>{"### HEARD: not clear -- asking again", "### HEARD: quota exhausted"}));
 }
 
@@ -295,7 +295,7 @@ TEST_F(Routes, TheLiveSocketConnectsTheSessionToTheAgent) {
   auto command = live::agent_fn();
   ASSERT_TRUE(remember && command);
   remember("what time is it", "It is noon, sir.");
-  auto work = srv().ctx().agent->_work();
+  auto work = srv().ctx().agent->work();
   ASSERT_EQ(work.size(), 1u);
   EXPECT_EQ(work[0].second, "It is noon, sir.");
   EXPECT_EQ(command("hi"), "Assistant offline: no_key");

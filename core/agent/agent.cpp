@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "base/print.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
@@ -46,7 +46,7 @@ std::string Agent::do_(const std::string& text) {
   PcLockHold hold(_pc_lock, PC_LOCK_WAIT);
   if (!hold) return std::string(PC_BUSY_REPLY);
   std::string reply = NOT_YET;
-  _remember_work(text, reply);
+  remember_work(text, reply);
   return reply;
 }
 
@@ -110,20 +110,20 @@ void Agent::clear_chat() {
   chat_.clear();
 }
 
-std::vector<std::pair<std::string, std::string>> Agent::_work() const {
+std::vector<std::pair<std::string, std::string>> Agent::work() const {
   std::lock_guard<std::mutex> g(mu_);
   return {work_.begin(), work_.end()};
 }
 
-void Agent::_remember_work(const std::string& text, const std::string& reply) {
+void Agent::remember_work(const std::string& text, const std::string& reply) {
   std::lock_guard<std::mutex> g(mu_);
   work_.emplace_back(text, reply);
   while (work_.size() > WORK_KEEP) work_.pop_front();
 }
 
-Agent::json Agent::_work_turns(const std::string& text) const {
+Agent::json Agent::work_turns(const std::string& text) const {
   json turns = json::array();
-  for (const auto& [said, reply] : _work()) {
+  for (const auto& [said, reply] : work()) {
     turns.push_back({{"role", "user"}, {"parts", json::array({{{"text", said}}})}});
     turns.push_back({{"role", "model"}, {"parts", json::array({{{"text", reply}}})}});
   }
@@ -131,7 +131,7 @@ Agent::json Agent::_work_turns(const std::string& text) const {
   return turns;
 }
 
-std::vector<std::pair<std::string, std::string>> Agent::_chat() const {
+std::vector<std::pair<std::string, std::string>> Agent::chat_log() const {
   std::lock_guard<std::mutex> g(mu_);
   return {chat_.begin(), chat_.end()};
 }

@@ -55,12 +55,12 @@ class Agent {
   void clear_chat();
 
   // The work history, oldest first (at most 10 pairs of user words and reply).
-  std::vector<std::pair<std::string, std::string>> _work() const;
-  void _remember_work(const std::string& text, const std::string& reply);
+  std::vector<std::pair<std::string, std::string>> work() const;
+  void remember_work(const std::string& text, const std::string& reply);
   // The model chain's turn list for the current text.
-  json _work_turns(const std::string& text) const;
+  json work_turns(const std::string& text) const;
   // Chat history entries, oldest first: {"role", "text"}.
-  std::vector<std::pair<std::string, std::string>> _chat() const;
+  std::vector<std::pair<std::string, std::string>> chat_log() const;
 
  private:
   static std::set<std::string> words_of(const std::string& text);

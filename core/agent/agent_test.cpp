@@ -24,11 +24,11 @@ TEST(AgentStandIn, EchoMemoryOfSpokenTexts) {
 
 TEST(AgentStandIn, WorkHistoryAndTurns) {
   agent::Agent a;
-  for (int i = 0; i < 12; ++i) a._remember_work("say " + std::to_string(i), "reply " + std::to_string(i));
-  auto work = a._work();
+  for (int i = 0; i < 12; ++i) a.remember_work("say " + std::to_string(i), "reply " + std::to_string(i));
+  auto work = a.work();
   ASSERT_EQ(work.size(), 10u);
   EXPECT_EQ(work.front().first, "say 2");
-  auto turns = a._work_turns("now");
+  auto turns = a.work_turns("now");
   ASSERT_EQ(turns.size(), 21u);
   EXPECT_EQ(turns[0]["role"], "user");
   EXPECT_EQ(turns[1]["parts"][0]["text"], "reply 2");

@@ -171,6 +171,6 @@ inline std::function<std::string(const std::string& wav, const std::vector<std::
 // The find-in-app skill's search term for an utterance, in place of the model.
 inline std::function<std::string(const std::string& text)> FIND_PARSE_FN;
 // A true value lets phone skills pause for the screen to settle; false skips every pause.
-inline std::atomic<double> _SEND_WAIT{1.0};
+inline std::atomic<double> SEND_WAIT{1.0};
 
 }  // namespace agent

@@ -75,7 +75,7 @@ BookInMemory::BookInMemory(const std::vector<std::string>& names) {
 }
 
 void BookInMemory::add(std::string_view spoken, std::string value) {
-  std::string key = _norm(spoken);
+  std::string key = norm(spoken);
   std::lock_guard<std::mutex> g(mu_);
   for (auto& e : entries_)
     if (e.first == key) {
@@ -90,12 +90,12 @@ void BookInMemory::add_kin(std::string_view word, std::string contact) {
   kin_.emplace_back(std::string(word), std::move(contact));
 }
 
-std::vector<std::pair<std::string, std::string>> BookInMemory::_book() {
+std::vector<std::pair<std::string, std::string>> BookInMemory::book() {
   std::lock_guard<std::mutex> g(mu_);
   return entries_;
 }
 
-std::string BookInMemory::_norm(std::string_view name) {
+std::string BookInMemory::norm(std::string_view name) {
   std::string low = text::lower(name);
   std::string out;
   for (char c : low) {
@@ -111,21 +111,21 @@ std::string BookInMemory::_norm(std::string_view name) {
 std::string BookInMemory::resolve(std::string_view spoken) {
   std::string s = text::strip(spoken);
   if (digit_count(s) >= 10) return s;
-  auto book = _book();
-  if (book.empty()) return s;
-  std::string key = _norm(s);
+  auto entries = book();
+  if (entries.empty()) return s;
+  std::string key = norm(s);
   if (key.empty()) return s;
-  for (const auto& [k, v] : book)
+  for (const auto& [k, v] : entries)
     if (k == key) return v;
   std::vector<std::string> keys;
-  for (const auto& e : book) keys.push_back(e.first);
+  for (const auto& e : entries) keys.push_back(e.first);
   auto close = similarity::get_close_matches(key, keys, 1, 0.72);
   if (!close.empty())
-    for (const auto& [k, v] : book)
+    for (const auto& [k, v] : entries)
       if (k == close[0]) return v;
   std::string sk = skeleton(key);
   if (!sk.empty())
-    for (const auto& [k, v] : book)
+    for (const auto& [k, v] : entries)
       if (skeleton(k) == sk) return v;
   return s;
 }
@@ -133,8 +133,8 @@ std::string BookInMemory::resolve(std::string_view spoken) {
 bool BookInMemory::is_known(std::string_view spoken) {
   std::string s = text::strip(spoken);
   if (s.empty()) return false;
-  std::string key = _norm(s);
-  for (const auto& e : _book())
+  std::string key = norm(s);
+  for (const auto& e : book())
     if (e.first == key) return true;
   return resolve(s) != s;
 }
@@ -211,22 +211,22 @@ json DevicesInMemory::target(std::string_view kind) {
   return ids_as_target(is_phone_kind(kind) ? phone_target_ : pc_target_);
 }
 
-json DevicesInMemory::_rows(bool) {
+json DevicesInMemory::rows(bool) {
   std::lock_guard<std::mutex> g(mu_);
   json pcs = json::array({json{{"id", "this"}, {"kind", "pc"}, {"label", pc_label_}}});
   return json{{"phones", phones_}, {"pcs", pcs}};
 }
 
 json DevicesInMemory::list_all(bool fresh) {
-  json out = _rows(fresh);
+  json out = rows(fresh);
   out["target"] = json{{"phone", target("phone")}, {"pc", target("pc")}};
   out["focus"] = focus();
   return out;
 }
 
 std::string DevicesInMemory::label_of(std::string_view kind, std::string_view dev_id) {
-  json rows = _rows(false)[is_phone_kind(kind) ? "phones" : "pcs"];
-  for (const json& r : rows)
+  json list = rows(false)[is_phone_kind(kind) ? "phones" : "pcs"];
+  for (const json& r : list)
     if (r.value("id", "") == dev_id) return r.value("label", "");
   return "";
 }

@@ -26,9 +26,9 @@ class ContactsBook {
   virtual ~ContactsBook() = default;
   // Folding key of a spoken name -> stored value (a contact name, or "+" and digits), in the
   // book's order; a fresh copy on each call.
-  virtual std::vector<std::pair<std::string, std::string>> _book() = 0;
+  virtual std::vector<std::pair<std::string, std::string>> book() = 0;
   // Folding key: lower case, only a-z and spaces, repeated letters cut to one, spaces single.
-  virtual std::string _norm(std::string_view name) = 0;
+  virtual std::string norm(std::string_view name) = 0;
   // True when the name's key is in the book or resolve() maps it to something else.
   virtual bool is_known(std::string_view spoken) = 0;
   // The contact a family word stands for; any other text comes back stripped.
@@ -51,8 +51,8 @@ class BookInMemory : public ContactsBook {
   // A family word (lower case) and the contact it stands for.
   void add_kin(std::string_view word, std::string contact);
 
-  std::vector<std::pair<std::string, std::string>> _book() override;
-  std::string _norm(std::string_view name) override;
+  std::vector<std::pair<std::string, std::string>> book() override;
+  std::string norm(std::string_view name) override;
   bool is_known(std::string_view spoken) override;
   std::string kin(std::string_view name) override;
   std::string resolve(std::string_view spoken) override;
@@ -77,7 +77,7 @@ class DeviceRegistry {
   // {phones: rows, pcs: [this PC], target, focus}; each row has id, kind and label.
   virtual json list_all(bool fresh = false) = 0;
   // {phones, pcs} from a cache at most 4 seconds old unless fresh.
-  virtual json _rows(bool fresh = false) = 0;
+  virtual json rows(bool fresh = false) = 0;
   // The label of the row with that id among the current rows of the kind, or "".
   virtual std::string label_of(std::string_view kind, std::string_view dev_id) = 0;
   // Makes `which` ("" for all, an id, a list of ids) the kind's target and the kind the focus;
@@ -96,7 +96,7 @@ class DevicesInMemory : public DeviceRegistry {
   std::string focus() override;
   json target(std::string_view kind) override;
   json list_all(bool fresh = false) override;
-  json _rows(bool fresh = false) override;
+  json rows(bool fresh = false) override;
   std::string label_of(std::string_view kind, std::string_view dev_id) override;
   std::string select(std::string_view kind, const json& which) override;
 

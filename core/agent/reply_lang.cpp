@@ -1,7 +1,7 @@
 #include "core/agent/reply_lang.h"
 
-#include "app/config.h"
-#include "app/paths.h"
+#include "settings/config.h"
+#include "settings/paths.h"
 #include "base/json_io.h"
 #include "base/text.h"
 

@@ -2,7 +2,7 @@
 
 #include <fmt/printf.h>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/sigv4.h"

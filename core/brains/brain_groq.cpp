@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/brains/brain_bedrock.h"

@@ -96,10 +96,10 @@ std::pair<std::string, std::string> _multipart(const std::vector<FormField>& fie
 // The transcript, "" when nothing usable was heard, or "__UNCLEAR__".
 std::string hear(const std::string& wav_bytes, const std::vector<std::string>& vocabulary = {});
 
-extern const std::set<std::string> _OK_LANGS;
-extern const std::set<std::string> _NOISE;
-extern const std::set<std::string> _MATH_WORDS;
-extern const std::set<std::string> _EASY_WORDS;
+extern const std::set<std::string> OK_LANGS;
+extern const std::set<std::string> NOISE;
+extern const std::set<std::string> MATH_WORDS;
+extern const std::set<std::string> EASY_WORDS;
 bool _noise_re(std::string_view text);  // the caption and credit pattern, searched anywhere
 
 bool _repeats(std::string_view text);

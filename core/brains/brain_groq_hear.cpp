@@ -7,7 +7,7 @@
 #include <limits>
 #include <mutex>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
@@ -128,10 +128,10 @@ void _set_raw(Raw r) {
 
 // ---- tables
 
-const std::set<std::string> _OK_LANGS = {"bengali", "bn", "en", "english", "gu", "gujarati", "hi", "hindi",
+const std::set<std::string> OK_LANGS = {"bengali", "bn", "en", "english", "gu", "gujarati", "hi", "hindi",
                                          "marathi", "mr", "ne", "nepali", "pa", "punjabi", "ur", "urdu"};
 
-const std::set<std::string> _NOISE = {"applause",
+const std::set<std::string> NOISE = {"applause",
                                       "bye",
                                       "music",
                                       "okay",
@@ -146,12 +146,12 @@ const std::set<std::string> _NOISE = {"applause",
                                       "you",
                                       "subtitles by the amara org community"};
 
-const std::set<std::string> _MATH_WORDS = {
+const std::set<std::string> MATH_WORDS = {
     "and",   "aur",    "barabar", "by",     "crore",      "divide",   "divided", "dot",   "equal", "equals",
     "ghata", "guna",   "hai",     "hota",   "hundred",    "into",     "is",      "jod",   "kitna", "lakh",
     "minus", "multiplied", "multiply", "plus", "point", "thousand", "times",   "to",    "x",     "zero"};
 
-const std::set<std::string> _EASY_WORDS = {
+const std::set<std::string> EASY_WORDS = {
     "accha", "acha",  "achha", "agla",  "bas",       "cancel",   "done",  "ha",   "haa",      "haan",
     "haan ji", "han", "hello", "hello vantorix", "hey", "hey vantorix", "hi", "hi vantorix", "na", "nahi",
     "nahin", "next",  "no",    "ok",    "okay",      "pause",    "play",  "ruk",  "ruk ja",   "ruko",
@@ -174,7 +174,7 @@ bool _repeats(std::string_view s) {
   if (n < 5) return false;
   long mathy = 0;
   for (const auto& w : words)
-    if (text::isdigit(w) || _MATH_WORDS.count(w)) ++mathy;
+    if (text::isdigit(w) || MATH_WORDS.count(w)) ++mathy;
   if (2 * mathy >= n) return false;
   for (long size = 1; size <= 3; ++size) {
     for (long i = 0; i <= n - 3 * size; ++i) {
@@ -215,7 +215,7 @@ bool _unsure(const json& data) {
   for (char c : text::lower(said_text))
     if ((c >= 'a' && c <= 'z') || c == ' ') said += c;
   said = text::strip(said);
-  if (m->worst < floor && m->worst >= -2.2 && m->noisy <= quiet && _EASY_WORDS.count(said)) {
+  if (m->worst < floor && m->worst >= -2.2 && m->noisy <= quiet && EASY_WORDS.count(said)) {
     put_unsure(std::nullopt);
     return false;
   }
@@ -333,7 +333,7 @@ std::string hear(const std::string& wav_bytes, const std::vector<std::string>& v
   if (data.is_object() && data.contains("language") && !data["language"].is_null())
     reported = config::text_form(data["language"]);
   std::string seen = text::lower(text::strip(reported));
-  if (lang.empty() && !seen.empty() && !_OK_LANGS.count(seen) && word_count(said) <= 4) {
+  if (lang.empty() && !seen.empty() && !OK_LANGS.count(seen) && word_count(said) <= 4) {
     put_unsure(Unsure{0, 0, 0, 0, text::cut(said, 60), fmt::sprintf("heard %s -- treated as noise", seen)});
     return "";
   }
@@ -349,7 +349,7 @@ std::string hear(const std::string& wav_bytes, const std::vector<std::string>& v
   }
 
   std::string bare = text::strip(text::strip(text::lower(said)), " .!");
-  if (_NOISE.count(bare)) return "";
+  if (NOISE.count(bare)) return "";
   if (_noise_re(text::lower(said)) && word_count(said) <= 10) return "";
 
   static const re::Pattern kDomain(R"((?:www\.)?[a-z0-9-]+\.(?:com|org|net|in|co|tv))");

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "base/http.h"
 #include "base/print.h"
 #include "base/text.h"

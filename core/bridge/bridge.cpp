@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <random>
 
-#include "app/config.h"
-#include "app/paths.h"
+#include "settings/config.h"
+#include "settings/paths.h"
 #include "base/json_io.h"
 #include "base/print.h"
 #include "base/text.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/paths.h"
+#include "settings/paths.h"
 #include "base/print.h"
 
 namespace trace {

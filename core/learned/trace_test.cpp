@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/paths.h"
+#include "settings/paths.h"
 
 namespace {
 

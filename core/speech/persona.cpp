@@ -1,6 +1,6 @@
 #include "core/speech/persona.h"
 
-#include "app/paths.h"
+#include "settings/paths.h"
 #include "base/json_io.h"
 #include "base/text.h"
 

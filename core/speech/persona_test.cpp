@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/paths.h"
+#include "settings/paths.h"
 #include "base/json_io.h"
 
 namespace fs = std::filesystem;

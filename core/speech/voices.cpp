@@ -3,8 +3,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/config.h"
-#include "app/paths.h"
+#include "settings/config.h"
+#include "settings/paths.h"
 #include "base/http.h"
 #include "base/json_io.h"
 #include "base/text.h"

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "app/paths.h"
+#include "settings/paths.h"
 #include "core/agent/agent.h"
 
 namespace vtx_test {

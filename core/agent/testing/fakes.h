@@ -36,9 +36,9 @@ class FakeDevices : public DevicesInMemory {
     if (fail_list) throw std::runtime_error("adb did not answer");
     return DevicesInMemory::list_all(fresh);
   }
-  json _rows(bool fresh = false) override {
+  json rows(bool fresh = false) override {
     if (fail_rows) throw std::runtime_error("adb did not answer");
-    return DevicesInMemory::_rows(fresh);
+    return DevicesInMemory::rows(fresh);
   }
   std::string select(std::string_view kind, const json& which) override {
     ++select_calls;

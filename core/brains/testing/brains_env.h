@@ -7,8 +7,8 @@
 #include <fstream>
 #include <memory>
 
-#include "app/config.h"
-#include "app/paths.h"
+#include "settings/config.h"
+#include "settings/paths.h"
 #include "base/testing/data_folder.h"
 #include "base/testing/temp_dir.h"
 #include "core/brains/brain_azure.h"

@@ -1,0 +1,216 @@
+#include "core/agent/tables/tools.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "base/text.h"
+
+namespace agent {
+namespace {
+
+// Said by a tool whose subsystem has not registered yet and that has no honest answer of its
+// own without it: never a claim that something was done.
+constexpr std::string_view NOT_READY = "Sorry, sir -- I cannot do that yet.";
+
+std::string arg_str(const json& args, const char* key) {
+  auto it = args.find(key);
+  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+std::optional<long long> parse_int(const std::string& s) {
+  std::string t = text::strip(s);
+  if (t.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(t.c_str(), &end, 10);
+  if (errno == 0 && end && *end == '\0') return v;
+  double d = std::strtod(t.c_str(), &end);
+  if (end && *end == '\0' && std::isfinite(d)) return static_cast<long long>(d);
+  return std::nullopt;
+}
+
+std::optional<json> convert(const json& v, ParamKind kind) {
+  switch (kind) {
+    case ParamKind::Text:
+      if (v.is_string()) return v;
+      if (v.is_boolean()) return json(v.get<bool>() ? "True" : "False");
+      if (v.is_number_integer() || v.is_number_unsigned()) return json(v.dump());
+      if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (std::floor(d) == d && std::fabs(d) < 1e15) return json(std::to_string(static_cast<long long>(d)));
+        return json(v.dump());
+      }
+      return json(v.dump());
+    case ParamKind::Int:
+      if (v.is_number_integer() || v.is_number_unsigned()) return v;
+      if (v.is_number_float() && std::isfinite(v.get<double>()))
+        return json(static_cast<long long>(v.get<double>()));
+      if (v.is_string())
+        if (auto n = parse_int(v.get<std::string>())) return json(*n);
+      return std::nullopt;
+    case ParamKind::Bool: {
+      if (v.is_boolean()) return v;
+      if (v.is_number()) return json(v.get<double>() != 0.0);
+      if (v.is_string()) {
+        std::string w = text::lower(text::strip(v.get<std::string>()));
+        if (w == "true" || w == "yes" || w == "1" || w == "on") return json(true);
+        if (w == "false" || w == "no" || w == "0" || w == "off" || w.empty()) return json(false);
+      }
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---- Tool
+
+std::string Tool::first_line() const {
+  std::string d = text::strip(description);
+  if (d.empty()) return name;
+  size_t nl = d.find_first_of("\r\n");
+  return nl == std::string::npos ? d : d.substr(0, nl);
+}
+
+std::vector<std::string> Tool::param_names() const {
+  std::vector<std::string> out;
+  for (const ToolParam& p : params) out.push_back(p.name);
+  return out;
+}
+
+json bind_args(const Tool& tool, const json& args) {
+  if (!args.is_null() && !args.is_object())
+    throw ToolCallError(tool.name + "() takes named arguments");
+  json given = args.is_object() ? args : json::object();
+  for (auto it = given.begin(); it != given.end(); ++it) {
+    bool known = false;
+    for (const ToolParam& p : tool.params) known = known || p.name == it.key();
+    if (!known) throw ToolCallError(tool.name + "() got an unexpected argument '" + it.key() + "'");
+  }
+  json out = json::object();
+  for (const ToolParam& p : tool.params) {
+    auto it = given.find(p.name);
+    std::optional<json> v;
+    if (it != given.end() && !it->is_null()) {
+      v = convert(*it, p.kind);
+      // A value of the wrong kind falls back to the default where there is one; a required
+      // parameter keeps what was given so that its tool can answer about it.
+      if (!v) v = p.def ? *p.def : *it;
+    } else if (p.def) {
+      v = *p.def;
+    } else {
+      throw ToolCallError(tool.name + "() is missing the argument '" + p.name + "'");
+    }
+    out[p.name] = *v;
+  }
+  return out;
+}
+
+// ---- the table
+
+ToolTable::ToolTable() : tools_(_tool_rows()) {
+  for (const Tool& t : tools_) {
+    std::string name = t.name;
+    fns_.push_back([name](const json& args) { return stand_in(name, args); });
+  }
+}
+
+const Tool* ToolTable::find(std::string_view name) const {
+  for (const Tool& t : tools_)
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+std::vector<std::string> ToolTable::names() const {
+  std::vector<std::string> out;
+  for (const Tool& t : tools_) out.push_back(t.name);
+  return out;
+}
+
+bool ToolTable::bind(std::string_view name, ToolFn fn) {
+  for (size_t i = 0; i < tools_.size(); ++i) {
+    if (tools_[i].name != name) continue;
+    if (!fn) return unbind(name);
+    std::lock_guard<std::mutex> g(mu_);
+    fns_[i] = std::move(fn);
+    return true;
+  }
+  return false;
+}
+
+bool ToolTable::unbind(std::string_view name) {
+  for (size_t i = 0; i < tools_.size(); ++i) {
+    if (tools_[i].name != name) continue;
+    std::string n = tools_[i].name;
+    std::lock_guard<std::mutex> g(mu_);
+    fns_[i] = [n](const json& args) { return stand_in(n, args); };
+    return true;
+  }
+  return false;
+}
+
+ToolFn ToolTable::fn(std::string_view name) const {
+  for (size_t i = 0; i < tools_.size(); ++i) {
+    if (tools_[i].name != name) continue;
+    std::lock_guard<std::mutex> g(mu_);
+    return fns_[i];
+  }
+  return {};
+}
+
+std::string ToolTable::call(std::string_view name, const json& args) const {
+  const Tool* t = find(name);
+  if (!t) throw ToolCallError("no tool named '" + std::string(name) + "'");
+  json bound = bind_args(*t, args);
+  ToolFn f = fn(name);  // copied, so a tool may rebind tools while it runs
+  return f(bound);
+}
+
+ToolTable TOOLS;
+
+std::vector<ToolSpec> tool_specs() {
+  std::vector<ToolSpec> out;
+  for (const Tool& t : TOOLS) {
+    ToolSpec s{t.name, t.first_line(), {}};
+    for (const ToolParam& p : t.params) s.params.emplace_back(p.name, p.name);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// ---- stand-ins: the tool's own answer for "nothing connected, nothing found, nothing saved"
+
+std::string stand_in(std::string_view name, const json& args) {
+  auto s = [&](const char* key) { return arg_str(args, key); };
+  auto empty = [&](const char* key) { return text::strip(s(key)).empty(); };
+
+  if (name == "pc_list_apps")
+    return empty("filter") ? "No app found." : "No app found for '" + s("filter") + "'.";
+  if (name == "next_song") return "Nothing is playing right now, sir. What would you like?";
+  if (name == "youtube_options") return "Nothing found for '" + s("query") + "'.";
+  if (name == "youtube_pick") return "Please search for a video first, then say the number.";
+  if (name == "contact_pick") return "I have not offered a contact list yet.";
+  if (name == "phone_choose" || name == "phone_inventory") return "No phone is connected.";
+  if (name == "use_phone") return "No phone is connected, sir.";
+  if (name == "phone_count") return "0 phone(s) connected.";
+  if (name == "pc_list_windows") return "Nothing appears to be open.";
+  if (name == "phone_call" && empty("number")) return "Who should I call, sir?";
+  if (name == "ai_call")
+    return empty("who") ? "Who should I call, sir?"
+                        : "Connect your phone first, sir -- the AI call goes out from your phone, "
+                          "on speaker, next to the PC.";
+  if (name == "vision_task" && text::lower(text::strip(s("target"))) != "phone")
+    return "Vision tasks work on the phone only for now, sir.";
+  if (name == "site_search" && empty("query")) return "What should I search for, sir?";
+  if (name == "smart_home" && empty("command"))
+    return "Which device, sir -- the light, the fan or the door?";
+  if (name == "phone_play_on" && empty("query")) return "What should I play, sir?";
+  if (name == "contact_exists") return "No, sir -- I could not find anyone named " + s("name") + ".";
+  if (name == "contact_number") return "I could not find a number for " + s("name") + ", sir.";
+  if (name == "save_contact_number") return "The number did not go through, sir. Please say it again.";
+  if (name == "set_reply_language") return "I could not save that, sir.";
+  return std::string(NOT_READY);
+}
+
+}  // namespace agent
