@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pyprint.h"
+#include "base/pyprint.h"
 
 namespace vantorix_main {
 

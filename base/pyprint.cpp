@@ -1,4 +1,4 @@
-#include "app/pyprint.h"
+#include "base/pyprint.h"
 
 #include "base/text.h"
 
