@@ -8,15 +8,6 @@
 namespace agent {
 namespace {
 
-// Said by a tool whose subsystem has not registered yet and that has no honest answer of its
-// own without it: never a claim that something was done.
-constexpr std::string_view NOT_READY = "Sorry, sir -- I cannot do that yet.";
-
-std::string arg_str(const json& args, const char* key) {
-  auto it = args.find(key);
-  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
-
 std::optional<long long> parse_int(const std::string& s) {
   std::string t = text::strip(s);
   if (t.empty()) return std::nullopt;
@@ -60,6 +51,11 @@ std::optional<json> convert(const json& v, ParamKind kind) {
     }
   }
   return std::nullopt;
+}
+
+ToolFn stand_in_of(const Tool& t) {
+  if (t.stand_in) return t.stand_in;
+  return [](const json&) { return std::string(NOT_READY); };
 }
 
 }  // namespace
@@ -109,11 +105,8 @@ json bind_args(const Tool& tool, const json& args) {
 
 // ---- the table
 
-ToolTable::ToolTable() : tools_(_tool_rows()) {
-  for (const Tool& t : tools_) {
-    std::string name = t.name;
-    fns_.push_back([name](const json& args) { return stand_in(name, args); });
-  }
+ToolTable::ToolTable() : tools_(tool_rows()) {
+  for (const Tool& t : tools_) fns_.push_back(stand_in_of(t));
 }
 
 const Tool* ToolTable::find(std::string_view name) const {
@@ -142,9 +135,8 @@ bool ToolTable::bind(std::string_view name, ToolFn fn) {
 bool ToolTable::unbind(std::string_view name) {
   for (size_t i = 0; i < tools_.size(); ++i) {
     if (tools_[i].name != name) continue;
-    std::string n = tools_[i].name;
     std::lock_guard<std::mutex> g(mu_);
-    fns_[i] = [n](const json& args) { return stand_in(n, args); };
+    fns_[i] = stand_in_of(tools_[i]);
     return true;
   }
   return false;
@@ -179,38 +171,12 @@ std::vector<ToolSpec> tool_specs() {
   return out;
 }
 
-// ---- stand-ins: the tool's own answer for "nothing connected, nothing found, nothing saved"
+// ---- stand-ins
 
 std::string stand_in(std::string_view name, const json& args) {
-  auto s = [&](const char* key) { return arg_str(args, key); };
-  auto empty = [&](const char* key) { return text::strip(s(key)).empty(); };
-
-  if (name == "pc_list_apps")
-    return empty("filter") ? "No app found." : "No app found for '" + s("filter") + "'.";
-  if (name == "next_song") return "Nothing is playing right now, sir. What would you like?";
-  if (name == "youtube_options") return "Nothing found for '" + s("query") + "'.";
-  if (name == "youtube_pick") return "Please search for a video first, then say the number.";
-  if (name == "contact_pick") return "I have not offered a contact list yet.";
-  if (name == "phone_choose" || name == "phone_inventory") return "No phone is connected.";
-  if (name == "use_phone") return "No phone is connected, sir.";
-  if (name == "phone_count") return "0 phone(s) connected.";
-  if (name == "pc_list_windows") return "Nothing appears to be open.";
-  if (name == "phone_call" && empty("number")) return "Who should I call, sir?";
-  if (name == "ai_call")
-    return empty("who") ? "Who should I call, sir?"
-                        : "Connect your phone first, sir -- the AI call goes out from your phone, "
-                          "on speaker, next to the PC.";
-  if (name == "vision_task" && text::lower(text::strip(s("target"))) != "phone")
-    return "Vision tasks work on the phone only for now, sir.";
-  if (name == "site_search" && empty("query")) return "What should I search for, sir?";
-  if (name == "smart_home" && empty("command"))
-    return "Which device, sir -- the light, the fan or the door?";
-  if (name == "phone_play_on" && empty("query")) return "What should I play, sir?";
-  if (name == "contact_exists") return "No, sir -- I could not find anyone named " + s("name") + ".";
-  if (name == "contact_number") return "I could not find a number for " + s("name") + ", sir.";
-  if (name == "save_contact_number") return "The number did not go through, sir. Please say it again.";
-  if (name == "set_reply_language") return "I could not save that, sir.";
-  return std::string(NOT_READY);
+  const Tool* t = TOOLS.find(name);
+  if (!t || !t->stand_in) return std::string(NOT_READY);
+  return t->stand_in(args);
 }
 
 }  // namespace agent

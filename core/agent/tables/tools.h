@@ -2,8 +2,9 @@
 // The tools a language model may call: 77 skill functions in a fixed order, each with its named
 // parameters (kind and default), its description for the model and the callable that runs it.
 //
-// Until a skill's own subsystem registers its real function (TOOLS.bind), the entry runs a
-// stand-in that gives the sentence the tool answers when nothing is connected or set up.
+// Until a skill's own subsystem binds its real function (through its registration entry, see
+// core/agent/wiring.h), the entry runs its stand-in: the sentence the tool answers when nothing
+// is connected or set up, never a claim that something was done.
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -30,10 +31,15 @@ struct ToolParam {
 // Runs a tool: every parameter by name (defaults filled in) -> the sentence to speak.
 using ToolFn = std::function<std::string(const json& args)>;
 
+// Said by a tool whose subsystem has not bound it yet and that has no honest answer of its own
+// without it.
+inline constexpr std::string_view NOT_READY = "Sorry, sir -- I cannot do that yet.";
+
 struct Tool {
   std::string name;
   std::vector<ToolParam> params;
   std::string description;
+  ToolFn stand_in;  // until the real function is bound; empty: NOT_READY
   // The description trimmed and cut before its first line break (the name when it is empty).
   std::string first_line() const;
   std::vector<std::string> param_names() const;
@@ -65,7 +71,8 @@ class ToolTable {
   const Tool* find(std::string_view name) const;
   std::vector<std::string> names() const;
 
-  // The skill that owns a tool puts its real function in place; false for an unknown name.
+  // The skill that owns a tool puts its real function in place; false for an unknown name
+  // (subsystems bind through wiring::Registry::tool, which turns that into an error).
   bool bind(std::string_view name, ToolFn fn);
   // Back to the stand-in (tests).
   bool unbind(std::string_view name);
@@ -93,10 +100,10 @@ json bind_args(const Tool& tool, const json& args);
 // One back-end triple per tool, in table order.
 std::vector<ToolSpec> tool_specs();
 
-// The stand-in a tool runs before its subsystem registers it.
+// The stand-in a tool runs before its subsystem binds it (NOT_READY for an unknown name).
 std::string stand_in(std::string_view name, const json& args);
 
 // The rows of the table, in order (defined with the descriptions).
-std::vector<Tool> _tool_rows();
+std::vector<Tool> tool_rows();
 
 }  // namespace agent

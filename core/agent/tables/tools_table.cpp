@@ -1,9 +1,22 @@
-// The tool table in the order the models see it: name, parameters and description.
+// The tool table in the order the models see it: name, parameters, description and, where the
+// tool has an honest answer of its own while nothing is connected, the stand-in's sentence.
 #include "core/agent/tables/tools.h"
 
-namespace agent {
+#include "base/text.h"
 
-std::vector<Tool> _tool_rows() {
+namespace agent {
+namespace {
+
+std::string arg(const json& args, const char* key) {
+  auto it = args.find(key);
+  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+bool empty(const json& args, const char* key) { return text::strip(arg(args, key)).empty(); }
+
+}  // namespace
+
+std::vector<Tool> tool_rows() {
   std::vector<Tool> t;
   t.reserve(77);
   // 1
@@ -45,7 +58,8 @@ std::vector<Tool> _tool_rows() {
   t.push_back({"pc_list_apps",
                {{"filter", ParamKind::Text, json("")}},
                "List the NAMES of installed apps on this PC (optionally filtered). Use when\n"
-               "    the user asks 'kaunse app hain' or 'name the apps'."});
+               "    the user asks 'kaunse app hain' or 'name the apps'.",
+               [](const json& a) -> std::string { return empty(a, "filter") ? std::string("No app found.") : "No app found for '" + arg(a, "filter") + "'."; }});
   // 8
   t.push_back({"pc_open_app",
                {{"app", ParamKind::Text, std::nullopt}},
@@ -130,18 +144,21 @@ std::vector<Tool> _tool_rows() {
                "DEFAULT for ANY song/video request -- 'X ka gaana sunao/chalao/lagao', 'X ka\n"
                "    video dikhao/chalao', 'gaana bajao'. Searches YouTube and returns a NUMBERED\n"
                "    LIST so the user can choose which to play. ALWAYS use this (not youtube_play)\n"
-               "    unless the user explicitly says 'seedha'/'turant'/'koi bhi'."});
+               "    unless the user explicitly says 'seedha'/'turant'/'koi bhi'.",
+               [](const json& a) -> std::string { return "Nothing found for '" + arg(a, "query") + "'."; }});
   // 22
   t.push_back({"youtube_pick",
                {{"choice", ParamKind::Text, std::nullopt}},
                "Play a video the user CHOSE from the last youtube_options list: a number\n"
-               "    ('2'), a title, or 'agla' / 'next' to see more options."});
+               "    ('2'), a title, or 'agla' / 'next' to see more options.",
+               [](const json&) -> std::string { return "Please search for a video first, then say the number."; }});
   // 23
   t.push_back({"next_song",
                {},
                "Play the NEXT song -- 'next song', 'agla gaana', 'ye hata doosra lagao'.\n"
                "    Note: 'agla' said while a numbered list is on screen means show more options; here it means\n"
-               "    change the song that is playing. Both readings stay, because people say both."});
+               "    change the song that is playing. Both readings stay, because people say both.",
+               [](const json&) -> std::string { return "Nothing is playing right now, sir. What would you like?"; }});
   // 24
   t.push_back({"close_youtube",
                {},
@@ -207,7 +224,8 @@ std::vector<Tool> _tool_rows() {
                {{"choice", ParamKind::Text, std::nullopt}},
                "The user picked one of the contact options we offered ('1', 'pehla', 'yes'\n"
                "    when there is a single option, or the name itself). Uses that contact, remembers the\n"
-               "    spelling and sends the message that was waiting."});
+               "    spelling and sends the message that was waiting.",
+               [](const json&) -> std::string { return "I have not offered a contact list yet."; }});
   // 36
   t.push_back({"close_all_tabs",
                {{"name", ParamKind::Text, json("")}},
@@ -234,7 +252,8 @@ std::vector<Tool> _tool_rows() {
   t.push_back({"phone_choose",
                {},
                "Ask WHICH connected phone to control, as a numbered list. With many phones\n"
-               "    on the bench a command like 'youtube kholo' is ambiguous until the phone is set."});
+               "    on the bench a command like 'youtube kholo' is ambiguous until the phone is set.",
+               [](const json&) -> std::string { return "No phone is connected."; }});
   // 41
   t.push_back({"phone_target",
                {},
@@ -245,17 +264,20 @@ std::vector<Tool> _tool_rows() {
                "Choose WHICH phone to work on, by its name -- 'sirf PHONE-B par kaam kar', 'OnePlus wala phone',\n"
                "    'use the OPPO', 'is 2467 wale phone ke saath connect kar' -- or 'all'/'sab' for every phone. Use this\n"
                "    whenever the user names a phone to work on; NEVER just say okay without it. After this, calls, messages\n"
-               "    and apps go to that phone only."});
+               "    and apps go to that phone only.",
+               [](const json&) -> std::string { return "No phone is connected, sir."; }});
   // 43
   t.push_back({"save_contact_number",
                {{"name", ParamKind::Text, std::nullopt}, {"number", ParamKind::Text, std::nullopt}},
                "Save a phone number for a contact. After this, messages to them go\n"
-               "    straight through, with no WhatsApp search and no screen reading."});
+               "    straight through, with no WhatsApp search and no screen reading.",
+               [](const json&) -> std::string { return "The number did not go through, sir. Please say it again."; }});
   // 44
   t.push_back({"pc_list_windows",
                {},
                "List the windows/apps open on the PC right now. Use to check if something\n"
-               "    is already open BEFORE opening a new tab or app."});
+               "    is already open BEFORE opening a new tab or app.",
+               [](const json&) -> std::string { return "Nothing appears to be open."; }});
   // 45
   t.push_back({"close_tab",
                {{"name", ParamKind::Text, json("")}},
@@ -270,11 +292,13 @@ std::vector<Tool> _tool_rows() {
   // 47
   t.push_back({"phone_count",
                {},
-               "How many Android phones are connected to Vantorix right now."});
+               "How many Android phones are connected to Vantorix right now.",
+               [](const json&) -> std::string { return "0 phone(s) connected."; }});
   // 48
   t.push_back({"phone_inventory",
                {},
-               "Read model, Android version, battery and RAM of every connected phone."});
+               "Read model, Android version, battery and RAM of every connected phone.",
+               [](const json&) -> std::string { return "No phone is connected."; }});
   // 49
   t.push_back({"phone_open_app",
                {{"app", ParamKind::Text, std::nullopt}, {"which", ParamKind::Text, json("")}},
@@ -294,7 +318,8 @@ std::vector<Tool> _tool_rows() {
                {{"number", ParamKind::Text, std::nullopt}, {"which", ParamKind::Text, json("")}},
                "Make a phone CALL from the connected Android phone(s) -- to a NUMBER, or to\n"
                "    a saved contact name: the phone's own contact list is searched, and when several people\n"
-               "    match the user is asked which one."});
+               "    match the user is asked which one.",
+               [](const json& a) -> std::string { return empty(a, "number") ? std::string("Who should I call, sir?") : std::string(NOT_READY); }});
   // 53
   t.push_back({"phone_ad_watch",
                {{"on", ParamKind::Text, json("on")}, {"which", ParamKind::Text, json("")}},
@@ -343,7 +368,8 @@ std::vector<Tool> _tool_rows() {
                "    when the job needs several screens in a row; never for one simple action that\n"
                "    another tool does directly. NEVER use it to send a message or make a call --\n"
                "    whatsapp_message / phone_call do that. The goal must be the user's OWN words:\n"
-               "    never add a person, an app or a message the user did not say."});
+               "    never add a person, an app or a message the user did not say.",
+               [](const json& a) -> std::string { return text::lower(text::strip(arg(a, "target"))) != "phone" ? std::string("Vision tasks work on the phone only for now, sir.") : std::string(NOT_READY); }});
   // 61
   t.push_back({"pc_task",
                {{"goal", ParamKind::Text, std::nullopt}},
@@ -376,7 +402,10 @@ std::vector<Tool> _tool_rows() {
                "    call karke bata do ki main late aaunga', 'call Tanvi and ask if the parcel came'. 'who' is a\n"
                "    contact name or number, 'goal' what to ask or tell, in the user's words. The AI says it is\n"
                "    an AI assistant and that the call is recorded. Use call_anyone when the user wants to talk\n"
-               "    himself."});
+               "    himself.",
+               [](const json& a) -> std::string { return empty(a, "who") ? "Who should I call, sir?"
+                                    : "Connect your phone first, sir -- the AI call goes out from your phone, "
+                                      "on speaker, next to the PC."; }});
   // 66
   t.push_back({"build_website",
                {{"request", ParamKind::Text, std::nullopt}, {"name", ParamKind::Text, json("")}},
@@ -394,7 +423,8 @@ std::vector<Tool> _tool_rows() {
                {{"command", ParamKind::Text, std::nullopt}},
                "Control smart-home devices -- bulbs, lights, fan, plug, TV, AC, DOOR / gate lock: 'bulb on\n"
                "    karo', 'hall ki light 50 percent', 'light laal kar do', 'pankha band karo', 'darwaza kholo'.\n"
-               "    Pass the user's words. Opening a door is always confirmed first."});
+               "    Pass the user's words. Opening a door is always confirmed first.",
+               [](const json& a) -> std::string { return empty(a, "command") ? std::string("Which device, sir -- the light, the fan or the door?") : std::string(NOT_READY); }});
   // 69
   t.push_back({"page_answer",
                {{"question", ParamKind::Text, std::nullopt}},
@@ -406,7 +436,8 @@ std::vector<Tool> _tool_rows() {
                {{"name", ParamKind::Text, std::nullopt}, {"app", ParamKind::Text, json("")}},
                "ANSWER whether a contact / friend with this name exists (WhatsApp, the phone, saved contacts) --\n"
                "    'Tarun naam ka koi friend hai?', 'is there a contact named Tanvi'. It only LOOKS and lists\n"
-               "    the names; it never opens a chat or sends anything. app='whatsapp' when they said WhatsApp."});
+               "    the names; it never opens a chat or sends anything. app='whatsapp' when they said WhatsApp.",
+               [](const json& a) -> std::string { return "No, sir -- I could not find anyone named " + arg(a, "name") + "."; }});
   // 71
   t.push_back({"find_in_app",
                {{"what", ParamKind::Text, std::nullopt}, {"app", ParamKind::Text, json("")}, {"question", ParamKind::Text, json("")}},
@@ -421,7 +452,8 @@ std::vector<Tool> _tool_rows() {
   t.push_back({"contact_number",
                {{"name", ParamKind::Text, std::nullopt}},
                "TELL the phone NUMBER(s) of a contact -- 'Tanvi ka number bata', 'what is Tarun's number'. Read-only:\n"
-               "    it never calls or messages anyone."});
+               "    it never calls or messages anyone.",
+               [](const json& a) -> std::string { return "I could not find a number for " + arg(a, "name") + ", sir."; }});
   // 73
   t.push_back({"set_device_mode",
                {{"mode", ParamKind::Text, std::nullopt}},
@@ -439,19 +471,22 @@ std::vector<Tool> _tool_rows() {
                "SEARCH a site or app instantly -- 'Amazon pe iPhone search kar', 'Flipkart pe shoes dhundh', 'YouTube pe\n"
                "    Kavya Rao search karo'. On the PC it opens that site's search page in Chrome (about 1\n"
                "    second); in phone mode it searches inside the phone app. Use for any search on a named site\n"
-               "    -- never pc_task."});
+               "    -- never pc_task.",
+               [](const json& a) -> std::string { return empty(a, "query") ? std::string("What should I search for, sir?") : std::string(NOT_READY); }});
   // 76
   t.push_back({"phone_play_on",
                {{"query", ParamKind::Text, std::nullopt}, {"app", ParamKind::Text, json("spotify")}},
                "PLAY a song on a MUSIC APP on the phone -- 'Spotify pe tarun ka latest\n"
                "    gaana laga', 'play kesariya on spotify'. app: spotify, jiosaavn, wynk or youtube music. For\n"
-               "    a plain play request with no app named, use the YouTube tools."});
+               "    a plain play request with no app named, use the YouTube tools.",
+               [](const json& a) -> std::string { return empty(a, "query") ? std::string("What should I play, sir?") : std::string(NOT_READY); }});
   // 77
   t.push_back({"set_reply_language",
                {{"language", ParamKind::Text, std::nullopt}},
                "SWITCH the language of your replies when the user asks -- 'Hindi mein baat kar', 'tu Hindi\n"
                "    mein hi bol', 'Hinglish mein baat kar', 'speak English'. language: 'hindi', 'hinglish' or\n"
-               "    'english'."});
+               "    'english'.",
+               [](const json&) -> std::string { return "I could not save that, sir."; }});
   return t;
 }
 
