@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/launch_app.h"
+#include "app/wiring.h"
 #include "settings/ssl_roots.h"
 #include "base/print.h"
 #include "server/serve.h"
@@ -23,6 +24,7 @@ int main() {
     // Blocked here so every thread leaves them to sigwait below; programs we start get the
     // default mask back.
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    vantorix_main::wire_program();
     server::Module& m = server::load();
     m.ctx.set_session(token);
     server::Server http(m.app);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/shell.h"
+#include "app/wiring.h"
 #include "base/text.h"
-#include "core/agent/grammar/grammar.h"
 #include "core/agent/tables/tools.h"
 
 namespace vantorix_main {
@@ -24,43 +24,35 @@ Value str_map(std::vector<std::pair<std::string, std::string>> kv) {
 
 const std::vector<Probe>& LOGIC_PROBES() {
   static const std::vector<Probe> probes = [] {
-    auto a0 = [](const Args& a) { return a[0].s; };
     std::vector<Probe> p = {
-        {"core.agent", "_parse_open_send", {"whatsapp khol ke tavish ko hi bhej"},
-         [=](const Args& a) { return Value(agent::_parse_open_send(a0(a))); }},
-        {"core.agent", "_parse_phone_search", {"amazon pe iphone search karo"}, nullptr},
-        {"core.agent", "_parse_phone_search", {"youtube pe melvan ke gaane search kar"}, nullptr},
-        {"core.agent", "_parse_video_call", {"tavish ko video call kar"}, nullptr},
-        {"core.agent", "_parse_ai_call", {"tavish ko call karke pooch ki kal aa raha hai kya"}, nullptr},
-        {"core.agent", "_parse_write_request", {"notepad mein future technology pe likh"}, nullptr},
-        {"core.agent", "_song_query", {"melvan singh ka gaana chala"},
-         [=](const Args& a) { return Value(agent::_song_query(a0(a))); }},
-        {"core.agent", "_is_question", {"kya tum mujhe sun sakte ho"}, nullptr},
-        {"core.agent", "_is_question", {"amazon khol"}, nullptr},
-        {"core.agent", "_site_key", {"insta"}, nullptr},
-        {"core.agent", "_site_key", {"telegram"}, nullptr},
-        {"core.agent", "_phone_site_for", {"telegram"}, nullptr},
-        {"core.agent", "_strip_wake", {"vantorix amazon khol"},
-         [=](const Args& a) { return Value(agent::_strip_wake(a0(a))); }},
-        {"core.agent", "_clean_name", {"tavish ji"},
-         [=](const Args& a) { return Value(agent::_clean_name(a0(a))); }},
-        {"core.agent", "_focus_command", {"phone pe focus kar"},
-         [=](const Args& a) { return Value(agent::_focus_command(a0(a))); }},
-        {"core.agent", "_spoken_domain", {"amazon dot com khol"},
-         [=](const Args& a) { return Value(agent::_spoken_domain(a0(a))); }},
-        {"core.agent", "_web_question", {"aaj gold rate kya hai"}, nullptr},
-        {"core.agent", "_scroll_direction", {"neeche scroll karo"}, nullptr},
-        {"core.agent", "_contact_ask", {"whatsapp pe check kar tavish naam ka mera koi friend hai"}, nullptr},
-        {"core.agent", "_site_command", {"meri dukaan ki website bana"}, nullptr},
-        {"core.live", "yes_no", {"haan bhej do"}, nullptr},
-        {"core.live", "yes_no", {"nahi rehne do"}, nullptr},
-        {"core.live", "assent", {"confirm hai"}, nullptr},
-        {"core.live", "noise_heard", {"AI 대화 종료"}, nullptr},
-        {"core.live", "needs_yes", {"whatsapp_message", str_map({{"to", "tavish"}, {"message", "hi"}}), ""}, nullptr},
+        {"core.agent", "_parse_open_send", {"whatsapp khol ke tavish ko hi bhej"}},
+        {"core.agent", "_parse_phone_search", {"amazon pe iphone search karo"}},
+        {"core.agent", "_parse_phone_search", {"youtube pe melvan ke gaane search kar"}},
+        {"core.agent", "_parse_video_call", {"tavish ko video call kar"}},
+        {"core.agent", "_parse_ai_call", {"tavish ko call karke pooch ki kal aa raha hai kya"}},
+        {"core.agent", "_parse_write_request", {"notepad mein future technology pe likh"}},
+        {"core.agent", "_song_query", {"melvan singh ka gaana chala"}},
+        {"core.agent", "_is_question", {"kya tum mujhe sun sakte ho"}},
+        {"core.agent", "_is_question", {"amazon khol"}},
+        {"core.agent", "_site_key", {"insta"}},
+        {"core.agent", "_site_key", {"telegram"}},
+        {"core.agent", "_phone_site_for", {"telegram"}},
+        {"core.agent", "_strip_wake", {"vantorix amazon khol"}},
+        {"core.agent", "_clean_name", {"tavish ji"}},
+        {"core.agent", "_focus_command", {"phone pe focus kar"}},
+        {"core.agent", "_spoken_domain", {"amazon dot com khol"}},
+        {"core.agent", "_web_question", {"aaj gold rate kya hai"}},
+        {"core.agent", "_scroll_direction", {"neeche scroll karo"}},
+        {"core.agent", "_contact_ask", {"whatsapp pe check kar tavish naam ka mera koi friend hai"}},
+        {"core.agent", "_site_command", {"meri dukaan ki website bana"}},
+        {"core.live", "yes_no", {"haan bhej do"}},
+        {"core.live", "yes_no", {"nahi rehne do"}},
+        {"core.live", "assent", {"confirm hai"}},
+        {"core.live", "noise_heard", {"AI 대화 종료"}},
+        {"core.live", "needs_yes", {"whatsapp_message", str_map({{"to", "tavish"}, {"message", "hi"}}), ""}},
         {"core.live", "fix_name",
-         {"whatsapp_message", str_map({{"to", "Oshma"}, {"message", "ok"}}), "Ilesh Oshma Bhai ko message karo aur bol ok"},
-         nullptr},
-        {"core.pc", "_is_self_or_desktop", {"Vantorix"}, nullptr},
+         {"whatsapp_message", str_map({{"to", "Oshma"}, {"message", "ok"}}), "Ilesh Oshma Bhai ko message karo aur bol ok"}},
+        {"core.pc", "_is_self_or_desktop", {"Vantorix"}},
     };
     return p;
   }();
@@ -71,10 +63,11 @@ std::string probe_key(const Probe& p) {
   return p.component + "." + p.function + pyprint::repr(pyprint::tuple(p.args));
 }
 
-std::string run_probe(const Probe& p) {
+std::string run_probe(const Probe& p, const wiring::Registry& r) {
   try {
-    if (!p.call) throw AttributeError("module '" + p.component + "' has no attribute '" + p.function + "'");
-    return text::cut(pyprint::repr(p.call(p.args)), 400);
+    wiring::ProbeFn call = r.probe_fn(p.component, p.function);
+    if (!call) throw AttributeError("module '" + p.component + "' has no attribute '" + p.function + "'");
+    return text::cut(pyprint::repr(call(p.args)), 400);
   } catch (const std::exception& e) {
     return "ERR " + text::cut(_failure_text(e), 200);
   }
@@ -82,7 +75,8 @@ std::string run_probe(const Probe& p) {
 
 json _logic_probes() {
   json out = json::object();
-  for (const Probe& p : LOGIC_PROBES()) out[probe_key(p)] = run_probe(p);
+  wiring::Registry& r = wire_program();
+  for (const Probe& p : LOGIC_PROBES()) out[probe_key(p)] = run_probe(p, r);
   try {
     std::vector<std::pair<std::string, long long>> tools;
     for (const agent::Tool& t : agent::TOOLS)
@@ -91,8 +85,9 @@ json _logic_probes() {
     std::vector<Value> items;
     for (auto& t : tools) items.push_back(Value(t));
     out["TOOLS"] = pyprint::repr(pyprint::list(std::move(items)));
-    if (!LIVE_DECLARATIONS_FN) throw AttributeError("module 'core.live' has no attribute 'tool_declarations'");
-    auto [count, blank] = LIVE_DECLARATIONS_FN();
+    auto declarations = r.live_declarations();
+    if (!declarations) throw AttributeError("module 'core.live' has no attribute 'tool_declarations'");
+    auto [count, blank] = declarations();
     out["LIVE declarations"] = std::to_string(count) + " (khaali description: " + std::to_string(blank) + ")";
   } catch (const std::exception& e) {
     out["TOOLS"] = "ERR " + text::cut(_failure_text(e), 200);

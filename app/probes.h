@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/pyprint.h"
+#include "core/agent/wiring.h"
 
 namespace vantorix_main {
 
@@ -19,16 +20,16 @@ struct Probe {
   std::string component;  // "core.agent", "core.live", "core.pc"
   std::string function;
   std::vector<pyprint::Value> args;
-  // Calls the function with args; empty while the component does not offer it.
-  std::function<pyprint::Value(const std::vector<pyprint::Value>&)> call;
 };
 
-// The 27 probes, in order. Each subsystem wires its function in here when it exists.
+// The 27 probes, in order. The function behind each comes from its subsystem's registration
+// entry (wiring::Registry::probe); a probe no entry fills fails as the missing attribute.
 const std::vector<Probe>& LOGIC_PROBES();
 
 // The key of a probe: component, ".", function and the printed argument tuple.
 std::string probe_key(const Probe& p);
-// The value of one probe: the printed result cut to 400, or "ERR " and the failure.
-std::string run_probe(const Probe& p);
+// The value of one probe through a registry: the printed result cut to 400, or "ERR " and the
+// failure.
+std::string run_probe(const Probe& p, const wiring::Registry& r);
 
 }  // namespace vantorix_main

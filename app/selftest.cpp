@@ -13,6 +13,7 @@
 #include <utf8proc.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "app/launch_app.h"
 #include "app/probes.h"
 #include "app/shell.h"
+#include "app/wiring.h"
 #include "base/json_io.h"
 #include "base/print.h"
 #include "base/regex.h"
@@ -74,6 +76,25 @@ const std::vector<Component>& SELFTEST_MODULES() {
       {"portaudio", [] { need(Pa_GetVersionInfo() != nullptr, "PortAudio gives no version"); }},
       {"sndfile", [] { need(sf_version_string() != nullptr, "libsndfile gives no version"); }},
   };
+  return list;
+}
+
+const std::vector<Component>& CORE_COMPONENTS() {
+  static const std::vector<Component> list = [] {
+    std::vector<Component> out;
+    for (const Subsystem& s : SUBSYSTEMS()) {
+      // Loading a subsystem runs its entry and the start-up work it names.
+      auto wire = s.wire;
+      out.push_back({s.name, [wire] {
+                       if (!wire) return;
+                       wiring::Registry r;
+                       wire(r);
+                       for (const auto& w : r.warm_ups()) w.second();
+                     }});
+    }
+    std::sort(out.begin(), out.end(), [](const Component& a, const Component& b) { return a.name < b.name; });
+    return out;
+  }();
   return list;
 }
 

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/wiring.h"
 #include "settings/config.h"
 #include "settings/paths.h"
 #include "base/print.h"
@@ -336,6 +337,7 @@ int _pick_port(bool wait) {
 // ---------------------------------------------------------- server thread, restart, shutdown
 
 bool _start_server(int port, const std::string& token) {
+  vantorix_main::wire_program();  // every subsystem's tools are bound before the first request
   server::Module& m = server::load();
   m.ctx.set_session(token);
   server::RESTART_FN = [] { _restart(); };

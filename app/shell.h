@@ -115,8 +115,5 @@ std::string _failure_text(const std::exception& e);
 inline std::function<void(int)> EXIT_FN;  // ends the process; std::_Exit when empty
 // Starts the web server on its thread; Server::start when empty.
 inline std::function<void(server::Server&, const server::ServeOptions&)> SERVE_FN;
-// The live model's declarations: (count, count without description); empty until the live
-// conversation registers it.
-inline std::function<std::pair<int, int>()> LIVE_DECLARATIONS_FN;
 
 }  // namespace vantorix_main

@@ -20,8 +20,11 @@ function(vtx_test name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+  # One property value per variable: a list in one ENVIRONMENT value is split apart on its way
+  # through the discovery script, and only its first variable would be set.
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "VANTORIX_TEST=1;VTX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "VANTORIX_TEST=1"
+               ENVIRONMENT_MODIFICATION "VTX_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,0 +1,30 @@
+#include "app/wiring.h"
+
+#include <mutex>
+
+#include "core/agent/wire.h"
+#include "core/learned/wire.h"
+
+namespace vantorix_main {
+
+const std::vector<Subsystem>& SUBSYSTEMS() {
+  static const std::vector<Subsystem> list = {
+      {"agent", agent::wire},
+      {"brains", nullptr},
+      {"learned", learned::wire},
+      {"bridge", nullptr},
+  };
+  return list;
+}
+
+wiring::Registry& wire_program() {
+  static wiring::Registry registry;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const Subsystem& s : SUBSYSTEMS())
+      if (s.wire) s.wire(registry);
+  });
+  return registry;
+}
+
+}  // namespace vantorix_main

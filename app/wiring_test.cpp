@@ -1,0 +1,79 @@
+// The one registration list: every entry runs, binds only tools the table has, and names the
+// start-up work of every pattern its directory declares.
+#include "app/wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app/probes.h"
+#include "core/agent/tables/tools.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(Wiring, BindingAnUnknownToolIsAnError) {
+  wiring::Registry r;
+  EXPECT_THROW(r.tool("open_websit", [](const agent::json&) { return std::string("x"); }), wiring::UnknownName);
+  EXPECT_TRUE(r.bound_tools().empty());
+}
+
+TEST(Wiring, EveryEntryRunsAndBindsOnlyTablesTools) {
+  wiring::Registry& r = vantorix_main::wire_program();
+  for (const std::string& name : r.bound_tools()) EXPECT_NE(agent::TOOLS.find(name), nullptr) << name;
+  for (const auto& [what, fn] : r.warm_ups()) EXPECT_NO_THROW(fn()) << what;
+  std::set<std::string> names;
+  for (const auto& s : vantorix_main::SUBSYSTEMS()) EXPECT_TRUE(names.insert(s.name).second) << s.name;
+}
+
+TEST(Wiring, ProbesFilledByEntriesAreProbesOfTheSelfTest) {
+  wiring::Registry& r = vantorix_main::wire_program();
+  std::set<std::pair<std::string, std::string>> cases;
+  for (const auto& p : vantorix_main::LOGIC_PROBES()) cases.insert({p.component, p.function});
+  // A probe no case asks for would be a misspelt function name.
+  int filled = 0;
+  for (const auto& [component, function] : cases) filled += r.probe_fn(component, function) ? 1 : 0;
+  EXPECT_GT(filled, 0);
+  for (const auto& p : vantorix_main::LOGIC_PROBES()) {
+    if (!r.probe_fn(p.component, p.function)) continue;
+    EXPECT_EQ(vantorix_main::run_probe(p, r).rfind("ERR ", 0), std::string::npos) << vantorix_main::probe_key(p);
+  }
+}
+
+// Every `const re::Pattern& NAME();` declared under core/ must be warmed by its directory's entry
+// ("<anything>.NAME"), so no pattern is compiled for the first time inside a user's command.
+TEST(Wiring, EveryDeclaredPatternIsWarmedAtStartUp) {
+  const char* src = std::getenv("VTX_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  std::set<std::string> warmed;
+  for (const auto& [what, fn] : vantorix_main::wire_program().warm_ups()) {
+    auto dot = what.rfind('.');
+    warmed.insert(dot == std::string::npos ? what : what.substr(dot + 1));
+  }
+  const std::regex decl(R"(const\s+re::Pattern&\s+([A-Za-z_][A-Za-z0-9_]*)\s*\(\s*\)\s*;)");
+  int seen = 0;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(src) / "core")) {
+    if (!e.is_regular_file() || e.path().extension() != ".h") continue;
+    std::string text = read(e.path());
+    for (std::sregex_iterator it(text.begin(), text.end(), decl), end; it != end; ++it) {
+      ++seen;
+      EXPECT_TRUE(warmed.count((*it)[1])) << (*it)[1] << " in " << e.path().string() << " is never warmed";
+    }
+  }
+  EXPECT_GT(seen, 0);
+}
