@@ -14,7 +14,6 @@
 #include "core/bridge/bridge.h"
 #include "core/learned/trace.h"
 #include "server/groups.h"
-#include "server/speech_routes.h"
 #include "web/assets.h"
 
 namespace server {
@@ -102,11 +101,10 @@ std::unique_ptr<Module> build(const LoadOptions& o) {
   bool bridge_on = o.start_bridge ? *o.start_bridge : env("VANTORIX_TEST").empty();
   if (bridge_on) start_bridge();
 
-  // 11. The routes, in the table's order. The panel groups (devices, phones, teaching, smart
-  // home, sites, calls) and the speech and setup groups join here as they are written.
+  // 11. The routes, in the table's order: the page, then every group of the one list.
   add_index_route(app, ctx);
   add_favicon_route(app, ctx);
-  add_speech_and_setup_routes(app, ctx);
+  for (const RouteGroup& g : ROUTE_GROUPS()) g.add(app, ctx);
   return m;
 }
 

@@ -12,9 +12,10 @@
 //     ... http.started() ...  http.request_exit(); http.wait();
 //
 // A route group is one file with one function `void add_<group>_routes(App&, Context&)`
-// (declared in server/groups.h) that registers its routes in the table's order; build() calls
-// the groups in order. Handlers capture the Context by reference: it lives as long as the
-// Module.
+// (declared in server/groups.h, or in a header of the group's own such as speech_routes.h) that
+// adds its routes in the table's order; build() adds the page routes, then every group of the one
+// list ROUTE_GROUPS() (server/groups.cpp). Handlers capture the Context by reference: it lives as
+// long as the Module.
 #include <functional>
 #include <memory>
 #include <mutex>

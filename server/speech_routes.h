@@ -20,8 +20,6 @@ void add_audio_routes(App& app, Context& ctx);         // routes_audio.cpp: /api
 void add_persona_routes(App& app, Context& ctx);       // routes_voice.cpp: /api/persona
 void add_voice_routes(App& app, Context& ctx);         // routes_voice.cpp: /api/tts-voice, /api/tts-voice/eleven
 void add_setup_routes(App& app, Context& ctx);         // routes_setup.cpp: /api/setup/...
-// Every group above, in the route table's order.
-void add_speech_and_setup_routes(App& app, Context& ctx);
 
 // ---- spoken replies
 // Markup and emoji removed, runs of spaces and tabs made single, the ends trimmed.
