@@ -1,10 +1,10 @@
 // The page and its assets: from the built-in store in release mode, from web/ beside the
-// program in developer mode.
-#include <fstream>
-#include <sstream>
+// program in developer mode, where the page is assembled from its parts on every request just
+// as the build assembles the stored one.
 #include <stdexcept>
 
 #include "server/groups.h"
+#include "web/page_source.h"
 
 namespace server {
 namespace {
@@ -14,14 +14,6 @@ Response store_file(const Context& ctx, const std::string& rel) {
   auto bytes = ctx.bundle(rel);
   if (!bytes) return Response::empty(404);
   return Response::bytes(std::move(*bytes), media_type(rel)).header("Cache-Control", "no-store");
-}
-
-std::string read_page(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 }  // namespace
@@ -52,7 +44,7 @@ void add_index_route(App& app, Context& ctx) {
       if (!stored) throw std::runtime_error("the page store has no index.html");
       page = std::move(*stored);
     } else {
-      page = read_page(ctx.page_file);
+      page = hud_page::assemble_file(ctx.page_file);
     }
     return Response::html(std::move(page))
         .header("Cache-Control", "no-store, no-cache, must-revalidate, max-age=0")

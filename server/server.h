@@ -44,7 +44,7 @@ class Context {
   bool docs = false;          // the generated documentation pages are served
   fs::path here;              // the program folder
   fs::path web_dir;           // here / "web": developer-mode page and asset folders
-  fs::path page_file;         // web_dir / "index.html", read when no store is loaded
+  fs::path page_file;         // web_dir / "index.html", read and assembled without a store
   AssetLookup bundle;         // the page asset store; empty when none is loaded
   std::shared_ptr<agent::Agent> agent;  // the one assistant object of every route
 

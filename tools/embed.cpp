@@ -2,7 +2,8 @@
 // "/" separators), the zlib stream of the file's bytes (maximum compression) and the raw size.
 // Usage: vtx_embed <folder> <output.cpp>
 // Left out: names beginning with "." (lock files, editor files) at any depth, and the build
-// file CMakeLists.txt at the top.
+// file CMakeLists.txt at the top. The page's part files (page/ at the top) are not stored on
+// their own: "index.html" is stored as the page assembled from them (web/page_source.h).
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "web/page_source.h"
 
 namespace fs = std::filesystem;
 
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
     std::vector<File> files;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
       fs::path rel = fs::relative(it->path(), root);
-      if (hidden(rel)) {
+      if (hidden(rel) || rel == fs::path(hud_page::PARTS_DIR)) {
         if (it->is_directory()) it.disable_recursion_pending();
         continue;
       }
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
              "namespace hud_assets::detail {\nnamespace {\n";
       std::vector<std::size_t> raw_sizes;
       for (std::size_t i = 0; i < files.size(); ++i) {
-        std::string raw = read_all(files[i].path);
+        std::string raw = files[i].key == "index.html" ? hud_page::assemble_file(files[i].path)
+                                                       : read_all(files[i].path);
         raw_sizes.push_back(raw.size());
         out << "const char d" << i << "[] =\n    ";
         write_literal(out, deflate_max(raw));

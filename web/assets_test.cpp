@@ -3,21 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "web/assets_table.h"
+#include "web/page_source.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path web_dir() {
-  const char* src = std::getenv("VTX_SOURCE_DIR");
-  return fs::path(src ? src : ".") / "web";
-}
+fs::path web_dir() { return VTX_WEB_SOURCE_DIR; }
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -29,14 +26,42 @@ std::string slurp(const fs::path& p) {
 TEST(HudAssets, EveryEntryIsAMaxCompressionZlibStreamOfTheSourceFile) {
   auto keys = hud_assets::keys();
   ASSERT_FALSE(keys.empty());
+  ASSERT_TRUE(fs::is_regular_file(web_dir() / "index.html")) << web_dir();
   for (std::size_t i = 0; i < hud_assets::detail::ENTRY_COUNT; ++i) {
     const auto& e = hud_assets::detail::ENTRIES[i];
     ASSERT_GE(e.size, 2u) << e.key;
     EXPECT_EQ(static_cast<unsigned char>(e.data[0]), 0x78) << e.key;
     EXPECT_EQ(static_cast<unsigned char>(e.data[1]), 0xDA) << e.key;
     fs::path src = web_dir() / e.key;
-    if (fs::exists(src)) EXPECT_EQ(*hud_assets::get(e.key), slurp(src)) << e.key;
+    if (std::string_view(e.key) == "index.html")
+      EXPECT_EQ(*hud_assets::get(e.key), hud_page::assemble_file(src));
+    else if (fs::exists(src))
+      EXPECT_EQ(*hud_assets::get(e.key), slurp(src)) << e.key;
   }
+}
+
+std::size_t count(const std::string& s, const std::string& what) {
+  std::size_t n = 0;
+  for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+// The page's parts live in the one stored page only.
+TEST(HudAssets, ThePageIsOneFileWithOneInlineStyleSheetAndOneInlineScript) {
+  auto page = *hud_assets::get("index.html");
+  EXPECT_EQ(count(page, "<style"), 1u);
+  EXPECT_EQ(count(page, "<style>\n"), 1u);
+  EXPECT_EQ(count(page, "</style>"), 1u);
+  EXPECT_EQ(count(page, "<script"), 3u);
+  EXPECT_EQ(count(page, "<script>\n"), 1u);
+  EXPECT_EQ(count(page, "<script src=\"/vendor/three.min.js\"></script>"), 1u);
+  EXPECT_EQ(count(page, "<script src=\"/vendor/GLTFLoader.js\"></script>"), 1u);
+  EXPECT_EQ(count(page, "</script>"), 3u);
+  EXPECT_EQ(count(page, "<!-- inline"), 0u);
+  EXPECT_LT(page.find("</style>"), page.find("</head>"));
+  EXPECT_LT(page.find("<script>\n"), page.find("</body>"));
+  for (const auto& k : hud_assets::keys()) EXPECT_NE(k.rfind("page/", 0), 0u) << k;
+  EXPECT_FALSE(hud_assets::get("page/page.css"));
 }
 
 TEST(HudAssets, LookupIsByExactKeyOnly) {

@@ -1,5 +1,6 @@
 // The page's browser tests, one suite after another in one process (each suite starts its own
 // test server and browser). A single suite runs alone with: node --test suite_<name>.mjs
+import './suite_source.mjs';
 import './suite_logic.mjs';
 import './suite_frame.mjs';
 import './suite_conversation.mjs';

@@ -43,10 +43,11 @@ export async function until(probe, what, ms = 10000, every = 100) {
 }
 
 // ---- the server
-export async function startServer(scenario = {}) {
+// `web`: serve the page folder from disk (developer mode) instead of the built-in store.
+export async function startServer(scenario = {}, { web = process.env.VTX_PAGE_WEB } = {}) {
   if (!fs.existsSync(SERVER_BIN)) throw new Error('no test server at ' + SERVER_BIN + ' (build vtx_page_server, or set VTX_PAGE_SERVER)');
   const args = ['--token', TOKEN];
-  if (process.env.VTX_PAGE_WEB) args.push('--web', process.env.VTX_PAGE_WEB);
+  if (web) args.push('--web', web);
   const child = spawn(SERVER_BIN, args, {
     stdio: ['pipe', 'pipe', 'inherit'],
     env: { ...process.env, ASAN_OPTIONS: 'detect_leaks=0' },
@@ -73,6 +74,8 @@ export async function startServer(scenario = {}) {
     async reset() { await fetch(base + '/__test/reset', { method: 'POST' }); },
     async requests(pathName) { return (await srv.log()).filter((e) => e.kind === 'http' && e.path === pathName); },
     async frames() { return (await srv.log()).filter((e) => e.kind === 'ws'); },
+    // A GET with the session cookie, as the page's own requests go.
+    async get(pathName) { return fetch(base + pathName, { headers: { cookie: 'vtx_s=' + TOKEN } }); },
     async stop() {
       try { await fetch(base + '/__test/quit', { method: 'POST' }); } catch (e) {}
       child.stdin.end();

@@ -1,0 +1,83 @@
+/* ================= start-up wiring ================= */
+(function wire() {
+  // 1. what loads while the script is read
+  try { SFX.paint(); BGM.paint(); $('bgmVol').value = Math.round(100 * BGM.level()); } catch (e) {}
+  claimMic();
+  setInterval(queueTick, 500);
+  setInterval(phraseTick, 700);
+  setInterval(() => pageState('tick'), 10000);
+
+  // 2. the chat bar and the dock buttons
+  $('chatbar').addEventListener('submit', (ev) => {
+    ev.preventDefault();
+    const t = $('cmd').value.trim();
+    $('cmd').value = '';
+    if (t) runCommand(t);
+  });
+  document.querySelectorAll('#modes .mode').forEach((b) => b.addEventListener('click', () => setMode(b.dataset.mode)));
+  $('expand').addEventListener('click', () => { document.body.classList.toggle('dockbig'); setTimeout(() => window.dispatchEvent(new Event('resize')), 60); });
+  $('stopBtn').addEventListener('click', () => stopAll());
+  $('sttBtn').addEventListener('click', () => { clearTimeout(sttRetry); sttRetry = null; setSTT(STT === 'sahi' ? 'tez' : 'sahi', false); });
+  $('mic').addEventListener('click', () => {
+    micDead = false; muted = false; recTries = 0;
+    dropRecognition();
+    setState('listen');
+    said('Listening…');
+    if (STT === 'tez') startVoice(); else { stopGeminiSTT(); startGeminiSTT(); }
+  });
+
+  // 3. panels remember whether they are open
+  document.querySelectorAll('#side .sec').forEach((sec) => {
+    const saved = store('vantorix.sec.' + sec.id);
+    if (saved === '1' || saved === '0') sec.classList.toggle('open', saved === '1');
+    sec.querySelector('h3').addEventListener('click', () => {
+      sec.classList.toggle('open');
+      store('vantorix.sec.' + sec.id, sec.classList.contains('open') ? '1' : '0');
+    });
+  });
+
+  // 4. holo view
+  $('hvBtn').addEventListener('click', () => holoViewSet(!holoViewOn()));
+  document.addEventListener('keydown', (ev) => {
+    if (ev.key !== 'h' && ev.key !== 'H') return;
+    if (ev.ctrlKey || ev.altKey || ev.metaKey) return;
+    const a = document.activeElement;
+    if (a && (a.tagName === 'INPUT' || a.tagName === 'TEXTAREA' || a.tagName === 'SELECT' || a.isContentEditable)) return;
+    holoViewSet(!holoViewOn());
+  });
+  holoViewSet(true);
+
+  // 5. Escape stops everything, wherever the focus is
+  document.addEventListener('keydown', (ev) => { if (ev.key === 'Escape') stopAll(); });
+
+  // 6. clear chat
+  $('clearChat').addEventListener('click', () => {
+    CONSOLE_EL.textContent = '';
+    fetch('/api/clear-chat', { method: 'POST' }).catch(() => {});
+  });
+
+  // 7. the mode in force at load
+  setMode(MODE);
+
+  // 8. setup state
+  SETUP.check();
+
+  // 9. header tabs and the laugh
+  document.querySelectorAll('#tabs .tab').forEach((t) => t.addEventListener('click', () => {
+    document.querySelectorAll('#tabs .tab').forEach((x) => x.classList.toggle('cur', x === t));
+  }));
+  $('face3d').addEventListener('click', () => laugh());
+
+  // 10. the moving pieces, the clock and the polls
+  try { initOstrelBg(); } catch (e) {}
+  try { initHead(); } catch (e) {}
+  try { initHoloHud(); } catch (e) {}
+  clock();
+  setInterval(clock, 1000);
+  setInterval(() => { try { loadDevices(); } catch (e) {} }, 8000);
+  try { loadBridge(); } catch (e) {}
+  setInterval(() => { try { loadBridge(); } catch (e) {} }, 5000);
+
+  // 11.
+  boot();
+})();

@@ -1,0 +1,20 @@
+/* ================= page-wide state ================= */
+let MODE = 'live';
+let BOOTING = true;
+const BOOT_MS = 3200;
+let SETUP_OPEN = true;
+let headState = 'idle';
+let WORK_INTRO_DONE = false;
+let muted = false;
+let lastSpoken = '';
+let lastSpokenEnd = 0;
+const ECHO_WINDOW_MS = 4000;
+let BUSY = false;
+let INFLIGHT = null;
+let QUEUED_CMD = null;
+let WATCHDOG = null;
+const HUD_LOG = [];
+let MICRMS = 0, MICAT = 0;
+let DEV = { phones: [], pcs: [], target: { phone: '', pc: '' }, focus: '' };
+const NETLAT = [];
+const FAIL_REPLY = 'I could not reach the assistant, sir.';
