@@ -1,5 +1,7 @@
 #include "base/pyprint.h"
 
+#include <cmath>
+
 #include "base/text.h"
 
 namespace pyprint {
@@ -36,7 +38,7 @@ Value from_json(const nlohmann::ordered_json& j) {
   if (j.is_null()) return Value();
   if (j.is_boolean()) return Value(j.get<bool>());
   if (j.is_number_integer()) return Value(j.get<long long>());
-  if (j.is_number_float()) return raw(j.dump());
+  if (j.is_number_float()) return raw(float_repr(j.get<double>()));
   if (j.is_string()) return Value(j.get<std::string>());
   if (j.is_array()) {
     std::vector<Value> items;
@@ -82,6 +84,80 @@ std::string repr(const Value& v) {
     }
   }
   return "None";
+}
+
+std::string float_repr(double d) {
+  // The JSON writer's digits are already the shortest; it only turns to an exponent one power
+  // earlier than Python does.
+  std::string s = nlohmann::json(d).dump();
+  const double a = std::fabs(d);
+  const auto e = s.find_first_of("eE");
+  if (e == std::string::npos || a < 1e15 || a >= 1e16) return s;
+  std::string mant = s.substr(0, e);
+  const bool neg = !mant.empty() && mant[0] == '-';
+  if (neg) mant.erase(0, 1);
+  const auto dot = mant.find('.');
+  const long whole = static_cast<long>(dot == std::string::npos ? mant.size() : dot);
+  std::string digits = mant;
+  if (dot != std::string::npos) digits.erase(dot, 1);
+  const long point = whole + std::stol(s.substr(e + 1));
+  std::string out = static_cast<long>(digits.size()) <= point
+                        ? digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0"
+                        : digits.substr(0, static_cast<std::size_t>(point)) + "." +
+                              digits.substr(static_cast<std::size_t>(point));
+  return neg ? "-" + out : out;
+}
+
+namespace {
+
+std::string scalar_repr(const nlohmann::ordered_json& v) {
+  if (v.is_null()) return "None";
+  if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
+  if (v.is_string()) return text::repr(v.get_ref<const std::string&>());
+  if (v.is_number_float()) return float_repr(v.get<double>());
+  return v.dump();
+}
+
+}  // namespace
+
+std::string repr(const nlohmann::ordered_json& root) {
+  using It = nlohmann::ordered_json::const_iterator;
+  struct Open {
+    It it, end;
+    bool object;
+    bool first = true;
+  };
+  std::string out;
+  std::vector<Open> open;
+  auto enter = [&](const nlohmann::ordered_json& v) {
+    if (v.is_array() || v.is_object()) {
+      out += v.is_object() ? '{' : '[';
+      open.push_back({v.cbegin(), v.cend(), v.is_object()});
+    } else {
+      out += scalar_repr(v);
+    }
+  };
+  enter(root);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.it == top.end) {
+      out += top.object ? '}' : ']';
+      open.pop_back();
+      continue;
+    }
+    if (!top.first) out += ", ";
+    top.first = false;
+    const auto& child = *top.it;
+    if (top.object) out += text::repr(top.it.key()) + ": ";
+    ++top.it;
+    enter(child);  // may grow `open`, so `top` is not used after it
+  }
+  return out;
+}
+
+std::string str(const nlohmann::ordered_json& j) {
+  if (j.is_string()) return j.get<std::string>();
+  return repr(j);
 }
 
 }  // namespace pyprint

@@ -1,6 +1,7 @@
 #pragma once
-// Values in the printed form the self-test's report uses for probe keys and results: None,
-// True/False, whole numbers, quoted texts, (tuples,), [lists] and {maps} written the Python way.
+// Values printed the Python way: None, True/False, whole numbers, floats' shortest digits, quoted
+// texts, (tuples,), [lists] and {maps}. The self-test's report prints probe keys and results so,
+// and the trace log prints JSON values from the page so.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -41,5 +42,14 @@ Value dict(std::vector<std::pair<Value, Value>> entries);
 Value from_json(const nlohmann::ordered_json& j);
 
 std::string repr(const Value& v);
+
+// Python's repr()/str() of a float: the shortest digits that read back the same, in fixed form
+// from 1e-4 up to but not including 1e16, else with an exponent ("1e+16", "1e-05").
+std::string float_repr(double d);
+// Python's repr() of a JSON value read as Python reads it. Walks without recursion, so any depth
+// of outside input is safe.
+std::string repr(const nlohmann::ordered_json& j);
+// Python's str(): a text as it stands, anything else as repr().
+std::string str(const nlohmann::ordered_json& j);
 
 }  // namespace pyprint

@@ -1,5 +1,6 @@
 // Web addresses said aloud, and the user's own sites they stand for.
 #include "settings/config.h"
+#include "base/pyprint.h"
 #include "base/similarity.h"
 #include "base/text.h"
 #include "core/agent/grammar/grammar.h"
@@ -23,15 +24,6 @@ static_assert(std::ranges::is_sorted(kLeadWords));
 const WordSet kLead{kLeadWords};
 
 std::string stem_of(const std::string& s) { return s.substr(0, s.find('.')); }
-
-// Python's str() of a setting entry that is not a text.
-std::string entry_text(const nlohmann::ordered_json& e) {
-  if (e.is_string()) return e.get<std::string>();
-  if (e.is_null()) return "None";
-  if (e.is_boolean()) return e.get<bool>() ? "True" : "False";
-  if (e.is_number()) return config::text_form(e);
-  return e.dump();
-}
 
 }  // namespace
 
@@ -62,7 +54,7 @@ std::optional<std::string> _known_site(std::string_view domain, const nlohmann::
   std::optional<std::string> best;
   double best_score = 0.0;
   for (const auto& e : sites) {
-    std::string entry = text::lower(text::strip(entry_text(e)));
+    std::string entry = text::lower(text::strip(pyprint::str(e)));
     double r = similarity::ratio(stem, stem_of(entry));
     // Strictly greater: among equal ratios the entry listed first stays.
     if (r > best_score) {
