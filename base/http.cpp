@@ -16,17 +16,6 @@ void global_init() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
@@ -99,7 +88,7 @@ Failure kind_of(CURLcode rc) {
 
 std::optional<std::string> Response::header(std::string_view name) const {
   for (const auto& [k, v] : headers)
-    if (iequals(k, name)) return v;
+    if (text::ascii_iequals(k, name)) return v;
   return std::nullopt;
 }
 
@@ -168,7 +157,7 @@ Response send(const Request& req) {
   for (const auto& [k, v] : req.headers) {
     std::string line = v.empty() ? k + ";" : k + ": " + v;  // "Name;" sends an empty value
     list = curl_slist_append(list, line.c_str());
-    has_expect |= iequals(k, "Expect");
+    has_expect |= text::ascii_iequals(k, "Expect");
   }
   if (!has_expect) list = curl_slist_append(list, "Expect:");  // no 100-continue round trip
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> hold(list, &curl_slist_free_all);
@@ -215,7 +204,7 @@ Response post_json(const std::string& url, const json& body, const Headers& head
   r.url = url;
   r.headers = headers;
   bool has_type = false;
-  for (const auto& [k, v] : headers) has_type |= iequals(k, "Content-Type");
+  for (const auto& [k, v] : headers) has_type |= text::ascii_iequals(k, "Content-Type");
   if (!has_type) r.headers.emplace_back("Content-Type", "application/json");
   r.body = dump_ascii(body);
   r.timeout = timeout;

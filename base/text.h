@@ -32,6 +32,9 @@ std::string upper(std::string_view s);
 std::string title(std::string_view s);
 // str.capitalize: first character to title case, the rest lower-cased.
 std::string capitalize(std::string_view s);
+// Protocol words (header names, methods, tokens) fold only A-Z, whatever the locale.
+std::string ascii_lower(std::string_view s);
+bool ascii_iequals(std::string_view a, std::string_view b);
 
 // ---- whitespace and stripping
 // Python's str.isspace set (Unicode White_Space plus the separators \x1c-\x1f).

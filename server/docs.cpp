@@ -2,6 +2,8 @@
 // /docs and /redoc. Built from the table at each request, so every group shows up.
 #include "server/groups.h"
 
+#include "base/text.h"
+
 namespace server {
 namespace {
 
@@ -45,8 +47,7 @@ json openapi(const App& app) {
       op["requestBody"] = {{"required", true},
                            {"content", {{"application/json", {{"schema", {{"$ref", "#/components/schemas/" + m->name}}}}}}}};
     }
-    std::string method = r.method == "*" ? "get" : r.method;
-    for (auto& c : method) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string method = r.method == "*" ? "get" : text::ascii_lower(r.method);
     paths[r.path][method] = op;
   }
   return {{"openapi", "3.0.2"},

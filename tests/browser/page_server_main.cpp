@@ -19,7 +19,6 @@
 // answer of a whole phrase), "transcribe_early" (the answer of an early clip), "live" ("ready",
 // "close", "silent" or "fallback"), "live_voice", "setup_done".
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +30,7 @@
 #include <string>
 #include <thread>
 
+#include "base/text.h"
 #include "server/groups.h"
 #include "server/serve.h"
 #include "server/server.h"
@@ -133,8 +133,7 @@ Response voice_audio(const Request& req, bool need_text) {
 std::string stand_in_reply(const std::string& text) {
   json fixed = setting("command_reply");
   if (fixed.is_string()) return fixed.get<std::string>();
-  std::string low;
-  for (char c : text) low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string low = text::ascii_lower(text);
   if (low.find("hello") != std::string::npos) return "At your service, sir.";
   return "Done, sir: " + text + ".";
 }

@@ -9,8 +9,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "settings/paths.h"
+#include "base/text.h"
 #include "core/agent/agent.h"
+#include "settings/paths.h"
 
 namespace vtx_test {
 namespace {
@@ -20,11 +21,6 @@ namespace bhttp = beast::http;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -53,7 +49,7 @@ fs::path source_dir() {
 }
 
 std::optional<std::string> HttpReply::header(std::string_view name) const {
-  std::string want = lower(std::string(name));
+  std::string want = text::ascii_lower(name);
   for (const auto& [k, v] : headers)
     if (k == want) return v;
   return std::nullopt;
@@ -90,7 +86,7 @@ HttpReply http(unsigned short port, const std::string& method, const std::string
   auto& res = parser.get();
   HttpReply out;
   out.status = static_cast<int>(res.result_int());
-  for (const auto& f : res) out.headers.emplace_back(lower(std::string(f.name_string())), std::string(f.value()));
+  for (const auto& f : res) out.headers.emplace_back(text::ascii_lower(f.name_string()), std::string(f.value()));
   out.body = res.body();
   beast::error_code ec;
   stream.socket().shutdown(tcp::socket::shutdown_both, ec);
