@@ -11,6 +11,7 @@
 #include "app/launch_app.h"
 #include "settings/paths.h"
 #include "app/shell.h"
+#include "base/env.h"
 #include "base/print.h"
 #include "base/process.h"
 #include "platform/app_window.h"
@@ -97,8 +98,7 @@ void _message(const std::string& text) {
 std::vector<std::string> _browser_candidates() {
   std::vector<std::string> out;
   for (const char* var : {"ProgramFiles(x86)", "ProgramFiles", "LOCALAPPDATA"}) {
-    const char* v = std::getenv(var);
-    out.push_back((fs::path(v ? v : "") / "Microsoft" / "Edge" / "Application" / "msedge.exe").string());
+    out.push_back((fs::path(env::get(var)) / "Microsoft" / "Edge" / "Application" / "msedge.exe").string());
   }
   for (const char* name : {"microsoft-edge", "microsoft-edge-stable", "chromium", "chromium-browser", "google-chrome"})
     if (auto p = process::which(name)) out.push_back(*p);

@@ -1,6 +1,5 @@
 // The route table and everything a request meets between the socket and its handler.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -8,22 +7,15 @@
 #include "base/http.h"
 #include "base/print.h"
 #include "base/text.h"
+#include "base/yesno.h"
 #include "server/http.h"
 
 namespace server {
 namespace {
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 std::optional<std::string> find_header(const HeaderList& headers, std::string_view name) {
   for (const auto& [k, v] : headers)
-    if (iequals(k, name)) return v;
+    if (text::ascii_iequals(k, name)) return v;
   return std::nullopt;
 }
 
@@ -64,15 +56,6 @@ const char* kind_type(Kind k) {
   return "";
 }
 
-std::optional<bool> bool_word(std::string_view s) {
-  std::string low = text::lower(s);
-  for (const char* t : {"1", "true", "yes", "on", "t", "y"})
-    if (low == t) return true;
-  for (const char* f : {"0", "false", "no", "off", "f", "n"})
-    if (low == f) return false;
-  return std::nullopt;
-}
-
 std::optional<json> read_integer(std::string_view s) {
   std::string t = trim_ws(s);
   std::size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
@@ -93,7 +76,7 @@ std::optional<json> as_kind(const json& v, Kind k) {
       if (v.is_number_integer() && (v.get<long long>() == 0 || v.get<long long>() == 1))
         return json(v.get<long long>() == 1);
       if (v.is_string())
-        if (auto b = bool_word(v.get<std::string>())) return json(*b);
+        if (auto b = yesno::word_or_letter(v.get<std::string>())) return json(*b);
       return std::nullopt;
     case Kind::integer:
       if (v.is_number_integer()) return v;
@@ -116,7 +99,7 @@ std::optional<json> query_as_kind(const std::string& s, Kind k) {
   switch (k) {
     case Kind::text: return json(s);
     case Kind::boolean:
-      if (auto b = bool_word(s)) return json(*b);
+      if (auto b = yesno::word_or_letter(s)) return json(*b);
       return std::nullopt;
     case Kind::integer: return read_integer(s);
     case Kind::number:

@@ -110,7 +110,7 @@ struct Model {
 };
 
 // A typed query parameter with its default; a value that does not read as its kind gets 422.
-// Yes/no reads 1/0, true/false, yes/no, on/off (any case).
+// Yes/no reads 1/0, true/false, yes/no, on/off and t/f, y/n (any case).
 struct QueryParam {
   std::string name;
   Kind kind = Kind::text;

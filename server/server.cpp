@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 
+#include "base/env.h"
 #include "settings/paths.h"
 #include "base/print.h"
 #include "base/text.h"
@@ -18,11 +19,6 @@
 
 namespace server {
 namespace {
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 void start_bridge() {
   try {
@@ -94,11 +90,11 @@ std::unique_ptr<Module> build(const LoadOptions& o) {
   ctx.agent = o.agent ? o.agent : std::make_shared<agent::Agent>();
 
   // 9. Trace switch.
-  bool trace_on = o.trace ? *o.trace : (!ctx.release || env("VANTORIX_TRACE") == "1");
+  bool trace_on = o.trace ? *o.trace : (!ctx.release || env::get("VANTORIX_TRACE") == "1");
   if (trace_on) trace::enable();
 
   // 10. Companion bridge, not in test mode.
-  bool bridge_on = o.start_bridge ? *o.start_bridge : env("VANTORIX_TEST").empty();
+  bool bridge_on = o.start_bridge ? *o.start_bridge : env::get("VANTORIX_TEST").empty();
   if (bridge_on) start_bridge();
 
   // 11. The routes, in the table's order: the page, then every group of the one list.

@@ -1,10 +1,12 @@
 #include "settings/config.h"
 
+#include "base/env.h"
 #include "settings/paths.h"
 #include "settings/secret_store.h"
 #include "settings/ssl_roots.h"
 #include "base/json_io.h"
 #include "base/text.h"
+#include "base/yesno.h"
 #include "platform/dirs.h"
 
 #include <algorithm>
@@ -43,11 +45,6 @@ std::mutex g_maps_mu;     // guards swapping the two saved maps
 std::mutex g_save_mu;     // saves share one temporary file name each
 std::shared_ptr<State> g_state;
 std::string g_here_override;  // tests only
-
-std::string env(const std::string& name) {
-  const char* v = std::getenv(name.c_str());
-  return v ? v : "";
-}
 
 bool unset(const json& v) { return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()); }
 
@@ -221,7 +218,7 @@ void compute_attributes(State& s) {
 
   json groq = get("groq_key");
   if (!is_empty(groq) && groq.is_string()) a.GROQ_KEY = groq.get<std::string>();
-  else if (!env("GROQ_API_KEY").empty()) a.GROQ_KEY = env("GROQ_API_KEY");
+  else if (!env::get("GROQ_API_KEY").empty()) a.GROQ_KEY = env::get("GROQ_API_KEY");
   else if (!s.found[0].second.empty()) a.GROQ_KEY = s.found[0].second.front();
   else a.GROQ_KEY = "";
 
@@ -268,7 +265,7 @@ std::pair<Map, Map> saved_maps(const State& s) {
 }
 
 json lookup(const State& s, std::string_view key, const json& def) {
-  std::string e = env(upper_ascii(key));
+  std::string e = env::get(upper_ascii(key));
   if (!e.empty()) return e;
   auto [secrets, settings] = saved_maps(s);
   std::string k(key);
@@ -325,15 +322,9 @@ bool is_empty(const json& v) {
   return v.empty();
 }
 
-bool is_false_word(const json& v) {
-  std::string t = text::lower(text_form(v));
-  return t == "false" || t == "0" || t == "no" || t == "off";
-}
+bool is_false_word(const json& v) { return yesno::is_no_word(text_form(v)); }
 
-bool is_true_word(const json& v) {
-  std::string t = text::lower(text_form(v));
-  return t == "1" || t == "true" || t == "yes" || t == "on";
-}
+bool is_true_word(const json& v) { return yesno::is_yes_word(text_form(v)); }
 
 json _load_settings() {
   auto v = json_io::read(paths::data("settings.json"), true);

@@ -1,5 +1,6 @@
 #include "settings/paths.h"
 
+#include "base/env.h"
 #include "base/text.h"
 #include "platform/dirs.h"
 
@@ -14,11 +15,6 @@ namespace paths {
 namespace {
 
 using Values = Computed;
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 bool packaged() {
 #ifdef VTX_PACKAGED
@@ -35,17 +31,17 @@ fs::path compute_app_dir() {
 }
 
 bool compute_release(const fs::path& app_dir) {
-  if (env("VANTORIX_RELEASE") == "1") return true;
+  if (env::get("VANTORIX_RELEASE") == "1") return true;
   std::error_code ec;
   if (fs::exists(app_dir / "release.flag", ec)) return true;
   return packaged();
 }
 
 fs::path compute_data_dir(bool release, const fs::path& app_dir) {
-  std::string forced = text::strip(env("VANTORIX_DATA"));
+  std::string forced = text::strip(env::get("VANTORIX_DATA"));
   if (!forced.empty()) return fs::path(forced);
   if (release) {
-    std::string appdata = env("APPDATA");
+    std::string appdata = env::get("APPDATA");
     fs::path base = appdata.empty() ? platform::user_data_dir() : fs::path(appdata);
     return base / "Vantorix";
   }

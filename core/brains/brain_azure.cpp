@@ -2,6 +2,7 @@
 
 #include <fmt/printf.h>
 
+#include "base/env.h"
 #include "base/text.h"
 #include "core/brains/brain_bedrock.h"
 
@@ -13,7 +14,7 @@ using namespace std::chrono_literals;
 // The setting, else the environment variable, trimmed. A setting of only spaces is still the
 // setting: it trims to nothing and the variable is not consulted.
 std::string setting_or_env(const char* key, const char* var) {
-  return text::strip(brains::setting_set(key) ? brains::setting(key) : brains::env(var));
+  return text::strip(brains::setting_set(key) ? brains::setting(key) : env::get(var));
 }
 
 std::string setting_or(const char* key, const char* def) {
@@ -22,7 +23,7 @@ std::string setting_or(const char* key, const char* def) {
 
 [[noreturn]] void raise_status(const http::Response& resp) {
   std::string d = brains::detail(resp.body, {_key()});
-  if (resp.status == 429) throw QuotaError(d);
+  if (resp.status == 429) throw brains::QuotaError(d);
   if (resp.status == 401 || resp.status == 403)
     throw brains::ServiceError(resp.status, "azure key or endpoint is wrong: " + d);
   if (resp.status == 404)

@@ -15,13 +15,8 @@ using brains::json;
 using brains::ToolSpec;
 using brains::Turn;
 
-class QuotaError : public brains::ServiceError {
- public:
-  explicit QuotaError(const std::string& message, long status = 429) : brains::ServiceError(status, message) {}
-};
-
 // Every request goes through this hook; tests replace it.
-inline std::function<http::Response(const http::Request&)> SEND_FN = http::send;
+inline brains::SendFn SEND_FN = http::send;
 
 std::string _endpoint();
 std::string _key();

@@ -67,7 +67,7 @@ TEST_F(Azure, ToolsRefusedWith400AreDroppedOnce) {
   try {
     brain_azure::ask("sys", kHello, kTools);
     FAIL();
-  } catch (const brain_azure::QuotaError& e) {
+  } catch (const brains::QuotaError& e) {
     EXPECT_STREQ(e.what(), "quota gone");
   }
   EXPECT_EQ(fake.count(), 4u);
@@ -102,7 +102,7 @@ TEST_F(Azure, StatusesBecomeTheirErrors) {
     try {
       brain_azure::ask("", kHello, c.tools ? kTools : std::vector<brains::ToolSpec>{});
       FAIL() << c.status;
-    } catch (const brain_azure::QuotaError&) {
+    } catch (const brains::QuotaError&) {
       FAIL() << c.status;
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), c.message);
@@ -112,7 +112,7 @@ TEST_F(Azure, StatusesBecomeTheirErrors) {
   try {
     brain_azure::ask("", kHello);
     FAIL();
-  } catch (const brain_azure::QuotaError& e) {
+  } catch (const brains::QuotaError& e) {
     EXPECT_EQ(std::string(e.what()), std::string(300, 'z'));
   }
   // A reply echoing the key never carries it into the error.

@@ -2,6 +2,7 @@
 
 #include <fmt/printf.h>
 
+#include "base/env.h"
 #include "settings/config.h"
 #include "base/print.h"
 #include "base/regex.h"
@@ -28,7 +29,7 @@ std::string repr(const std::exception& e) { return print::describe(e); }
 // Maps an HTTP error status of the bearer path.
 [[noreturn]] void raise_status(const http::Response& resp) {
   std::string d = brains::detail(resp.body, secrets());
-  if (resp.status == 429) throw QuotaError(d);
+  if (resp.status == 429) throw brains::QuotaError(d);
   throw brains::ServiceError(resp.status, fmt::sprintf("bedrock %d: %s", resp.status, d));
 }
 
@@ -63,7 +64,7 @@ AwsError aws_error(const http::Response& resp) {
 
 std::string _token() {
   std::string t = text::strip(brains::setting("bedrock_token"));
-  if (t.empty()) t = text::strip(brains::env("AWS_BEARER_TOKEN_BEDROCK"));
+  if (t.empty()) t = text::strip(env::get("AWS_BEARER_TOKEN_BEDROCK"));
   return t;
 }
 
@@ -78,7 +79,7 @@ std::string model() {
 
 std::optional<std::pair<std::string, std::string>> _iam() {
   auto read = [](const char* key, const char* var) {
-    return text::strip(brains::setting_set(key) ? brains::setting(key) : brains::env(var));
+    return text::strip(brains::setting_set(key) ? brains::setting(key) : env::get(var));
   };
   std::string id = read("bedrock_access_key", "AWS_ACCESS_KEY_ID");
   std::string secret = read("bedrock_secret_key", "AWS_SECRET_ACCESS_KEY");
@@ -174,7 +175,7 @@ Answer _ask_iam(std::string_view system, const json& messages, const json& tools
   } catch (const std::exception& e) {
     std::string r = repr(e);
     if (r.find("Throttling") != std::string::npos || r.find("TooMany") != std::string::npos)
-      throw QuotaError(text::cut(r, 200));
+      throw brains::QuotaError(text::cut(r, 200));
     throw;
   }
 
@@ -215,7 +216,7 @@ Answer ask(std::string_view system, const std::vector<Turn>& turns, const std::v
   if (iam) {
     try {
       return _ask_iam(system, msgs, tools, max_tokens);
-    } catch (const QuotaError&) {
+    } catch (const brains::QuotaError&) {
       throw;
     } catch (const std::exception& e) {
       print::tagged("bedrock iam", brains::scrub(repr(e), secrets()), 160);

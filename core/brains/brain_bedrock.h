@@ -19,11 +19,6 @@ using brains::json;
 using brains::ToolSpec;
 using brains::Turn;
 
-class QuotaError : public brains::ServiceError {
- public:
-  explicit QuotaError(const std::string& message, long status = 429) : brains::ServiceError(status, message) {}
-};
-
 // An error answer of the Converse call; what() is "<AWS error name>: <message>".
 class AwsError : public std::runtime_error {
  public:
@@ -38,7 +33,7 @@ class AwsError : public std::runtime_error {
 };
 
 // Every request goes through this hook; tests replace it.
-inline std::function<http::Response(const http::Request&)> SEND_FN = http::send;
+inline brains::SendFn SEND_FN = http::send;
 // The signing clock.
 inline std::function<std::chrono::system_clock::time_point()> NOW_FN = [] {
   return std::chrono::system_clock::now();

@@ -101,7 +101,7 @@ TEST_F(Bedrock, ThrottlingIsAQuotaErrorAndTheBearerPathIsNotTried) {
   try {
     brain_bedrock::ask("", kHello);
     FAIL();
-  } catch (const brain_bedrock::QuotaError& e) {
+  } catch (const brains::QuotaError& e) {
     EXPECT_NE(std::string(e.what()).find("ThrottlingException: Too many tokens"), std::string::npos) << e.what();
   }
   EXPECT_EQ(fake.count(), 1u);
@@ -151,7 +151,7 @@ TEST_F(Bedrock, BearerPathRetriesWithoutToolsOn404) {
   }
   fake.push(Reply::text(400, "x"));
   fake.push(Reply::text(429, "slow"));
-  EXPECT_THROW(brain_bedrock::ask("", kHello, kTools), brain_bedrock::QuotaError);
+  EXPECT_THROW(brain_bedrock::ask("", kHello, kTools), brains::QuotaError);
 }
 
 TEST_F(Bedrock, RegionPicksTheRuntimeHost) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/env.h"
 #include "settings/config.h"
 #include "base/regex.h"
 #include "base/text.h"
@@ -43,7 +44,7 @@ std::string base64(const std::string& bytes) {
 
 [[noreturn]] void raise_status(const http::Response& resp) {
   std::string d = brains::detail(resp.body, {key()});
-  if (resp.status == 429) throw QuotaError(d);
+  if (resp.status == 429) throw brains::QuotaError(d);
   if (resp.status == 401 || resp.status == 403)
     throw brains::ServiceError(resp.status, "groq key is wrong or disabled: " + d);
   throw brains::ServiceError(resp.status, fmt::sprintf("groq %d: %s", resp.status, d));
@@ -65,7 +66,7 @@ std::string BASE() {
 std::string key() {
   std::string k = config::attrs().GROQ_KEY;
   if (k.empty()) k = brains::setting("groq_key");
-  if (k.empty()) k = brains::env("GROQ_API_KEY");
+  if (k.empty()) k = env::get("GROQ_API_KEY");
   return text::strip(k);
 }
 
@@ -204,12 +205,12 @@ Answer ask(std::string_view system, const std::vector<Turn>& turns, const std::v
     return _unpack(_post("/chat/completions", body, 20));
   };
 
-  std::optional<QuotaError> last;
+  std::optional<brains::QuotaError> last;
   for (const auto& name : models()) {
     if (blocked_for(name) > 0) continue;
     try {
       return one(name);
-    } catch (const QuotaError& e) {
+    } catch (const brains::QuotaError& e) {
       last = e;
       double wait = _retry_after(e.what());
       if (wait != 0) {
@@ -223,7 +224,7 @@ Answer ask(std::string_view system, const std::vector<Turn>& turns, const std::v
   double soonest = 0.0;
   for (size_t i = 0; i < ladder.size(); ++i) soonest = i == 0 ? blocked_for(ladder[i]) : std::min(soonest, blocked_for(ladder[i]));
   long minutes = std::max(1L, static_cast<long>(std::floor(soonest / 60)));
-  throw QuotaError(fmt::sprintf("all groq models are paused, back in %d minute(s)", minutes));
+  throw brains::QuotaError(fmt::sprintf("all groq models are paused, back in %d minute(s)", minutes));
 }
 
 std::string see(const std::string& png_bytes, std::string_view prompt, int max_tokens) {

@@ -19,14 +19,8 @@ using brains::json;
 using brains::ToolSpec;
 using brains::Turn;
 
-// A quota refusal (HTTP 429), or every model paused.
-class QuotaError : public brains::ServiceError {
- public:
-  explicit QuotaError(const std::string& message, long status = 429) : brains::ServiceError(status, message) {}
-};
-
 // ---- hooks (tests replace them)
-inline std::function<http::Response(const http::Request&)> SEND_FN = http::send;
+inline brains::SendFn SEND_FN = http::send;
 // Wall-clock seconds since 1970, for the pauses.
 double _wall_now();
 inline std::function<double()> NOW_FN = _wall_now;
@@ -56,7 +50,7 @@ void _clear_blocked();
 
 // ---- transport
 // POSTs JSON (serialised ASCII-only) to BASE + path and returns the parsed reply. 429 raises
-// QuotaError, 401/403 and other statuses raise brains::ServiceError, transport failures raise
+// brains::QuotaError, 401/403 and other statuses raise brains::ServiceError, transport failures raise
 // http::TransportError, a reply that is not JSON raises the JSON reader's error.
 json _post(std::string_view path, const json& body, double timeout = 40);
 // The same for a body sent as it is, with its content type.

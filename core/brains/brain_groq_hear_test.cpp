@@ -195,7 +195,7 @@ TEST_F(Hear, LoopedPhraseAndFailures) {
 
   brain_groq::_set_raw({"before", "en"});
   fake.push(Reply::text(429, "slow down"));
-  EXPECT_THROW(brain_groq::hear(kWav), brain_groq::QuotaError);
+  EXPECT_THROW(brain_groq::hear(kWav), brains::QuotaError);
   EXPECT_EQ(brain_groq::last_raw().text, "before");
 
   set("groq_key", "");

@@ -50,7 +50,7 @@ TEST_F(Groq, ListedModelsAreTrimmedAndAnEmptyListPausesEverything) {
   try {
     brain_groq::ask("", kHello);
     FAIL();
-  } catch (const brain_groq::QuotaError& e) {
+  } catch (const brains::QuotaError& e) {
     EXPECT_STREQ(e.what(), "all groq models are paused, back in 1 minute(s)");
   }
   EXPECT_EQ(fake.count(), 0u);
@@ -101,7 +101,7 @@ TEST_F(Groq, EveryModelRefusedThenEveryModelPaused) {
   try {
     brain_groq::ask("", kHello);
     FAIL();
-  } catch (const brain_groq::QuotaError& e) {
+  } catch (const brains::QuotaError& e) {
     EXPECT_STREQ(e.what(), "third: try again in 2m30s");
   }
   EXPECT_EQ(fake.count(), 3u);
@@ -110,7 +110,7 @@ TEST_F(Groq, EveryModelRefusedThenEveryModelPaused) {
     try {
       brain_groq::ask("", kHello);
       FAIL();
-    } catch (const brain_groq::QuotaError& e) {
+    } catch (const brains::QuotaError& e) {
       // soonest 150 s away -> 2 minutes; 59 s away -> at least 1
       EXPECT_STREQ(e.what(), later == 0.0 ? "all groq models are paused, back in 2 minute(s)"
                                           : "all groq models are paused, back in 1 minute(s)");
@@ -131,7 +131,7 @@ TEST_F(Groq, KeyRefusedStopsTheLadder) {
   try {
     brain_groq::ask("", kHello);
     FAIL();
-  } catch (const brain_groq::QuotaError&) {
+  } catch (const brains::QuotaError&) {
     FAIL() << "not a quota error";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "groq key is wrong or disabled: Invalid API Key");
@@ -224,7 +224,7 @@ TEST_F(Groq, ServiceErrorsAndTransportFailures) {
   try {
     brain_groq::_post("/chat/completions", json::object(), 5);
     FAIL();
-  } catch (const brain_groq::QuotaError& e) {
+  } catch (const brains::QuotaError& e) {
     EXPECT_EQ(std::string(e.what()), std::string(300, 'q'));
   }
   fake.push(Reply::text(403, "forbidden"));
@@ -346,7 +346,7 @@ TEST_F(Groq, VisionRequest) {
   EXPECT_EQ(fake.requests().at(1).json_body()["max_tokens"], 50);
   // A refusal for quota pauses no model.
   fake.push(Reply::text(429, "try again in 9s"));
-  EXPECT_THROW(brain_groq::see("P", "q"), brain_groq::QuotaError);
+  EXPECT_THROW(brain_groq::see("P", "q"), brains::QuotaError);
   EXPECT_DOUBLE_EQ(brain_groq::blocked_for("vis-model"), 0.0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/env.h"
 #include "settings/config.h"
 #include "base/http.h"
 #include "base/print.h"
@@ -97,10 +98,5 @@ std::string setting(std::string_view key) {
 }
 
 bool setting_set(std::string_view key) { return !config::get(key).is_null(); }
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 }  // namespace brains

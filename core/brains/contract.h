@@ -3,10 +3,14 @@
 // text, (role, text) turns and tool specs in; the reply text and tool calls out. Also the pieces
 // the OpenAI-compatible back-ends share: the message list, the reply reading and the error detail.
 #include <nlohmann/json.hpp>
+
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/http.h"
 
 namespace brains {
 
@@ -43,6 +47,15 @@ class ServiceError : public std::runtime_error {
   long status_;
 };
 
+// A quota refusal (HTTP 429), or every model of a back-end paused.
+class QuotaError : public ServiceError {
+ public:
+  explicit QuotaError(const std::string& message, long status = 429) : ServiceError(status, message) {}
+};
+
+// The seam every back-end sends its requests through; tests replace each back-end's SEND_FN.
+using SendFn = std::function<http::Response(const http::Request&)>;
+
 // The message list: the system message (first 8000 characters) when there is a system text,
 // then one message per turn with text ("model" -> "assistant", anything else -> "user").
 json messages(std::string_view system, const std::vector<Turn>& turns);
@@ -64,7 +77,5 @@ std::string scrub(std::string_view text, const std::vector<std::string>& secrets
 std::string setting(std::string_view key);
 // Whether the setting is set at all (an empty text or null is unset).
 bool setting_set(std::string_view key);
-// An environment variable, "" when missing.
-std::string env(const char* name);
 
 }  // namespace brains

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "settings/paths.h"
+#include "base/env.h"
 #include "base/print.h"
 
 namespace trace {
@@ -22,8 +23,7 @@ std::atomic<bool> enabled{false};
 thread_local int depth = 0;
 
 bool test_mode() {
-  const char* v = std::getenv("VANTORIX_TEST");
-  return v && *v;
+  return !env::get("VANTORIX_TEST").empty();
 }
 
 std::string clock_text() {

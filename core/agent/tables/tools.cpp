@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "base/yesno.h"
 
 namespace agent {
 namespace {
@@ -42,11 +43,8 @@ std::optional<json> convert(const json& v, ParamKind kind) {
     case ParamKind::Bool: {
       if (v.is_boolean()) return v;
       if (v.is_number()) return json(v.get<double>() != 0.0);
-      if (v.is_string()) {
-        std::string w = text::lower(text::strip(v.get<std::string>()));
-        if (w == "true" || w == "yes" || w == "1" || w == "on") return json(true);
-        if (w == "false" || w == "no" || w == "0" || w == "off" || w.empty()) return json(false);
-      }
+      if (v.is_string())
+        if (auto b = yesno::trimmed_word(v.get_ref<const std::string&>())) return json(*b);
       return std::nullopt;
     }
   }
