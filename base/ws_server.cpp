@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/print.h"
+#include "base/ws_write_queue.h"
 
 namespace ws {
 namespace {
@@ -76,7 +77,7 @@ class SessionImpl : public Session, public std::enable_shared_from_this<SessionI
       std::string_view why(reason);
       self->close_reason_ = websocket::close_reason(static_cast<websocket::close_code>(code), why.substr(0, 123));
       self->closing_ = true;
-      if (!self->writing_) self->do_close();
+      if (!self->outbox_.writing()) self->do_close();
     });
   }
 
@@ -101,25 +102,13 @@ class SessionImpl : public Session, public std::enable_shared_from_this<SessionI
     auto self = shared_from_this();
     net::post(ex_, [self, binary, data = std::move(data)]() mutable {
       if (self->closing_ || self->finished_) return;
-      self->outbox_.emplace_back(binary, std::move(data));
-      if (!self->writing_) self->write_next();
+      self->outbox_.push(*self->ws_, binary, std::move(data), [self](beast::error_code ec) {
+        // A failed write also fails the pending read, which ends the session.
+        if (ec || self->finished_) return;
+        if (self->closing_) self->do_close();
+      });
     });
     return true;
-  }
-
-  void write_next() {
-    writing_ = true;
-    auto& [binary, data] = outbox_.front();
-    ws_->binary(binary);
-    auto self = shared_from_this();
-    ws_->async_write(net::buffer(data), [self](beast::error_code ec, std::size_t) {
-      self->outbox_.pop_front();
-      self->writing_ = false;
-      // A failed write also fails the pending read, which ends the session.
-      if (ec || self->finished_) return;
-      if (!self->outbox_.empty()) return self->write_next();
-      if (self->closing_) self->do_close();
-    });
   }
 
   void do_close() {
@@ -165,7 +154,7 @@ class SessionImpl : public Session, public std::enable_shared_from_this<SessionI
     auto closed = std::move(on_closed_);
     on_message_ = nullptr;
     on_closed_ = nullptr;
-    outbox_.clear();
+    outbox_.drop();
     // The stream belongs to the loop's context: let it go now, on the loop, so that a session
     // kept by its owner after the server is gone holds nothing of that context.
     net::post(ex_, [self = shared_from_this()] { self->ws_.reset(); });
@@ -193,8 +182,7 @@ class SessionImpl : public Session, public std::enable_shared_from_this<SessionI
   // loop thread only
   std::function<void(const Message&)> on_message_;
   std::function<void(const Closed&)> on_closed_;
-  std::deque<std::pair<bool, std::string>> outbox_;
-  bool writing_ = false;
+  WriteQueue outbox_;
   bool closing_ = false;
   bool close_started_ = false;
   bool finished_ = false;

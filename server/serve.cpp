@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "base/print.h"
+#include "base/text.h"
+#include "base/ws_write_queue.h"
 
 namespace server {
 namespace {
@@ -232,7 +234,7 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
     net::post(ws_.get_executor(), [self, code, reason = std::move(reason)] {
       self->close_reason_ = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
       self->closing_ = true;
-      if (!self->writing_) self->do_close();
+      if (!self->outbox_.writing()) self->do_close();
     });
   }
 
@@ -251,27 +253,12 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
     auto self = shared_from_this();
     net::post(ws_.get_executor(), [self, binary, data = std::move(data)]() mutable {
       if (self->closing_ || !self->open_.load()) return;
-      self->outbox_.emplace_back(binary, std::move(data));
-      if (!self->writing_) self->write_next();
+      self->outbox_.push(self->ws_, binary, std::move(data), [self](beast::error_code ec) {
+        if (ec) return self->mark_closed();
+        if (self->closing_) self->do_close();
+      });
     });
     return true;
-  }
-
-  void write_next() {
-    writing_ = true;
-    auto& [binary, data] = outbox_.front();
-    ws_.binary(binary);
-    auto self = shared_from_this();
-    ws_.async_write(net::buffer(data), [self](beast::error_code ec, std::size_t) {
-      self->outbox_.pop_front();
-      if (ec) {
-        self->writing_ = false;
-        return self->mark_closed();
-      }
-      if (!self->outbox_.empty()) return self->write_next();
-      self->writing_ = false;
-      if (self->closing_) self->do_close();
-    });
   }
 
   void do_close() {
@@ -317,8 +304,7 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
   std::atomic<bool> open_{false};
   std::atomic<bool> close_asked_{false};
   // loop thread only
-  std::deque<std::pair<bool, std::string>> outbox_;
-  bool writing_ = false;
+  ws::WriteQueue outbox_;
   bool closing_ = false;
   bool close_started_ = false;
   websocket::close_reason close_reason_;
@@ -390,9 +376,7 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     req_.method = std::string(h.method_string());
     req_.target = std::string(h.target());
     for (const auto& f : h) {
-      std::string name(f.name_string());
-      for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      req_.headers.emplace_back(std::move(name), std::string(f.value()));
+      req_.headers.emplace_back(text::ascii_lower(f.name_string()), std::string(f.value()));
     }
     split_target(req_);
     keep_alive_ = h.keep_alive();
@@ -411,7 +395,7 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     if (auto len = parser_->content_length(); len && *len > limit) return too_large();
     parser_->body_limit(limit);
     auto expect = h[bhttp::field::expect];
-    if (beast::iequals(expect, "100-continue")) {
+    if (text::ascii_iequals(expect, "100-continue")) {
       auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, 11);
       auto self = shared_from_this();
       return bhttp::async_write(socket_, *cont, [self, cont](beast::error_code ec, std::size_t) {
