@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vantorix_main;
 using namespace std::chrono_literals;
-using shell_testing::read_file;
+using vantorix_main::testing::read_file;
 
 struct Held {
   int fd = -1;
@@ -121,17 +121,17 @@ TEST(Permission, TheRuleIsInstalledOncePerProcess) {
 
 TEST(Permission, WithoutAWebViewOneLineIsPrinted) {
   platform::set_webview_loader([]() -> platform::WebViewLibrary& { throw std::runtime_error("no web-view here"); });
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   _allow_own_mic();
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = ::testing::internal::GetCapturedStdout();
   platform::set_webview_loader(nullptr);
   EXPECT_EQ(out, "[webview mic] runtime_error: no web-view here\n");
 }
 
-class SingleInstance : public testing::Test {
+class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = shell_testing::make_dir("vtx-lock");
+    dir_ = vantorix_main::testing::make_dir("vtx-lock");
     platform::set_instance_mutex_factory(
         [d = dir_](const std::string& name) { return platform::make_flock_mutex(name, d); });
     platform::set_raise_window([this](const std::string& t) {
@@ -177,8 +177,8 @@ TEST_F(SingleInstance, ARestartedCopyWaitsForTheOldOne) {
 }
 
 TEST(PreGrant, AFreshProfileGetsTheMicrophoneEntryOnly) {
-  shell_testing::data_dir();
-  fs::path profile = shell_testing::make_dir("vtx-profile") / "p";
+  vantorix_main::testing::data_dir();
+  fs::path profile = vantorix_main::testing::make_dir("vtx-profile") / "p";
   launch_app::seed_mic_permission_for(profile, "http://127.0.0.1:47861/?k=secret#x");
   fs::path prefs = profile / "Default" / "Preferences";
   auto doc = json_io::read(prefs);
@@ -199,7 +199,7 @@ TEST(PreGrant, AFreshProfileGetsTheMicrophoneEntryOnly) {
 }
 
 TEST(PreGrant, KeepsWhatIsThereAndReplacesOnlyThisOrigin) {
-  fs::path profile = shell_testing::make_dir("vtx-profile");
+  fs::path profile = vantorix_main::testing::make_dir("vtx-profile");
   fs::create_directories(profile / "Default");
   json_io::write_plain(profile / "Default" / "Preferences",
                        R"({"browser": {"x": "é"}, "profile": {"content_settings": {"exceptions": {)"
@@ -217,13 +217,13 @@ TEST(PreGrant, KeepsWhatIsThereAndReplacesOnlyThisOrigin) {
 }
 
 TEST(PreGrant, ABrokenFileIsLeftAloneWithOneLine) {
-  fs::path profile = shell_testing::make_dir("vtx-profile");
+  fs::path profile = vantorix_main::testing::make_dir("vtx-profile");
   fs::create_directories(profile / "Default");
   for (std::string bad : {std::string("{not json"), std::string(R"({"profile": [1]})")}) {
     json_io::write_plain(profile / "Default" / "Preferences", bad);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     launch_app::seed_mic_permission_for(profile, "http://127.0.0.1:47861/");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("mic-permission seed skipped: ", 0), 0u) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_EQ(read_file(profile / "Default" / "Preferences"), bad);
@@ -237,11 +237,11 @@ TEST(PreGrant, Origins) {
   EXPECT_THROW(launch_app::_origin("127.0.0.1:80"), std::invalid_argument);
 }
 
-class Fallback : public testing::Test {
+class Fallback : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell_testing::data_dir();
-    root_ = shell_testing::make_dir("vtx-edge");
+    vantorix_main::testing::data_dir();
+    root_ = vantorix_main::testing::make_dir("vtx-edge");
     for (const char* v : {"ProgramFiles(x86)", "ProgramFiles", "LOCALAPPDATA", "PATH"}) {
       const char* cur = std::getenv(v);
       saved_.emplace_back(v, cur ? std::optional<std::string>(cur) : std::nullopt);
@@ -259,7 +259,7 @@ class Fallback : public testing::Test {
   fs::path edge_under(const std::string& var, const std::string& log) {
     fs::path base = root_ / var;
     ::setenv(var.c_str(), base.c_str(), 1);
-    return shell_testing::write_recorder(base / "Microsoft" / "Edge" / "Application" / "msedge.exe", root_ / log);
+    return vantorix_main::testing::write_recorder(base / "Microsoft" / "Edge" / "Application" / "msedge.exe", root_ / log);
   }
   fs::path root_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
@@ -269,11 +269,11 @@ class Fallback : public testing::Test {
 TEST_F(Fallback, EdgeUnderProgramFilesX86WinsAndGetsExactlyTheseArguments) {
   edge_under("ProgramFiles(x86)", "x86.log");
   edge_under("ProgramFiles", "pf.log");
-  shell_testing::write_recorder(root_ / "bin" / "chromium", root_ / "chromium.log");
+  vantorix_main::testing::write_recorder(root_ / "bin" / "chromium", root_ / "chromium.log");
   std::string url = "http://127.0.0.1:47861/?k=tok";
   ASSERT_TRUE(_edge_fallback(url));
   fs::path profile = paths::data(".edgeapp");
-  EXPECT_EQ(shell_testing::lines(root_ / "x86.log"),
+  EXPECT_EQ(vantorix_main::testing::lines(root_ / "x86.log"),
             (std::vector<std::string>{"--app=" + url, "--user-data-dir=" + profile.string(), "--no-first-run",
                                       "--autoplay-policy=no-user-gesture-required", "--start-maximized"}));
   EXPECT_FALSE(fs::exists(root_ / "pf.log"));
@@ -288,8 +288,8 @@ TEST_F(Fallback, APerUserEdgeThenBrowsersOnPath) {
   EXPECT_TRUE(fs::exists(root_ / "local.log"));
 
   ::unsetenv("LOCALAPPDATA");
-  shell_testing::write_recorder(root_ / "bin" / "google-chrome", root_ / "chrome.log");
-  shell_testing::write_recorder(root_ / "bin" / "chromium", root_ / "chromium.log");
+  vantorix_main::testing::write_recorder(root_ / "bin" / "google-chrome", root_ / "chrome.log");
+  vantorix_main::testing::write_recorder(root_ / "bin" / "chromium", root_ / "chromium.log");
   ASSERT_TRUE(_edge_fallback("http://127.0.0.1:2/"));
   EXPECT_TRUE(fs::exists(root_ / "chromium.log"));  // before Chrome in the order
   EXPECT_FALSE(fs::exists(root_ / "chrome.log"));
@@ -326,11 +326,11 @@ TEST(Splash, DarkTitleBarGivesUpAfterFiftyLooks) {
   platform::fake::FakeWebViewLibrary lib;
   lib.native_appears = false;
   auto win = lib.make_window({});
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   auto t0 = std::chrono::steady_clock::now();
   _dark_title_bar(*win);
   auto took = std::chrono::steady_clock::now() - t0;
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_GE(took, 4800ms);
   EXPECT_LT(took, 6s);
   EXPECT_EQ(out.rfind("[dark title] runtime_error: the native window did not appear", 0), 0u) << out;

@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vantorix_main;
 using namespace std::chrono_literals;
-using shell_testing::lines;
-using shell_testing::read_file;
+using vantorix_main::testing::lines;
+using vantorix_main::testing::read_file;
 
 // Checks made in the child: each failure is written to the child's error stream (the log file
 // once output is redirected) and turns the exit status into 90.
@@ -43,20 +43,20 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-class Startup : public testing::Test {
+class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "fast");
     _launch = {};
-    shell_testing::data_dir();
-    root_ = shell_testing::make_dir("vtx-start");
+    vantorix_main::testing::data_dir();
+    root_ = vantorix_main::testing::make_dir("vtx-start");
     fs::create_directories(root_ / "bin");
     fs::path lockdir = root_ / "lock";
     fs::create_directories(lockdir);
     platform::set_instance_mutex_factory(
         [lockdir](const std::string& name) { return platform::make_flock_mutex(name, lockdir); });
     adb_log_ = root_ / "adb.log";
-    shell_testing::write_recorder(root_ / "adb", adb_log_);
+    vantorix_main::testing::write_recorder(root_ / "adb", adb_log_);
     ::setenv("ADB_PATH", (root_ / "adb").c_str(), 1);
     ::unsetenv("ADB_SERVER_PORT");
     ::setenv("PATH", ((root_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
@@ -79,13 +79,13 @@ class Startup : public testing::Test {
     platform::set_message_box(nullptr);
     fs::remove_all(root_);
   }
-  void fake_browser() { shell_testing::write_recorder(root_ / "bin" / "chromium", browser_log_); }
+  void fake_browser() { vantorix_main::testing::write_recorder(root_ / "bin" / "chromium", browser_log_); }
   std::string log() { return read_file(paths::data("vantorix.log")); }
   // The shutdown's mark: "kill-server" sent to the fake ADB tool at the private server port.
   void expect_shutdown(Checks& c) {
     c.expect(lines(adb_log_) == std::vector<std::string>{"kill-server"}, "kill-server sent to ADB");
-    c.expect(shell_testing::env_has(adb_log_.string() + ".env", "ANDROID_ADB_SERVER_PORT"), "ADB server port set");
-    c.expect(!shell_testing::env_has(adb_log_.string() + ".env", "VANTORIX_WAIT_PORT"), "no restart flag for ADB");
+    c.expect(vantorix_main::testing::env_has(adb_log_.string() + ".env", "ANDROID_ADB_SERVER_PORT"), "ADB server port set");
+    c.expect(!vantorix_main::testing::env_has(adb_log_.string() + ".env", "VANTORIX_WAIT_PORT"), "no restart flag for ADB");
   }
   void expect_browser(Checks& c) {
     auto args = lines(browser_log_);
@@ -93,7 +93,7 @@ class Startup : public testing::Test {
     c.expect(!args.empty() && std::regex_match(args[0], std::regex(R"(--app=http://127\.0\.0\.1:\d+/\?k=[A-Za-z0-9_-]{43})")),
              "the page address");
     c.expect(contains(args, "--user-data-dir=" + paths::data(".edgeapp").string()), "the profile");
-    c.expect(!shell_testing::env_has(browser_log_.string() + ".env", "VANTORIX_WAIT_PORT"), "no restart flag");
+    c.expect(!vantorix_main::testing::env_has(browser_log_.string() + ".env", "VANTORIX_WAIT_PORT"), "no restart flag");
   }
 
   fs::path root_, adb_log_, messages_, browser_log_;
@@ -130,7 +130,7 @@ TEST_F(Startup, WindowModeShowsTheSplashThenLoadsThePage) {
         };
         main_({});
       },
-      testing::ExitedWithCode(0), "")
+      ::testing::ExitedWithCode(0), "")
       << log();
 }
 
@@ -153,7 +153,7 @@ TEST_F(Startup, AServerThatNeverStartsEndsInTheMessageAndNoPage) {
         };
         main_({});
       },
-      testing::ExitedWithCode(0), "")
+      ::testing::ExitedWithCode(0), "")
       << log();
 }
 
@@ -171,7 +171,7 @@ TEST_F(Startup, WithoutAWebViewTheBrowserWindowOpensQuietly) {
         };
         main_({});
       },
-      testing::ExitedWithCode(0), "")
+      ::testing::ExitedWithCode(0), "")
       << log();
   platform::set_webview_loader(nullptr);
 }
@@ -198,7 +198,7 @@ TEST_F(Startup, AWebViewThatFailsToStartGivesOneLineAndTheBrowserWindow) {
         };
         main_({});
       },
-      testing::ExitedWithCode(0), "")
+      ::testing::ExitedWithCode(0), "")
       << log();
 }
 
@@ -217,7 +217,7 @@ TEST_F(Startup, EdgeSwitchAnywhereSkipsTheWebView) {
         };
         main_({"--foo", "--edge"});
       },
-      testing::ExitedWithCode(0), "")
+      ::testing::ExitedWithCode(0), "")
       << log();
 }
 
@@ -235,7 +235,7 @@ TEST_F(Startup, SelftestSwitchCountsOnlyFirstWithAPath) {
           };
           main_(args);
         },
-        testing::ExitedWithCode(0), "")
+        ::testing::ExitedWithCode(0), "")
         << args[0];
   }
   fs::path report = root_ / "r.json";
@@ -250,7 +250,7 @@ TEST_F(Startup, SelftestSwitchCountsOnlyFirstWithAPath) {
         };
         main_({"--selftest", report.string(), "extra"});
       },
-      testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Startup, ASecondStartRaisesTheWindowAndEndsAtOnce) {
@@ -273,7 +273,7 @@ TEST_F(Startup, ASecondStartRaisesTheWindowAndEndsAtOnce) {
         c.expect(!std::getenv("VANTORIX_WAIT_PORT"), "restart flag removed");
         c.finish(7);
       },
-      testing::ExitedWithCode(7), "");
+      ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using shell_testing::lines;
-using shell_testing::read_file;
+using vantorix_main::testing::lines;
+using vantorix_main::testing::read_file;
 
 // One run's own folders and the environment that points the program at them.
 struct ProgramRun {
-  fs::path root = shell_testing::make_dir("vtx-e2e");
+  fs::path root = vantorix_main::testing::make_dir("vtx-e2e");
   fs::path data = root / "data";
   fs::path adb_log = root / "adb.log";
   std::map<std::string, std::optional<std::string>> env;
@@ -37,7 +37,7 @@ struct ProgramRun {
     fs::create_directories(root / "run");
     fs::permissions(root / "run", fs::perms::owner_all);
     fs::create_directories(root / "bin");
-    shell_testing::write_recorder(root / "adb", adb_log);
+    vantorix_main::testing::write_recorder(root / "adb", adb_log);
     env = {{"VANTORIX_DATA", data.string()},
            {"XDG_RUNTIME_DIR", (root / "run").string()},
            {"ADB_PATH", (root / "adb").string()},
@@ -154,8 +154,8 @@ TEST(Program, HeadlessServesThePageAndSigtermEndsItThroughShutdown) {
   ::kill(pid, SIGTERM);
   EXPECT_EQ(wait_exit(pid, 10s), 0);
   EXPECT_EQ(lines(r.adb_log), std::vector<std::string>{"kill-server"});
-  EXPECT_TRUE(shell_testing::env_has(r.adb_log.string() + ".env", "ANDROID_ADB_SERVER_PORT"));
-  EXPECT_FALSE(shell_testing::env_has(r.adb_log.string() + ".env", "VANTORIX_WAIT_PORT"));
+  EXPECT_TRUE(vantorix_main::testing::env_has(r.adb_log.string() + ".env", "ANDROID_ADB_SERVER_PORT"));
+  EXPECT_FALSE(vantorix_main::testing::env_has(r.adb_log.string() + ".env", "VANTORIX_WAIT_PORT"));
 }
 
 TEST(Program, SelftestWritesTheReportAndTellsByItsStatus) {
@@ -191,7 +191,7 @@ TEST(Program, EdgeSwitchOpensTheBrowserWindowAndLivesAsLongAsIt) {
   ProgramRun r;
   r.env["DISPLAY"] = ":987";
   fs::path blog = r.root / "browser.log";
-  shell_testing::write_recorder(r.root / "bin" / "microsoft-edge", blog, 1.0);
+  vantorix_main::testing::write_recorder(r.root / "bin" / "microsoft-edge", blog, 1.0);
   int pid = r.start({"--edge"});
   EXPECT_EQ(wait_exit(pid, 20s), 0) << r.log();
   auto args = lines(blog);
@@ -201,7 +201,7 @@ TEST(Program, EdgeSwitchOpensTheBrowserWindowAndLivesAsLongAsIt) {
   EXPECT_EQ(args[2], "--no-first-run");
   EXPECT_EQ(args[3], "--autoplay-policy=no-user-gesture-required");
   EXPECT_EQ(args[4], "--start-maximized");
-  EXPECT_FALSE(shell_testing::env_has(blog.string() + ".env", "VANTORIX_WAIT_PORT"));
+  EXPECT_FALSE(vantorix_main::testing::env_has(blog.string() + ".env", "VANTORIX_WAIT_PORT"));
   std::string prefs = read_file(r.data / ".edgeapp" / "Default" / "Preferences");
   EXPECT_NE(prefs.find("\"" + origin_of(args[0].substr(6)) + ",*\""), std::string::npos) << prefs;
   EXPECT_EQ(lines(r.adb_log), std::vector<std::string>{"kill-server"});
@@ -244,7 +244,7 @@ TEST(Launcher, StartsTheServerAloneAndOpensThePageWithItsOwnToken) {
     GTEST_SKIP() << "something listens on port 8000 already";
   ProgramRun r;
   fs::path clog = r.root / "chrome.log";
-  shell_testing::write_recorder(r.root / "chrome", clog);
+  vantorix_main::testing::write_recorder(r.root / "chrome", clog);
   r.env["CHROME_PATH"] = (r.root / "chrome").string();
   process::Options o;
   o.env = r.env;

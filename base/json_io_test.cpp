@@ -5,7 +5,7 @@
 #include <fstream>
 
 using json_io::json;
-using testing_support::TempDir;
+using base::testing::TempDir;
 
 namespace {
 void put(const std::filesystem::path& p, const std::string& bytes) {

@@ -18,7 +18,7 @@ TEST(ProcessRun, CapturesOutputAndStatusWithoutAShell) {
 }
 
 TEST(ProcessRun, InputEnvironmentAndFolder) {
-  testing_support::TempDir d;
+  base::testing::TempDir d;
   process::Options o;
   o.input = "hello";
   o.env["VTX_X"] = "42";
@@ -47,7 +47,7 @@ TEST(ProcessRun, MissingProgramIsAValueNotACrash) {
 }
 
 TEST(ProcessDetached, OutlivesNothingAndWritesItsLog) {
-  testing_support::TempDir d;
+  base::testing::TempDir d;
   process::DetachOptions o;
   o.stdout_path = (d / "out.log").string();
   std::string err;

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/test_server.h"
+#include "tests/testing/test_server.h"
 
 namespace beast = boost::beast;
 namespace bhttp = beast::http;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   bool on_pool = !(argc > 3 && std::string(argv[3]) == "loop");
   setenv("VANTORIX_TEST", "1", 1);
 
-  vtx_test::TestServer::Options o;
+  e2e::testing::TestServer::Options o;
   o.pool_threads = 32;
   o.extra_routes = [on_pool](server::App& app, server::Context&) {
     static const server::Model Ping{"Ping", {{"n", server::Kind::integer, 0}}};
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
       return server::Response::json({{"ok", true}, {"n", r.model["n"]}});
     }, {.pool = on_pool, .model = &Ping, .name = "ping"});
   };
-  vtx_test::TestServer srv(o);
+  e2e::testing::TestServer srv(o);
 
   client(srv.port(), srv.cookie(), 200);  // warm-up
   std::vector<std::vector<double>> parts(clients);

@@ -14,7 +14,7 @@ using platform::InstanceMutex;
 using namespace std::chrono_literals;
 
 TEST(InstanceMutex, FirstOwnsSecondSeesItHeldAndCannotTakeIt) {
-  testing_support::TempDir dir;
+  base::testing::TempDir dir;
   auto first = platform::make_flock_mutex("Local\\App.One", dir.path());
   ASSERT_EQ(first->state(), InstanceMutex::State::owned);
   EXPECT_TRUE(std::filesystem::exists(dir / "Local_App.One.lock"));
@@ -30,7 +30,7 @@ TEST(InstanceMutex, FirstOwnsSecondSeesItHeldAndCannotTakeIt) {
 }
 
 TEST(InstanceMutex, WaiterTakesTheLockWhenTheHoldingProcessEnds) {
-  testing_support::TempDir dir;
+  base::testing::TempDir dir;
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   pid_t pid = ::fork();

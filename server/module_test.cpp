@@ -7,7 +7,7 @@
 
 #include "core/agent/agent.h"
 #include "server/server.h"
-#include "tests/support/test_server.h"
+#include "tests/testing/test_server.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct Here {
 };
 
 std::unique_ptr<server::Module> make(server::LoadOptions o, const std::string& token = TOKEN) {
-  vtx_test::data_dir();
+  e2e::testing::data_dir();
   o.start_bridge = false;
   o.trace = false;
   auto m = server::build(o);
@@ -145,7 +145,7 @@ TEST(DeveloperMode, WithoutVendorFolderTheStoreRouteAnswers404) {
 TEST(DeveloperMode, MissingModelsFolderStopsStartUp) {
   Here here;
   fs::remove_all(here.dir / "web" / "models");
-  vtx_test::data_dir();
+  e2e::testing::data_dir();
   EXPECT_THROW(server::build({.release = false, .here = here.dir, .start_bridge = false, .trace = false}),
                std::runtime_error);
   // A loaded store needs no folder.
@@ -186,7 +186,7 @@ TEST(ReleaseMode, TheBuiltInStoreIsUsedByDefault) {
 
 TEST(StartUp, OneAgentSharedByTheRoutes) {
   Here here;
-  vtx_test::data_dir();  // before the agent reads any setting
+  e2e::testing::data_dir();  // before the agent reads any setting
   auto agent = std::make_shared<agent::Agent>();
   auto m = make({.release = false, .here = here.dir, .agent = agent});
   EXPECT_EQ(m->ctx.agent, agent);

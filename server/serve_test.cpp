@@ -13,7 +13,7 @@
 
 #include "server/models.h"
 #include "server/serve.h"
-#include "tests/support/test_server.h"
+#include "tests/testing/test_server.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ namespace beast = boost::beast;
 namespace bhttp = beast::http;
 namespace net = boost::asio;
 
-using vtx_test::TestServer;
+using e2e::testing::TestServer;
 
 const char* REFUSAL = "Vantorix is running. Open it from the Vantorix window.";
 
@@ -119,7 +119,7 @@ TEST(ServeRoutes, CommandModelAndMethods) {
   auto bad = srv.post("/api/command", R"({"mode":"chat"})");
   EXPECT_EQ(bad.status, 422);
   ASSERT_TRUE(bad.json().contains("detail"));
-  EXPECT_EQ(bad.json()["detail"][0]["loc"], (vtx_test::json{"body", "text"}));
+  EXPECT_EQ(bad.json()["detail"][0]["loc"], (e2e::testing::json{"body", "text"}));
   auto get = srv.get("/api/command");
   EXPECT_EQ(get.status, 405);
   EXPECT_EQ(get.header("allow"), "POST");
@@ -127,7 +127,7 @@ TEST(ServeRoutes, CommandModelAndMethods) {
 
   auto empty = srv.post("/api/command", R"({"text":"   "})");
   EXPECT_EQ(empty.status, 200);
-  EXPECT_EQ(empty.json(), (vtx_test::json{{"reply", ""}}));
+  EXPECT_EQ(empty.json(), (e2e::testing::json{{"reply", ""}}));
   auto ok = srv.post("/api/command", R"({"text":"open notepad"})");
   EXPECT_EQ(ok.status, 200);
   EXPECT_TRUE(ok.json().contains("reply"));
@@ -189,15 +189,15 @@ TEST(ServeLive, HandshakeNeedsTheCookie) {
   auto anon = srv.ws("/ws/live", false);
   EXPECT_EQ(anon->status(), 403);
   EXPECT_EQ(anon->refusal_body(), REFUSAL);
-  auto wrong = std::make_unique<vtx_test::WsClient>(srv.port(), "/ws/live", server::HeaderList{{"Cookie", "vtx_s=nope"}});
+  auto wrong = std::make_unique<e2e::testing::WsClient>(srv.port(), "/ws/live", server::HeaderList{{"Cookie", "vtx_s=nope"}});
   EXPECT_EQ(wrong->status(), 403);
 
   auto ws = srv.ws("/ws/live");
   ASSERT_EQ(ws->status(), 101);
   auto m = ws->read();
-  ASSERT_EQ(m.type, vtx_test::WsClient::Message::text);
-  EXPECT_EQ(vtx_test::json::parse(m.data)["type"], "fallback");
-  EXPECT_EQ(ws->read().type, vtx_test::WsClient::Message::closed);
+  ASSERT_EQ(m.type, e2e::testing::WsClient::Message::text);
+  EXPECT_EQ(e2e::testing::json::parse(m.data)["type"], "fallback");
+  EXPECT_EQ(ws->read().type, e2e::testing::WsClient::Message::closed);
   EXPECT_EQ(ws->close_code(), 1000);
 
   EXPECT_EQ(srv.ws("/ws/other")->status(), 404);
@@ -224,9 +224,9 @@ TEST(ServeLive, SessionsReadAndWriteBothWaysUntilStopped) {
   EXPECT_EQ(ws->read().data, "echo:hi");
   ws->send_binary(std::string("\x01\x00", 2));
   auto b = ws->read();
-  EXPECT_EQ(b.type, vtx_test::WsClient::Message::binary);
+  EXPECT_EQ(b.type, e2e::testing::WsClient::Message::binary);
   EXPECT_EQ(b.data, std::string("\x01\x00\x01\x00", 4));
-  EXPECT_EQ(ws->read(std::chrono::milliseconds(50)).type, vtx_test::WsClient::Message::timeout);
+  EXPECT_EQ(ws->read(std::chrono::milliseconds(50)).type, e2e::testing::WsClient::Message::timeout);
   // Stopping the server ends the session's handler.
   srv.reset();
   EXPECT_EQ(ended.load(), 1);

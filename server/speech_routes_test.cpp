@@ -24,15 +24,15 @@
 #include "tests/fakes/cloud_replies.h"
 #include "tests/fakes/fake_voice.h"
 #include "tests/fakes/script_http.h"
-#include "tests/support/test_server.h"
+#include "tests/testing/test_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::ScopedEnv;
-using testing_support::TempDir;
-using vtx_test::json;
-using vtx_test::TestServer;
+using base::testing::ScopedEnv;
+using base::testing::TempDir;
+using e2e::testing::json;
+using e2e::testing::TestServer;
 using Heard = agent::Agent::Heard;
 
 void put(const fs::path& p, const std::string& bytes) {
@@ -45,7 +45,7 @@ void put(const fs::path& p, const std::string& bytes) {
 class Routes : public testing::Test {
  protected:
   void SetUp() override {
-    vtx_test::data_dir();
+    e2e::testing::data_dir();
     for (auto& e : fs::directory_iterator(paths::DATA_DIR())) fs::remove_all(e.path());
     fs::create_directories(paths::MEMORY_DIR());
     protection = std::make_shared<platform::FakeProtection>();
@@ -273,12 +273,12 @@ TEST_F(Routes, TheLiveSocketRefusesAMissingOrWrongSessionByItself) {
   live::AgentFn untouched = [](const std::string&) { return std::string("untouched"); };
   live::set_hooks(untouched, nullptr);
   for (bool wrong : {false, true}) {
-    vtx_test::HeaderList headers;
+    e2e::testing::HeaderList headers;
     if (wrong) headers.emplace_back("Cookie", std::string(server::SESSION_COOKIE) + "=not-the-token");
-    vtx_test::WsClient ws(srv().port(), "/ws/live", headers);
+    e2e::testing::WsClient ws(srv().port(), "/ws/live", headers);
     ASSERT_EQ(ws.status(), 101);
     // Closed with the policy code and nothing sent: the live session never ran.
-    EXPECT_EQ(ws.read().type, vtx_test::WsClient::Message::closed) << wrong;
+    EXPECT_EQ(ws.read().type, e2e::testing::WsClient::Message::closed) << wrong;
     EXPECT_EQ(ws.close_code(), 1008) << wrong;
   }
   ASSERT_TRUE(live::agent_fn());

@@ -10,15 +10,15 @@
 #include <fstream>
 
 using config::json;
-using testing_support::ScopedEnv;
-using testing_support::TempDir;
+using base::testing::ScopedEnv;
+using base::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 
 // One data folder for the whole test program, emptied per test.
 [[maybe_unused]] testing::Environment* const g_data =
-    testing::AddGlobalTestEnvironment(new testing_support::DataFolderEnvironment);
+    testing::AddGlobalTestEnvironment(new base::testing::DataFolderEnvironment);
 
 void put(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());

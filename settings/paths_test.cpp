@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::ScopedEnv;
+using base::testing::ScopedEnv;
 namespace fs = std::filesystem;
 
 TEST(Paths, DataFolderRules) {

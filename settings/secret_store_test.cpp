@@ -8,7 +8,7 @@
 #include <fstream>
 
 using secret_store::json;
-using testing_support::TempDir;
+using base::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {

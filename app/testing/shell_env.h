@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace shell_testing {
+namespace vantorix_main::testing {
 
 namespace fs = std::filesystem;
 
@@ -66,4 +66,4 @@ inline bool env_has(const fs::path& env_file, const std::string& name) {
   return false;
 }
 
-}  // namespace shell_testing
+}  // namespace vantorix_main::testing

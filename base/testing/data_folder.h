@@ -7,9 +7,9 @@
 
 #include "base/testing/temp_dir.h"
 
-namespace testing_support {
+namespace base::testing {
 
-class DataFolderEnvironment : public testing::Environment {
+class DataFolderEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     ::setenv("VANTORIX_DATA", dir.path().c_str(), 1);
@@ -18,4 +18,4 @@ class DataFolderEnvironment : public testing::Environment {
   TempDir dir;
 };
 
-}  // namespace testing_support
+}  // namespace base::testing

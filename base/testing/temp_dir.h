@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace testing_support {
+namespace base::testing {
 
 class TempDir {
  public:
@@ -47,4 +47,4 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-}  // namespace testing_support
+}  // namespace base::testing

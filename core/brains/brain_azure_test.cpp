@@ -17,7 +17,7 @@ json chat_reply(const std::string& text) {
   return {{"choices", json::array({{{"message", {{"content", text}}}}})}};
 }
 
-class Azure : public brains_testing::BrainsTest {
+class Azure : public brains::testing::BrainsTest {
  protected:
   void SetUp() override {
     BrainsTest::SetUp();

@@ -24,7 +24,7 @@ json chat_reply(const std::string& text) {
   return {{"choices", json::array({{{"message", {{"content", text}}}}})}};
 }
 
-class Bedrock : public brains_testing::BrainsTest {
+class Bedrock : public brains::testing::BrainsTest {
  protected:
   void SetUp() override {
     BrainsTest::SetUp();

@@ -17,7 +17,7 @@ using fakes::whisper_reply;
 
 const std::string kWav = fakes::wav_of(8000);
 
-class Hear : public brains_testing::BrainsTest {
+class Hear : public brains::testing::BrainsTest {
  protected:
   void SetUp() override {
     BrainsTest::SetUp();

@@ -16,7 +16,7 @@ json chat_reply(const std::string& text) {
   return {{"choices", json::array({{{"message", {{"role", "assistant"}, {"content", text}}}}})}};
 }
 
-class Groq : public brains_testing::BrainsTest {
+class Groq : public brains::testing::BrainsTest {
  protected:
   void SetUp() override {
     BrainsTest::SetUp();

@@ -16,7 +16,7 @@ namespace {
 using ojson = nlohmann::ordered_json;
 
 [[maybe_unused]] ::testing::Environment* const g_data =
-    ::testing::AddGlobalTestEnvironment(new testing_support::DataFolderEnvironment);
+    ::testing::AddGlobalTestEnvironment(new base::testing::DataFolderEnvironment);
 
 TEST(GrammarDomains, SpokenDomainTable) {
   const struct {

@@ -16,11 +16,11 @@
 #include "core/brains/brain_groq.h"
 #include "tests/fakes/script_http.h"
 
-namespace brains_testing {
+namespace brains::testing {
 
-using DataFolder = testing_support::DataFolderEnvironment;
+using DataFolder = base::testing::DataFolderEnvironment;
 
-class BrainsTest : public testing::Test {
+class BrainsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"GROQ_API_KEY", "GROQ_KEY", "GROQ_MODEL", "GROQ_MODELS", "GROQ_BASE_URL",
@@ -30,7 +30,7 @@ class BrainsTest : public testing::Test {
                              "BEDROCK_REGION", "BEDROCK_MODEL", "BEDROCK_ACCESS_KEY", "BEDROCK_SECRET_KEY",
                              "BEDROCK_BASE_URL", "AWS_BEARER_TOKEN_BEDROCK", "AWS_ACCESS_KEY_ID",
                              "AWS_SECRET_ACCESS_KEY", "SSL_CERT_FILE"})
-      env_.push_back(std::make_unique<testing_support::ScopedEnv>(name, std::nullopt));
+      env_.push_back(std::make_unique<base::testing::ScopedEnv>(name, std::nullopt));
     std::error_code ec;
     std::filesystem::remove(paths::data("settings.json"), ec);
     reload();
@@ -53,11 +53,11 @@ class BrainsTest : public testing::Test {
   void set(const std::string& key, const std::string& value) {
     std::string up = key;
     for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    env_.push_back(std::make_unique<testing_support::ScopedEnv>(up, value));
+    env_.push_back(std::make_unique<base::testing::ScopedEnv>(up, value));
     reload();
   }
   void env(const std::string& name, const std::string& value) {
-    env_.push_back(std::make_unique<testing_support::ScopedEnv>(name, value));
+    env_.push_back(std::make_unique<base::testing::ScopedEnv>(name, value));
     reload();
   }
   // settings.json with these values (for lists and numbers).
@@ -68,8 +68,8 @@ class BrainsTest : public testing::Test {
   }
 
  private:
-  testing_support::TempDir program_;
-  std::deque<std::unique_ptr<testing_support::ScopedEnv>> env_;
+  base::testing::TempDir program_;
+  std::deque<std::unique_ptr<base::testing::ScopedEnv>> env_;
 };
 
-}  // namespace brains_testing
+}  // namespace brains::testing

@@ -3,7 +3,7 @@
 // token, a temporary data folder for the whole test process, and small HTTP and WebSocket
 // clients.
 //
-//     vtx_test::TestServer srv;                              // developer mode, page from web/
+//     e2e::testing::TestServer srv;                              // developer mode, page from web/
 //     auto r = srv.post("/api/command", R"({"text":"hi"})"); // with the session cookie
 //     EXPECT_EQ(r.status, 200);
 //     EXPECT_EQ(r.json()["reply"], "...");
@@ -22,7 +22,7 @@
 #include "server/serve.h"
 #include "server/server.h"
 
-namespace vtx_test {
+namespace e2e::testing {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
@@ -115,4 +115,4 @@ class TestServer {
   std::unique_ptr<server::Server> http_;
 };
 
-}  // namespace vtx_test
+}  // namespace e2e::testing

@@ -1,4 +1,4 @@
-#include "tests/support/test_server.h"
+#include "tests/testing/test_server.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -13,7 +13,7 @@
 #include "core/agent/agent.h"
 #include "settings/paths.h"
 
-namespace vtx_test {
+namespace e2e::testing {
 namespace {
 
 namespace beast = boost::beast;
@@ -200,4 +200,4 @@ std::unique_ptr<WsClient> TestServer::ws(const std::string& target, bool with_co
   return std::make_unique<WsClient>(port(), target, h);
 }
 
-}  // namespace vtx_test
+}  // namespace e2e::testing
