@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,20 +159,34 @@ Result run(const std::vector<std::string>& argv, const Options& opts) {
 
   auto deadline = std::chrono::steady_clock::now() + opts.timeout;
   bool out_open = true, err_open = true;
+  // A program that leaves a child of its own behind (a tool that forks its server) may keep the
+  // pipes open after it ended: reading stops when the program has ended, after taking what it
+  // wrote. A pidfd wakes the poll at its end; without one the poll is kept short.
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool exited = false;
+  int status = 0;
+  auto reap = [&]() {
+    if (exited) return true;
+    pid_t w = ::waitpid(pid, &status, WNOHANG);
+    if (w == pid) exited = true;
+    return exited;
+  };
   char buf[65536];
   while (out_open || err_open) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      r.timed_out = true;
+      if (!reap()) r.timed_out = true;
       break;
     }
-    pollfd fds[3];
+    pollfd fds[4];
     int n = 0;
     int out_i = -1, err_i = -1, in_i = -1;
     if (out_open) { fds[n] = {out_pipe[0], POLLIN, 0}; out_i = n++; }
     if (err_open) { fds[n] = {err_pipe[0], POLLIN, 0}; err_i = n++; }
     if (in_pipe[1] >= 0) { fds[n] = {in_pipe[1], POLLOUT, 0}; in_i = n++; }
-    int pr = ::poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (pidfd >= 0) fds[n++] = {pidfd, POLLIN, 0};
+    long long cap = pidfd >= 0 ? 1000 : 20;
+    int pr = ::poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long long>(left.count(), cap)));
     if (pr < 0 && errno != EINTR) break;
     auto drain = [&](int fd, std::string& into, bool& open) {
       while (true) {
@@ -189,6 +204,12 @@ Result run(const std::vector<std::string>& argv, const Options& opts) {
     };
     if (out_i >= 0 && fds[out_i].revents) drain(out_pipe[0], r.out, out_open);
     if (err_i >= 0 && fds[err_i].revents) drain(err_pipe[0], r.err, err_open);
+    if ((out_open || err_open) && reap()) {
+      // Everything it wrote is in the pipes now; what a left-behind child writes is not ours.
+      if (out_open) drain(out_pipe[0], r.out, out_open);
+      if (err_open) drain(err_pipe[0], r.err, err_open);
+      break;
+    }
     if (in_i >= 0 && fds[in_i].revents) {
       ssize_t w = ::write(in_pipe[1], pending.data(), pending.size());
       if (w > 0) pending.remove_prefix(static_cast<std::size_t>(w));
@@ -201,8 +222,8 @@ Result run(const std::vector<std::string>& argv, const Options& opts) {
   ::close(out_pipe[0]);
   ::close(err_pipe[0]);
   if (in_pipe[1] >= 0) ::close(in_pipe[1]);
+  if (pidfd >= 0) ::close(pidfd);
 
-  int status = 0;
   if (r.timed_out) {
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, &status, 0);
@@ -210,7 +231,7 @@ Result run(const std::vector<std::string>& argv, const Options& opts) {
     return r;
   }
   // Output closed; the program may still be finishing.
-  while (true) {
+  while (!exited) {
     pid_t w = ::waitpid(pid, &status, WNOHANG);
     if (w == pid) break;
     if (w < 0 && errno != EINTR) break;

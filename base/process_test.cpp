@@ -40,6 +40,20 @@ TEST(ProcessRun, TimeOutKillsTheWholeGroup) {
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+TEST(ProcessRun, EndsWhenTheProgramEndsThoughAChildKeepsThePipes) {
+  // Like a tool that forks a server of its own: the server inherits the pipes and lives on.
+  process::Options o;
+  o.timeout = std::chrono::seconds(20);
+  auto t0 = std::chrono::steady_clock::now();
+  auto r = process::run({"sh", "-c", "sleep 5 & printf 'out\\r\\n'; echo err >&2; exit 4"}, o);
+  auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.code, 4);
+  EXPECT_EQ(r.out, "out\r\n");
+  EXPECT_EQ(r.err, "err\n");
+  EXPECT_LT(took, std::chrono::seconds(4));
+}
+
 TEST(ProcessRun, MissingProgramIsAValueNotACrash) {
   auto r = process::run({"no-such-program-vtx"});
   EXPECT_FALSE(r.started);
