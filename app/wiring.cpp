@@ -4,6 +4,7 @@
 
 #include "core/agent/wire.h"
 #include "core/learned/wire.h"
+#include "core/phones/wire.h"
 
 namespace vantorix_main {
 
@@ -13,6 +14,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"brains", nullptr},
       {"learned", learned::wire},
       {"bridge", nullptr},
+      {"phones", phones::wire},
   };
   return list;
 }

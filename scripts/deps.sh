@@ -7,6 +7,7 @@ want=test
 
 # Packages needed to build and run.
 RUN_PKGS=(
+  adb
   ca-certificates
   ccache
   cmake
