@@ -13,17 +13,23 @@ describe('page frame', () => {
   test('boots for 3.2 s into live mode and standby, in the holo view', async () => {
     const page = browser.context.pages()[0];
     await page.goto(srv.pageUrl, { waitUntil: 'domcontentloaded' });
-    // The boot runs from the moment the page's script ran (the document became interactive).
-    const started = await page.evaluate(() => performance.getEntriesByType('navigation')[0].domInteractive);
-    await page.waitForFunction((t) => performance.now() > t + 1200, started);
+    // The boot runs from the moment the page's script ran: after the first bytes of the page
+    // arrived and before the document became interactive. On a busy machine the two lie far
+    // apart, so each bound is taken from the side that cannot make it fail at random.
+    const { first, interactive } = await page.evaluate(() => {
+      const n = performance.getEntriesByType('navigation')[0];
+      return { first: n.responseStart, interactive: n.domInteractive };
+    });
+    await page.waitForFunction((t) => performance.now() > t + 1200, first);
     const early = await page.evaluate(() => ({ ready: document.body.classList.contains('ready'), BOOTING }));
     assert.deepEqual(early, { ready: false, BOOTING: true }, 'still booting 1.2 s in');
     await screenshot(page, 'boot-overlay');
     assert.equal(await srv.frames().then((f) => f.length), 0, 'no live socket while booting');
 
     await page.waitForFunction(() => document.body.classList.contains('ready'), null, { polling: 'raf', timeout: 10000 });
-    const took = (await page.evaluate(() => performance.now())) - started;
-    assert.ok(took >= 2900 && took < 4500, 'ready about 3.2 s after the start, was ' + took);
+    const readyAt = await page.evaluate(() => performance.now());
+    assert.ok(readyAt - first >= 3150, 'not ready before 3.2 s, was ' + (readyAt - first));
+    assert.ok(readyAt - interactive < 4500, 'ready about 3.2 s after the start, was ' + (readyAt - interactive));
     assert.equal(await page.textContent('#stateLbl'), 'STANDBY');
     assert.equal(await page.textContent('#boottxt'), 'SYSTEMS NOMINAL');
     assert.equal(await page.textContent('#bootpct'), '100%');
