@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/agent/wire.h"
+#include "core/contacts/wire.h"
 #include "core/learned/wire.h"
 #include "core/phones/wire.h"
 
@@ -12,6 +13,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
   static const std::vector<Subsystem> list = {
       {"agent", agent::wire},
       {"brains", nullptr},
+      {"contacts", contacts::wire},
       {"learned", learned::wire},
       {"bridge", nullptr},
       {"phones", phones::wire},
