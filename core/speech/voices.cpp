@@ -1,7 +1,12 @@
 #include "core/speech/voices.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+
+#include <fmt/format.h>
 
 #include "settings/config.h"
 #include "settings/paths.h"
@@ -18,6 +23,10 @@ std::mutex g_voice_mu;  // serialises writes of the voice choice
 std::mutex g_down_mu;
 Down g_down;
 
+// Secrets keys: the current one, and the name an earlier version stored the key under.
+constexpr const char* KEY_SETTING = "elevenlabs_key";
+constexpr const char* OLD_KEY_SETTING = "elevenlabs_api_key";
+
 Spec from_preset(const std::string& key, const Preset& p) {
   return Spec{key, p.voice, p.rate, p.pitch, p.female, p.robot, p.label, ""};
 }
@@ -28,23 +37,52 @@ bool has_devanagari(std::string_view t) {
   return false;
 }
 
-std::string str_field(const json& obj, const char* name) {
-  if (!obj.is_object()) return "";
+// A member read as text: no value (missing, null, false, 0, [] or {}) gives "", text is
+// stripped, anything else makes the whole record unusable.
+struct BadMember {};
+std::string text_member(const json& obj, const char* name) {
   auto it = obj.find(name);
-  if (it == obj.end() || !it->is_string()) return "";
+  if (it == obj.end() || config::is_empty(*it)) return "";
+  if (!it->is_string()) throw BadMember{};
   return text::strip(it->get<std::string>());
 }
 
-std::string setting_text(std::string_view key, const std::string& def) {
-  json v = config::get(key);
+// Python's str() of a value, as the stored files and settings are read.
+std::string str_of(const json& v) {
   if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return def;
+  if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
+  if (v.is_null()) return "None";
   return config::text_form(v);
 }
 
-Spec eleven_spec(const ElevenCfg& c) {
-  return Spec{"eleven", c.voice_id, "+0%", "+0Hz", true, false, "ElevenLabs (" + c.name + ")", "elevenlabs"};
+// The text a normaliser works on: an empty value (null, false, zero, "") gives "".
+std::string norm_text(const json& val) {
+  if (val.is_null() || config::is_empty(val)) return "";
+  return text::strip(str_of(val));
 }
+
+// Python's float() of a plain decimal text; no value for anything else, and for infinities
+// and NaN, which have no nearest whole number.
+std::optional<double> decimal(std::string_view raw) {
+  std::string t = text::strip(raw);
+  if (t.empty()) return std::nullopt;
+  for (char c : t)
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  double f = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size()) return std::nullopt;
+  if (!std::isfinite(f)) return std::nullopt;
+  return f;
+}
+
+// Nearest whole number, halves to even, with its sign; never "-0".
+std::string signed_whole(double f) {
+  double r = std::nearbyint(f) + 0.0;
+  return fmt::format("{:+.0f}", r);
+}
+
+std::string old_key_in_secrets() { return text::strip(config::get_str(OLD_KEY_SETTING)); }
 
 }  // namespace
 
@@ -68,38 +106,130 @@ std::string eleven_base() {
   return b;
 }
 
+json _cfg(std::string_view key) {
+  try {
+    json v = config::get(key);
+    if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return nullptr;
+    return v;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::string _me() {
+  try {
+    std::string name = config::attrs().ASSISTANT_NAME;
+    if (!name.empty()) return name;
+  } catch (...) {
+  }
+  return "Vantorix";
+}
+
+std::string fx_percent(const json& val, std::string_view def) {
+  std::string v = norm_text(val);
+  if (v.empty()) return std::string(def);
+  if (text::endswith(v, "%") && (text::startswith(v, "+") || text::startswith(v, "-"))) return v;
+  auto f = decimal(text::rstrip(v, "%"));
+  if (!f) return std::string(def);
+  bool has_pct = v.find('%') != std::string::npos;
+  double pct = (*f >= 0.2 && *f <= 3.0 && !has_pct) ? (*f - 1.0) * 100.0 : *f;
+  if (!std::isfinite(pct)) return std::string(def);
+  return signed_whole(pct) + "%";
+}
+
+std::string fx_hz(const json& val, std::string_view def) {
+  std::string v = norm_text(val);
+  if (v.empty()) return std::string(def);
+  std::string low = text::lower(v);
+  if (text::endswith(low, "hz") && (text::startswith(v, "+") || text::startswith(v, "-"))) return v;
+  auto f = decimal(text::rstrip(low, "hz"));
+  if (!f) return std::string(def);
+  return signed_whole(*f) + "Hz";
+}
+
 std::optional<ElevenCfg> eleven_cfg() {
   try {
-    json stored = json_io::read_object(paths::memory("elevenlabs.json"));
-    std::string key = text::strip(config::get_str("elevenlabs_api_key"));
-    // An older file may still carry the key itself.
-    if (key.empty()) key = str_field(stored, "key");
+    auto stored = json_io::read(paths::memory("elevenlabs.json"));
+    if (!stored || !stored->is_object()) return std::nullopt;
+    std::string key = text::strip(config::get_str(KEY_SETTING));
+    if (key.empty()) key = old_key_in_secrets();
+    bool from_file = false;
+    if (key.empty()) {
+      key = text_member(*stored, "key");
+      from_file = !key.empty();
+    }
     if (key.empty()) return std::nullopt;
-    std::string vid = str_field(stored, "voice_id");
-    std::string name = str_field(stored, "name");
-    return ElevenCfg{key, vid.empty() ? ELEVEN_DEFAULT_ID : vid, name.empty() ? ELEVEN_DEFAULT_NAME : name};
+    std::string vid = text_member(*stored, "voice_id");
+    std::string name = text_member(*stored, "name");
+    ElevenCfg cfg{key, vid.empty() ? ELEVEN_DEFAULT_ID : vid, name.empty() ? ELEVEN_DEFAULT_NAME : name};
+    if (from_file) {
+      // A key left in the plain file by an older version moves into the protected store; the
+      // file keeps it only when the store cannot take it.
+      try {
+        if (config::save_secrets(json{{KEY_SETTING, key}})) {
+          json rest = *stored;
+          rest.erase("key");
+          json_io::write_atomic(paths::memory("elevenlabs.json"), json_io::dump_line_ascii(rest));
+        }
+      } catch (...) {
+      }
+    }
+    return cfg;
   } catch (...) {
     return std::nullopt;
   }
 }
 
+std::optional<Spec> _eleven_preset() {
+  auto c = eleven_cfg();
+  if (!c) return std::nullopt;
+  return Spec{"eleven", c->voice_id, "+0%", "+0Hz", true, false, "ElevenLabs (" + c->name + ")", "elevenlabs"};
+}
+
+std::vector<std::pair<std::string, Spec>> _all() {
+  std::vector<std::pair<std::string, Spec>> out;
+  for (const auto& k : ORDER) out.emplace_back(k, from_preset(k, PRESETS.at(k)));
+  if (auto e = _eleven_preset()) out.emplace_back("eleven", *e);
+  return out;
+}
+
+namespace {
+std::optional<Spec> find_in(const std::vector<std::pair<std::string, Spec>>& all, const std::string& key) {
+  for (const auto& [k, s] : all)
+    if (k == key) return s;
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> _saved() {
+  try {
+    auto stored = json_io::read(paths::memory("voice.json"));
+    if (!stored) return std::nullopt;
+    json obj = config::is_empty(*stored) ? json::object() : *stored;
+    if (!obj.is_object()) return std::nullopt;
+    std::string key;
+    if (auto it = obj.find("preset"); it != obj.end() && !it->is_null() && !(it->is_string() && it->get<std::string>().empty()))
+      key = text::lower(text::strip(str_of(*it)));
+    if (find_in(_all(), key)) return key;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 Spec current() {
   try {
-    std::string key = str_field(json_io::read_object(paths::memory("voice.json")), "preset");
-    if (auto it = PRESETS.find(key); it != PRESETS.end()) return from_preset(key, it->second);
-    if (key == "eleven") {
-      if (auto cfg = eleven_cfg()) return eleven_spec(*cfg);
+    if (auto key = _saved()) {
+      if (auto s = find_in(_all(), *key)) return *s;
     }
-    // The older single-voice settings.
-    json old = config::get("tts_voice");
-    if (old.is_string() && !old.get<std::string>().empty()) {
-      std::string voice = old.get<std::string>();
-      std::string rate = setting_text("tts_rate", "+30%");
-      std::string pitch = setting_text("tts_pitch", "-6Hz");
+    json old = _cfg("tts_voice");
+    std::string voice = old.is_null() ? "" : text::strip(str_of(old));
+    if (!voice.empty()) {
+      std::string rate = fx_percent(_cfg("tts_rate"), "+30%");
+      std::string pitch = fx_hz(_cfg("tts_pitch"), "-6Hz");
       std::string low = text::lower(voice);
       for (const auto& k : ORDER) {
         const Preset& p = PRESETS.at(k);
-        if (text::lower(p.voice) == low) return Spec{k, voice, rate, pitch, p.female, p.robot, p.label, ""};
+        if (text::lower(p.voice) == low) return Spec{k, p.voice, rate, pitch, p.female, p.robot, p.label, ""};
       }
       return Spec{"custom", voice, rate, pitch, false, true, voice, ""};
     }
@@ -134,13 +264,8 @@ Spec edge_spec(std::string_view line) {
 json options() {
   std::string on = current().key;
   json out = json::array();
-  for (const auto& k : ORDER) {
-    const Preset& p = PRESETS.at(k);
-    out.push_back({{"key", k}, {"label", p.label}, {"female", p.female}, {"on", k == on}});
-  }
-  if (auto cfg = eleven_cfg())
-    out.push_back({{"key", "eleven"}, {"label", "ElevenLabs (" + cfg->name + ")"}, {"female", true},
-                   {"on", on == "eleven"}});
+  for (const auto& [k, s] : _all())
+    out.push_back({{"key", k}, {"label", s.label}, {"female", s.female}, {"on", k == on}});
   return out;
 }
 
@@ -155,43 +280,42 @@ std::string first_name(std::string_view key) {
 
 bool choose(std::string_view raw) {
   std::string key = text::lower(text::strip(raw));
-  bool ok = PRESETS.count(key) > 0 || (key == "eleven" && eleven_cfg().has_value());
-  if (!ok) return false;
+  if (!find_in(_all(), key)) return false;
   std::lock_guard<std::mutex> g(g_voice_mu);
   json_io::write_atomic(paths::memory("voice.json"), json_io::dump_line(json{{"preset", key}}));
   return true;
 }
 
-bool eleven_save(std::string_view raw_key, std::string_view raw_vid) {
+bool eleven_save(std::string_view raw_key, std::string_view raw_vid, std::string_view raw_name) {
   std::string key = text::strip(raw_key);
-  std::string vid = text::strip(raw_vid);
-  if (!config::save_secrets(json{{"elevenlabs_api_key", key}})) return false;
-  json stored{{"voice_id", vid.empty() ? std::string(ELEVEN_DEFAULT_ID) : vid},
-              {"name", vid.empty() ? ELEVEN_DEFAULT_NAME : "custom"}};
-  json_io::write_atomic(paths::memory("elevenlabs.json"), json_io::dump_line(stored));
+  // The older secrets name goes at the same save, so only one copy of the key is kept.
+  if (!config::save_secrets(json{{KEY_SETTING, key}, {OLD_KEY_SETTING, ""}})) return false;
+  std::string vid = text::strip(raw_vid.empty() ? std::string_view(ELEVEN_DEFAULT_ID) : raw_vid);
+  std::string name = text::strip(!raw_name.empty() ? raw_name
+                                 : !raw_vid.empty() ? std::string_view("custom")
+                                                    : std::string_view(ELEVEN_DEFAULT_NAME));
+  json stored{{"voice_id", vid}, {"name", name}};
+  json_io::write_atomic(paths::memory("elevenlabs.json"), json_io::dump_line_ascii(stored));
   return true;
 }
 
 std::string eleven_mp3(std::string_view line, std::optional<std::string> voice_id, std::optional<std::string> key) {
-  if (!key || !voice_id) {
-    auto cfg = eleven_cfg();
-    if (!key && cfg) key = cfg->key;
-    if (!voice_id) voice_id = cfg ? cfg->voice_id : std::string(ELEVEN_DEFAULT_ID);
-  }
+  ElevenCfg cfg = eleven_cfg().value_or(ElevenCfg{});
+  if (!key || key->empty()) key = cfg.key;
+  if (!voice_id || voice_id->empty()) voice_id = cfg.voice_id.empty() ? std::string(ELEVEN_DEFAULT_ID) : cfg.voice_id;
   if (!key || key->empty()) throw ElevenError("no elevenlabs key");
   // The key travels in a header: one with a line break or control character inside would add
   // headers of its own, so it is refused here as the service refuses a bad key.
   for (unsigned char c : *key)
     if ((c < 0x20 && c != '\t') || c == 0x7f) throw ElevenError("elevenlabs key holds a control character", 401);
-  if (voice_id->empty()) voice_id = ELEVEN_DEFAULT_ID;
-
   http::Request req;
   req.method = "POST";
   // The voice id comes from the user: encoded so it stays one path segment.
   req.url = eleven_base() + "/v1/text-to-speech/" + http::percent_encode(*voice_id) +
             "?output_format=mp3_44100_128";
   req.headers = {{"xi-api-key", *key}, {"Content-Type", "application/json"}, {"Accept", "audio/mpeg"}};
-  req.body = http::dump_ascii(json{{"text", std::string(line)}, {"model_id", ELEVEN_MODEL}});
+  req.body = json_io::dump_line_ascii(json{{"text", std::string(line)}, {"model_id", ELEVEN_MODEL}});
+  if (ELEVEN_HTTP) return ELEVEN_HTTP(req.url, req.body, req.headers);
   req.timeout = std::chrono::seconds(20);
   req.total_timeout = std::chrono::seconds(20);
   http::Response r = http::send(req);
