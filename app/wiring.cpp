@@ -6,6 +6,7 @@
 #include "core/contacts/wire.h"
 #include "core/learned/wire.h"
 #include "core/phones/wire.h"
+#include "core/speech/wire.h"
 
 namespace vantorix_main {
 
@@ -15,6 +16,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"brains", nullptr},
       {"contacts", contacts::wire},
       {"learned", learned::wire},
+      {"speech", speech::wire},
       {"bridge", nullptr},
       {"phones", phones::wire},
   };
