@@ -12,6 +12,7 @@
 #include "settings/paths.h"
 #include "base/http.h"
 #include "base/json_io.h"
+#include "base/pyprint.h"
 #include "base/text.h"
 
 namespace voices {
@@ -47,18 +48,10 @@ std::string text_member(const json& obj, const char* name) {
   return text::strip(it->get<std::string>());
 }
 
-// Python's str() of a value, as the stored files and settings are read.
-std::string str_of(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
-  if (v.is_null()) return "None";
-  return config::text_form(v);
-}
-
 // The text a normaliser works on: an empty value (null, false, zero, "") gives "".
 std::string norm_text(const json& val) {
   if (val.is_null() || config::is_empty(val)) return "";
-  return text::strip(str_of(val));
+  return text::strip(pyprint::str(val));
 }
 
 // Python's float() of a plain decimal text; no value for anything else, and for infinities
@@ -209,7 +202,7 @@ std::optional<std::string> _saved() {
     if (!obj.is_object()) return std::nullopt;
     std::string key;
     if (auto it = obj.find("preset"); it != obj.end() && !it->is_null() && !(it->is_string() && it->get<std::string>().empty()))
-      key = text::lower(text::strip(str_of(*it)));
+      key = text::lower(text::strip(pyprint::str(*it)));
     if (find_in(_all(), key)) return key;
   } catch (...) {
   }
@@ -222,7 +215,7 @@ Spec current() {
       if (auto s = find_in(_all(), *key)) return *s;
     }
     json old = _cfg("tts_voice");
-    std::string voice = old.is_null() ? "" : text::strip(str_of(old));
+    std::string voice = old.is_null() ? "" : text::strip(pyprint::str(old));
     if (!voice.empty()) {
       std::string rate = fx_percent(_cfg("tts_rate"), "+30%");
       std::string pitch = fx_hz(_cfg("tts_pitch"), "-6Hz");

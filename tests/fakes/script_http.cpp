@@ -32,8 +32,9 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-// A key pair and a certificate for 127.0.0.1 signed by itself.
-void self_signed(asio::ssl::context& ctx) {
+}  // namespace
+
+void use_self_signed(ssl_ctx_st* ctx) {
   EVP_PKEY* key = EVP_RSA_gen(2048);
   X509* cert = X509_new();
   ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
@@ -45,13 +46,11 @@ void self_signed(asio::ssl::context& ctx) {
                              -1, 0);
   X509_set_issuer_name(cert, name);
   X509_sign(cert, key, EVP_sha256());
-  SSL_CTX_use_certificate(ctx.native_handle(), cert);
-  SSL_CTX_use_PrivateKey(ctx.native_handle(), key);
+  SSL_CTX_use_certificate(ctx, cert);
+  SSL_CTX_use_PrivateKey(ctx, key);
   X509_free(cert);
   EVP_PKEY_free(key);
 }
-
-}  // namespace
 
 std::optional<std::string> Recorded::header(std::string_view name) const {
   for (const auto& [k, v] : headers)
@@ -191,7 +190,7 @@ struct ScriptedHttp::Impl {
 ScriptedHttp::ScriptedHttp(Tls tls) : impl_(std::make_unique<Impl>()) {
   if (tls == Tls::self_signed) {
     impl_->ssl.emplace(asio::ssl::context::tls_server);
-    self_signed(*impl_->ssl);
+    use_self_signed(impl_->ssl->native_handle());
   }
   tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), 0);
   impl_->acceptor.open(ep.protocol());

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace fakes {
 
 using json = nlohmann::ordered_json;
@@ -46,6 +48,10 @@ struct Reply {
 };
 
 enum class Tls { off, self_signed };
+
+// Puts a new key pair and a certificate for 127.0.0.1 signed by itself, which no client trusts,
+// into an OpenSSL server context (an SSL_CTX).
+void use_self_signed(ssl_ctx_st* ctx);
 
 class ScriptedHttp {
  public:
