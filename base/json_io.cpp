@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,16 +24,134 @@ std::optional<std::string> read_bytes(const fs::path& path) {
   return ss.str();
 }
 
-std::optional<json> parse(std::string_view text) {
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
-    return std::nullopt;
-  try {
-    // nlohmann rejects ill-formed UTF-8 inside strings; bytes outside strings fail the grammar.
-    return json::parse(text.begin(), text.end(), nullptr, true, false);
-  } catch (const std::exception&) {
-    return std::nullopt;
+namespace {
+
+// Builds the value from the reader's events. nlohmann's own builder inserts each key of an
+// ordered object by a linear search of the keys before it, which makes a wide object quadratic;
+// here a key is appended, and only a repeated key is looked up (by hash once an object is large).
+class Builder {
+ public:
+  explicit Builder(int max_depth) : max_depth_(max_depth) {}
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(json::number_integer_t v) { return put(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return put(v); }
+  bool number_float(json::number_float_t v, const json::string_t&) { return put(v); }
+  bool string(json::string_t& v) { return put(std::move(v)); }
+  bool binary(json::binary_t& v) { return put(json::binary(std::move(v))); }
+
+  bool start_object(std::size_t) { return open(json::object()); }
+  bool start_array(std::size_t) { return open(json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(json::string_t& k) {
+    key_ = std::move(k);
+    return true;
   }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  bool too_deep() const { return too_deep_; }
+  json take() { return std::move(root_); }
+
+ private:
+  struct Open {
+    json* node;
+    std::unordered_map<std::string, std::size_t> index;  // key -> place, for large objects only
+  };
+  static constexpr std::size_t INDEX_FROM = 16;
+
+  bool open(json&& empty) {
+    if (static_cast<int>(open_.size()) >= max_depth_) {
+      too_deep_ = true;
+      return false;
+    }
+    open_.push_back({place(std::move(empty)), {}});
+    return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  bool put(json&& v) {
+    place(std::move(v));
+    return true;
+  }
+
+  // Puts a value where the reader is and returns where it now lives.
+  json* place(json&& v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Open& top = open_.back();
+    if (top.node->is_array()) {
+      auto& arr = top.node->get_ref<json::array_t&>();
+      arr.push_back(std::move(v));
+      return &arr.back();
+    }
+    auto& entries = static_cast<json::object_t::Container&>(top.node->get_ref<json::object_t&>());
+    if (auto at = find(top, entries); at < entries.size()) {
+      entries[at].second = std::move(v);
+      return &entries[at].second;
+    }
+    if (!top.index.empty() || entries.size() + 1 == INDEX_FROM) {
+      if (top.index.empty())
+        for (std::size_t i = 0; i < entries.size(); ++i) top.index.emplace(entries[i].first, i);
+      top.index.emplace(key_, entries.size());
+    }
+    entries.emplace_back(std::move(key_), std::move(v));
+    return &entries.back().second;
+  }
+
+  std::size_t find(const Open& top, const json::object_t::Container& entries) const {
+    if (!top.index.empty()) {
+      auto it = top.index.find(key_);
+      return it == top.index.end() ? entries.size() : it->second;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].first == key_) return i;
+    return entries.size();
+  }
+
+  int max_depth_;
+  bool too_deep_ = false;
+  json root_;
+  std::string key_;
+  std::vector<Open> open_;
+};
+
+}  // namespace
+
+Parsed parse_checked(std::string_view text, int max_depth, bool allow_bom) {
+  Parsed out;
+  const bool bom = text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom && !allow_bom) {
+    out.fault = Parsed::Fault::syntax;
+    return out;
+  }
+  if (bom) text.remove_prefix(3);
+  Builder b(max_depth);
+  bool ok = false;
+  try {
+    // nlohmann's reader keeps its own stack, rejects ill-formed UTF-8 inside strings, and bytes
+    // outside strings fail the grammar.
+    ok = json::sax_parse(text.begin(), text.end(), &b, nlohmann::detail::input_format_t::json, true, false);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) {
+    out.fault = b.too_deep() ? Parsed::Fault::too_deep : Parsed::Fault::syntax;
+    return out;
+  }
+  out.value = b.take();
+  return out;
+}
+
+std::optional<json> parse(std::string_view text, int max_depth) {
+  return std::move(parse_checked(text, max_depth).value);
 }
 
 std::optional<json> read(const fs::path& path, bool allow_bom) {

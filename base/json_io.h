@@ -13,8 +13,27 @@ using json = nlohmann::ordered_json;
 // Whole file as bytes; no value when it cannot be read (missing, a folder, no access).
 std::optional<std::string> read_bytes(const std::filesystem::path& path);
 
-// Strict parse of UTF-8 JSON text: invalid UTF-8, a byte-order mark or bad JSON give no value.
-std::optional<json> parse(std::string_view text);
+// ---- the one way in for JSON text
+// Nesting the parse refuses before it builds anything deeper. Every walk of a parsed value that
+// recurses (copies, printing, converters) is then bounded by these too.
+// Request bodies and WebSocket frames: ours nest a few levels, and 64 keeps every walk shallow.
+inline constexpr int OUTSIDE_DEPTH = 64;
+// Files, our own or left by an older version: generous, yet no file can exhaust a thread's stack.
+inline constexpr int FILE_DEPTH = 512;
+
+struct Parsed {
+  enum class Fault { none, syntax, too_deep } fault = Fault::none;
+  std::optional<json> value;  // set when fault is none
+};
+
+// Strict parse of UTF-8 JSON text in time linear in its size: invalid UTF-8, bad JSON, or (unless
+// `allow_bom`) a byte-order mark is a syntax fault; nesting beyond `max_depth` is refused as
+// too deep. Keys keep their order; a repeated key keeps its first place and takes the last value,
+// as Python's json does.
+Parsed parse_checked(std::string_view text, int max_depth, bool allow_bom = false);
+
+// parse_checked's value, or none on any fault.
+std::optional<json> parse(std::string_view text, int max_depth = FILE_DEPTH);
 
 // Reads a JSON file; no value when missing or broken. `allow_bom` skips a leading UTF-8 BOM.
 std::optional<json> read(const std::filesystem::path& path, bool allow_bom = false);

@@ -2,7 +2,9 @@
 #include "base/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <fstream>
+#include <iterator>
 
 using json_io::json;
 using base::testing::TempDir;
@@ -49,4 +51,55 @@ TEST(JsonWrite, AtomicWriteReplacesWholeAndLeavesNoTemp) {
   EXPECT_FALSE(std::filesystem::exists(d / "sub" / "f.json.tmp"));
   json_io::keep_aside(p);
   EXPECT_EQ(*json_io::read_bytes(d / "sub" / "f.json.bad"), "two");
+}
+
+TEST(JsonParse, NestingBeyondTheLimitIsRefusedBeforeItIsBuilt) {
+  using Fault = json_io::Parsed::Fault;
+  auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_EQ(json_io::parse_checked(nested(64), 64).fault, Fault::none);
+  EXPECT_EQ(json_io::parse_checked(nested(65), 64).fault, Fault::too_deep);
+  EXPECT_EQ(json_io::parse_checked(R"({"x":)" + nested(64) + "}", 64).fault, Fault::too_deep);
+  // Far past any thread's stack: the reader keeps its own.
+  EXPECT_EQ(json_io::parse_checked(std::string(500000, '['), json_io::OUTSIDE_DEPTH).fault, Fault::too_deep);
+  EXPECT_EQ(json_io::parse_checked("[1,", 64).fault, Fault::syntax);
+  EXPECT_FALSE(json_io::parse(nested(json_io::FILE_DEPTH + 1)));
+}
+
+TEST(JsonParse, KeysKeepTheirOrderAndARepeatTakesTheFirstPlace) {
+  auto v = json_io::parse(R"({"b":1,"a":{"y":1,"x":2},"b":3,"c":[{"k":1,"k":2}]})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->dump(), R"({"b":3,"a":{"y":1,"x":2},"c":[{"k":2}]})");
+  // Past the size where keys are found by hash, repeats still land in place.
+  std::string wide = "{";
+  for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  wide += R"("k3":"again","k39":"last"})";
+  auto w = json_io::parse(wide);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->size(), 40u);
+  EXPECT_EQ(w->begin().key(), "k0");
+  EXPECT_EQ((*w)["k3"], "again");
+  EXPECT_EQ(std::prev(w->end()).key(), "k39");
+  EXPECT_EQ((*w)["k39"], "last");
+}
+
+TEST(JsonParse, AWideObjectTakesLinearTime) {
+  // 200,000 keys: a key search per insert would take minutes; a linear parse takes well under
+  // a second even with sanitizers, so the bound below leaves room for a busy machine.
+  std::string wide = "{";
+  for (int i = 0; i < 200000; ++i) wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  wide += "}";
+  auto start = std::chrono::steady_clock::now();
+  auto v = json_io::parse(wide, json_io::OUTSIDE_DEPTH);
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->size(), 200000u);
+  EXPECT_EQ(std::prev(v->end()).key(), "k199999");
+  EXPECT_LT(took, std::chrono::seconds(20));
+}
+
+TEST(JsonParse, ByteOrderMarkOnlyWhenAllowed) {
+  const std::string text = "\xEF\xBB\xBF{\"a\":1}";
+  EXPECT_EQ(json_io::parse_checked(text, 8).fault, json_io::Parsed::Fault::syntax);
+  EXPECT_EQ(json_io::parse_checked(text, 8, true).value, json::object({{"a", 1}}));
+  EXPECT_FALSE(json_io::parse("{\"a\":\"\xFF\"}"));
 }

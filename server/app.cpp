@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/http.h"
+#include "base/json_io.h"
 #include "base/print.h"
 #include "base/text.h"
 #include "base/yesno.h"
@@ -133,11 +134,15 @@ json validate(const RouteOptions& o, Request& req) {
   if (!o.model) return errors;
   std::optional<json> body;
   if (!req.body.empty()) {
-    body = json::parse(req.body, nullptr, false);
-    if (body->is_discarded()) {
+    auto parsed = json_io::parse_checked(req.body, json_io::OUTSIDE_DEPTH, true);
+    if (parsed.fault == json_io::Parsed::Fault::too_deep)
+      print::tagged("server", req.method + " " + req.path + ": body nested deeper than " +
+                                  std::to_string(json_io::OUTSIDE_DEPTH) + " levels", 300);
+    if (!parsed.value) {
       errors.push_back(error({"body", 0}, "invalid JSON", "value_error.jsondecode"));
       return errors;
     }
+    body = std::move(*parsed.value);
   }
   if (!body) {
     // No body at all: every field is missing (required ones are errors).
@@ -228,6 +233,13 @@ Response serve_file(const App::Route& r, const Request& req) {
 }
 
 }  // namespace
+
+std::optional<json> Request::json_body(bool allow_bom) const {
+  auto parsed = json_io::parse_checked(body, json_io::OUTSIDE_DEPTH, allow_bom);
+  if (parsed.fault == json_io::Parsed::Fault::too_deep)
+    throw BodyRefused("body nested deeper than " + std::to_string(json_io::OUTSIDE_DEPTH) + " levels");
+  return std::move(parsed.value);
+}
 
 // ---- Request
 
@@ -434,6 +446,9 @@ Response App::run(const Route& route, Request& req) const {
     json errors = validate(route.options, req);
     if (!errors.empty()) return Response::json({{"detail", errors}}, 422);
     return route.handler(req);
+  } catch (const BodyRefused& e) {
+    print::tagged("server", req.method + " " + req.path + ": " + e.what(), 300);
+    return Response::json({{"detail", e.what()}}, 400);
   } catch (const std::exception& e) {
     print::tagged("server", (route.options.name.empty() ? route.path : route.options.name) + " failed: " +
                                 print::redact(print::describe(e)), 300);

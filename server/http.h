@@ -22,6 +22,7 @@
 // Threads: a handler runs on the worker pool (the default, for anything that may block) or,
 // with .pool = false, directly on the single event-loop thread, where it must never block.
 #include <chrono>
+#include <stdexcept>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -59,6 +60,14 @@ struct Request {
   std::optional<std::string> query(std::string_view name) const;
   // A path parameter; "" when the pattern has none of that name.
   std::string param(std::string_view name) const;
+  // The body as JSON within the limits for outside text; no value when it is not JSON. A body
+  // nested deeper than json_io::OUTSIDE_DEPTH throws BodyRefused, which the route table answers
+  // with 400 and one "[server]" line.
+  std::optional<json> json_body(bool allow_bom = false) const;
+};
+
+struct BodyRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 struct Cookie {

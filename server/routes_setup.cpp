@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 
 // A JSON object body, whatever the content type; anything else counts as {}.
 json body_object(const Request& req) {
-  auto parsed = json_io::parse(req.body);
+  auto parsed = req.json_body();
   if (!parsed || !parsed->is_object()) return json::object();
-  return *parsed;
+  return std::move(*parsed);
 }
 
 // A field as text: missing and null give "".
@@ -141,7 +141,7 @@ KeyVerdict _test_gemini(const std::string& key) {
       description = (r.failure == http::Failure::timeout ? "ReadTimeout: timed out " : "ConnectError: ") + r.error;
     } else {
       std::string status_name;
-      if (auto body = json_io::parse(r.body); body && body->is_object() && body->contains("error") &&
+      if (auto body = json_io::parse(r.body, json_io::OUTSIDE_DEPTH); body && body->is_object() && body->contains("error") &&
                                               (*body)["error"].is_object()) {
         const json& err = (*body)["error"];
         if (err.contains("status") && err["status"].is_string()) status_name = err["status"].get<std::string>();
