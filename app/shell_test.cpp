@@ -144,7 +144,8 @@ class SingleInstance : public ::testing::Test {
     platform::set_instance_mutex_factory(nullptr);
     platform::set_raise_window(nullptr);
     _state.mutex.reset();
-    fs::remove_all(dir_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
   }
   fs::path dir_;
   std::vector<std::string> raised_;
@@ -254,7 +255,8 @@ class Fallback : public ::testing::Test {
   void TearDown() override {
     for (auto& [k, v] : saved_) v ? (void)::setenv(k.c_str(), v->c_str(), 1) : (void)::unsetenv(k.c_str());
     platform::set_message_box(nullptr);
-    fs::remove_all(root_);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
   }
   fs::path edge_under(const std::string& var, const std::string& log) {
     fs::path base = root_ / var;

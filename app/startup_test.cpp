@@ -77,7 +77,8 @@ class Startup : public ::testing::Test {
     platform::fake::FakeWebViewLibrary::uninstall();
     platform::set_instance_mutex_factory(nullptr);
     platform::set_message_box(nullptr);
-    fs::remove_all(root_);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
   }
   void fake_browser() { vantorix_main::testing::write_recorder(root_ / "bin" / "chromium", browser_log_); }
   std::string log() { return read_file(paths::data("vantorix.log")); }

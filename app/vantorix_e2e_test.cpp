@@ -25,12 +25,15 @@ using namespace std::chrono_literals;
 using vantorix_main::testing::lines;
 using vantorix_main::testing::read_file;
 
+std::vector<int> pids_with(const std::string& marker);
+
 // One run's own folders and the environment that points the program at them.
 struct ProgramRun {
   fs::path root = vantorix_main::testing::make_dir("vtx-e2e");
   fs::path data = root / "data";
   fs::path adb_log = root / "adb.log";
   std::map<std::string, std::optional<std::string>> env;
+  std::vector<int> children;
 
   ProgramRun() {
     fs::create_directories(data);
@@ -49,7 +52,28 @@ struct ProgramRun {
            {"LOCALAPPDATA", std::nullopt},
            {"VANTORIX_WAIT_PORT", "yes"}};
   }
-  ~ProgramRun() { fs::remove_all(root); }
+  // A copy still writing into the folder would make its removal fail: end them all first.
+  ~ProgramRun() {
+    end_all();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  // Ends every process of this run, the copies our children started too, and waits until each
+  // has gone (SIGTERM, then SIGKILL for one that outlives `limit`). True when SIGTERM sufficed.
+  bool end_all(std::chrono::seconds limit = 20s) {
+    for (int sig : {SIGTERM, SIGKILL}) {
+      for (int p : pids_with(data.string())) ::kill(p, sig);
+      auto end = std::chrono::steady_clock::now() + limit;
+      while (true) {
+        for (int c : children) ::waitpid(c, nullptr, WNOHANG);  // a zombie has no environment left
+        if (pids_with(data.string()).empty()) return sig == SIGTERM;
+        if (std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    return false;
+  }
 
   // Starts a program in a session of its own, as our child (so its status can be awaited).
   int start(const std::vector<std::string>& args, const std::string& exe = VTX_VANTORIX_EXE) {
@@ -84,6 +108,7 @@ struct ProgramRun {
       ::execve(exe.c_str(), cargv.data(), cenv.data());
       ::_exit(127);
     }
+    if (pid > 0) children.push_back(pid);
     return pid;
   }
   std::string log() const { return read_file(data / "vantorix.log"); }
@@ -224,8 +249,7 @@ TEST(Program, RestartStartsAFreshCopyThatTakesOver) {
   q.body = "{}";
   auto res = http::send(q);
   if (res.status == 404) {
-    ::kill(pid, SIGTERM);
-    wait_exit(pid, 10s);
+    r.end_all();
     GTEST_SKIP() << "the server has no restart route yet";
   }
   EXPECT_EQ(res.status, 200);
@@ -234,7 +258,7 @@ TEST(Program, RestartStartsAFreshCopyThatTakesOver) {
   auto copies = pids_with(r.data.string());
   EXPECT_FALSE(fresh.empty()) << r.log();
   EXPECT_EQ(copies.size(), 1u);
-  for (int p : copies) ::kill(p, SIGTERM);
+  EXPECT_TRUE(r.end_all());  // the fresh copy, too, ends through its shutdown
 }
 
 TEST(Launcher, StartsTheServerAloneAndOpensThePageWithItsOwnToken) {
@@ -272,7 +296,8 @@ TEST(Launcher, StartsTheServerAloneAndOpensThePageWithItsOwnToken) {
   EXPECT_EQ(http::send(q).status, 403);
 
   // A second run finds the server up and opens the page again with the same token.
-  fs::remove(clog);
+  std::error_code ec;
+  fs::remove(clog, ec);
   res = process::run({VTX_LAUNCH_EXE}, o);
   EXPECT_EQ(res.out.find("Starting"), std::string::npos);
   for (int i = 0; i < 100 && !fs::exists(clog); ++i) std::this_thread::sleep_for(50ms);
@@ -282,7 +307,7 @@ TEST(Launcher, StartsTheServerAloneAndOpensThePageWithItsOwnToken) {
 
   servers = pids_with(r.data.string());
   EXPECT_EQ(servers.size(), 1u);
-  for (int p : servers) ::kill(p, SIGTERM);
+  EXPECT_TRUE(r.end_all());
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ TEST(RouteTable, MountsServeOnlyFilesInsideTheirFolder) {
                            "/models", "/models/", "/models/none.js"})
     EXPECT_EQ(app.handle(req("GET", miss)).status, 404) << miss;
   EXPECT_EQ(app.handle(req("POST", "/models/a.js")).status, 405);
-  fs::remove_all(root);
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 
 TEST(MediaTypes, ByLowerCasedExtension) {

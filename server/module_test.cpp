@@ -38,7 +38,10 @@ struct Here {
     write("models/helmet.glb", "glTF");
     if (vendor) write("vendor/three.min.js", "three");
   }
-  ~Here() { fs::remove_all(dir); }
+  ~Here() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
   void write(const std::string& rel, const std::string& bytes) { std::ofstream(dir / "web" / rel, std::ios::binary) << bytes; }
   static inline int counter = 0;
 };

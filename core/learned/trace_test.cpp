@@ -47,7 +47,8 @@ TEST(Trace, WritesTimedIndentedLinesOutsideTestModeOnly) {
   auto inner = text.find("   inner\n");
   ASSERT_NE(inner, std::string::npos);
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[inner - 1])));
-  fs::remove_all(dir);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

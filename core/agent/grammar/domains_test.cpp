@@ -82,7 +82,8 @@ TEST(GrammarDomains, KnownSiteReadsTheSetting) {
   std::ofstream(settings) << R"({"sites": "example.in"})";
   config::_reset_for_tests();
   EXPECT_EQ(_known_site("example.com"), std::nullopt);
-  std::filesystem::remove(settings);
+  std::error_code ec;
+  std::filesystem::remove(settings, ec);
   config::_reset_for_tests();
 }
 
