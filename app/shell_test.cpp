@@ -57,6 +57,7 @@ TEST(Token, FortyThreeUrlSafeCharactersFromThirtyTwoRandomBytes) {
 }
 
 TEST(Port, ATakenPortIsNotFreeAndThePickFallsBackAtOnce) {
+  vantorix_main::testing::PortTurn turn(PREFERRED_PORT);
   Held pref(PREFERRED_PORT);
   if (pref.fd < 0) GTEST_SKIP() << "the preferred port is in use by something else";
   EXPECT_FALSE(_port_free(PREFERRED_PORT));
@@ -69,6 +70,7 @@ TEST(Port, ATakenPortIsNotFreeAndThePickFallsBackAtOnce) {
 }
 
 TEST(Port, ARestartedCopyWaitsForThePreferredPort) {
+  vantorix_main::testing::PortTurn turn(PREFERRED_PORT);
   Held pref(PREFERRED_PORT);
   if (pref.fd < 0) GTEST_SKIP() << "the preferred port is in use by something else";
   std::thread([&] {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <regex>
 
 #include "settings/paths.h"
@@ -46,6 +47,7 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
+    turn_.emplace(PREFERRED_PORT);
     GTEST_FLAG_SET(death_test_style, "fast");
     _launch = {};
     vantorix_main::testing::data_dir();
@@ -98,6 +100,7 @@ class Startup : public ::testing::Test {
   }
 
   fs::path root_, adb_log_, messages_, browser_log_;
+  std::optional<vantorix_main::testing::PortTurn> turn_;  // the start-up takes the preferred port
 };
 
 TEST_F(Startup, WindowModeShowsTheSplashThenLoadsThePage) {
@@ -136,6 +139,7 @@ TEST_F(Startup, WindowModeShowsTheSplashThenLoadsThePage) {
 }
 
 TEST_F(Startup, AServerThatNeverStartsEndsInTheMessageAndNoPage) {
+  turn_.reset();  // its server never binds, so it need not wait for the port's turn
   platform::fake::FakeWebViewLibrary lib;
   lib.install();
   EXPECT_EXIT(

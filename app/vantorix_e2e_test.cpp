@@ -11,6 +11,8 @@
 #include <regex>
 #include <thread>
 
+#include "app/launch_app.h"
+#include "app/shell.h"
 #include "app/testing/shell_env.h"
 #include "base/http.h"
 #include "base/json_io.h"
@@ -29,13 +31,14 @@ std::vector<int> pids_with(const std::string& marker);
 
 // One run's own folders and the environment that points the program at them.
 struct ProgramRun {
+  vantorix_main::testing::PortTurn turn;  // first made, last gone: held until every copy has ended
   fs::path root = vantorix_main::testing::make_dir("vtx-e2e");
   fs::path data = root / "data";
   fs::path adb_log = root / "adb.log";
   std::map<std::string, std::optional<std::string>> env;
   std::vector<int> children;
 
-  ProgramRun() {
+  explicit ProgramRun(int port = vantorix_main::PREFERRED_PORT) : turn(port) {
     fs::create_directories(data);
     fs::create_directories(root / "run");
     fs::permissions(root / "run", fs::perms::owner_all);
@@ -262,11 +265,11 @@ TEST(Program, RestartStartsAFreshCopyThatTakesOver) {
 }
 
 TEST(Launcher, StartsTheServerAloneAndOpensThePageWithItsOwnToken) {
+  ProgramRun r(launch_app::PORT);
   process::Options probe;
   probe.timeout = 2s;
   if (process::run({"/bin/sh", "-c", "exec 3<>/dev/tcp/127.0.0.1/8000"}, probe).code == 0)
     GTEST_SKIP() << "something listens on port 8000 already";
-  ProgramRun r;
   fs::path clog = r.root / "chrome.log";
   vantorix_main::testing::write_recorder(r.root / "chrome", clog);
   r.env["CHROME_PATH"] = (r.root / "chrome").string();

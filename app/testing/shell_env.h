@@ -1,9 +1,12 @@
 #pragma once
 // What the shell's tests share: one data folder and runtime folder for the test process (the
 // data folder is fixed at first use), and small recording stand-ins for outside programs.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +62,30 @@ inline fs::path write_recorder(const fs::path& path, const fs::path& log, double
   fs::permissions(path, fs::perms::owner_all);
   return path;
 }
+
+// The program's fixed ports (the preferred one, the developer server's) are one per machine:
+// a test that lets the program take one holds its turn for that port, across every test run on
+// this machine, so no other test takes the port between the program's port test and its bind.
+class PortTurn {
+ public:
+  explicit PortTurn(int port) {
+    fs::path f = fs::temp_directory_path() / ("vantorix-test-port-" + std::to_string(port) + ".lock");
+    fd_ = ::open(f.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~PortTurn() { release(); }
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  PortTurn(const PortTurn&) = delete;
+  PortTurn& operator=(const PortTurn&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 inline bool env_has(const fs::path& env_file, const std::string& name) {
   for (const auto& l : lines(env_file))
