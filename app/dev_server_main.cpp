@@ -1,7 +1,5 @@
 // The local UI server run on its own, for the developer launcher: 127.0.0.1:8000, behind the
 // session token that the launcher left in the runtime folder, until SIGINT or SIGTERM.
-#include <signal.h>
-
 #include <cstdio>
 #include <exception>
 
@@ -9,6 +7,7 @@
 #include "app/wiring.h"
 #include "settings/ssl_roots.h"
 #include "base/print.h"
+#include "platform/signals.h"
 #include "server/serve.h"
 #include "server/server.h"
 
@@ -17,21 +16,16 @@ int main() {
   try {
     std::string token = launch_app::read_token();
     if (token.empty()) token = launch_app::new_token();
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    // Blocked here so every thread leaves them to sigwait below; programs we start get the
-    // default mask back.
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    // Blocked here so every thread leaves SIGINT and SIGTERM to the wait below; programs we
+    // start get the default mask back.
+    platform::block_stop_requests();
     vantorix_main::wire_program();
     server::Module& m = server::load();
     m.ctx.set_session(token);
     server::Server http(m.app);
     http.start({.host = "127.0.0.1", .port = launch_app::PORT});
     print::line("Vantorix server on " + launch_app::URL());
-    int sig = 0;
-    sigwait(&stop, &sig);
+    platform::wait_stop_request();
     http.stop();
     return 0;
   } catch (const std::exception& e) {

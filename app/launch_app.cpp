@@ -1,13 +1,5 @@
 #include "app/launch_app.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +15,7 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "platform/dirs.h"
+#include "platform/loopback.h"
 
 namespace launch_app {
 namespace {
@@ -81,36 +74,15 @@ std::string read_token() {
 std::string new_token() {
   std::string token = vantorix_main::_make_token();
   fs::path f = token_file();
-  int fd = ::open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw std::runtime_error("cannot write " + f.string());
-  ::fchmod(fd, 0600);
-  bool ok = ::write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size());
-  ::close(fd);
-  if (!ok) throw std::runtime_error("cannot write " + f.string());
+  try {
+    json_io::write_atomic(f, token);  // a new file, this user's only, in a folder of ours
+  } catch (const std::exception&) {
+    throw std::runtime_error("cannot write " + f.string());
+  }
   return token;
 }
 
-bool server_up() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(PORT);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool up = false;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    up = true;
-  } else if (errno == EINPROGRESS) {
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, 1000) == 1) {
-      int err = 0;
-      socklen_t len = sizeof err;
-      up = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-    }
-  }
-  ::close(fd);
-  return up;
-}
+bool server_up() { return platform::loopback_port_answers(PORT, 1000ms); }
 
 void start_server() {
   process::DetachOptions o;

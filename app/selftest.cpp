@@ -30,6 +30,8 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/bridge/bridge.h"
+#include "platform/exit.h"
+#include "platform/temp_files.h"
 #include "server/server.h"
 
 namespace vantorix_main {
@@ -145,8 +147,11 @@ json _selftest_report() {
 void _selftest(const std::string& out_path) {
   ::setenv("VANTORIX_TEST", "1", 1);
   if (!std::getenv("VANTORIX_DATA")) {
-    std::string tmpl = (fs::temp_directory_path() / "vantorix_selftest_XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) ::setenv("VANTORIX_DATA", tmpl.c_str(), 1);
+    try {
+      ::setenv("VANTORIX_DATA", platform::make_temp_dir("vantorix_selftest_").c_str(), 1);
+    } catch (const std::exception&) {
+      // no temporary folder: the self-test uses the usual data folder
+    }
   }
   int code = 1;
   try {
@@ -164,7 +169,7 @@ void _selftest(const std::string& out_path) {
   }
   std::fflush(nullptr);
   if (EXIT_FN) EXIT_FN(code);
-  std::_Exit(code);
+  platform::end_process(code);
 }
 
 }  // namespace vantorix_main

@@ -1,25 +1,14 @@
 // Start-up, the single-instance guard, the port, the server thread, restart and shutdown.
 #include "app/shell.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 
 #include "app/wiring.h"
@@ -30,7 +19,12 @@
 #include "base/text.h"
 #include "core/bridge/bridge.h"
 #include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/loopback.h"
 #include "platform/message_box.h"
+#include "platform/output.h"
+#include "platform/signals.h"
+#include "platform/thread_name.h"
 #include "server/serve.h"
 #include "server/server.h"
 
@@ -61,47 +55,26 @@ void State::set_window(std::shared_ptr<platform::WebViewWindow> w) {
 
 namespace {
 
-// ---- SIGINT and SIGTERM: the handler only writes to a pipe; a watcher thread acts on it.
-int g_signal_pipe[2] = {-1, -1};
 bool g_log_redirected = false;
 
-void on_signal(int sig) {
-  unsigned char b = static_cast<unsigned char>(sig);
-  [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &b, 1);
-}
-
+// SIGINT and SIGTERM, on the watcher's thread.
 void watch_signals() {
-  if (g_signal_pipe[0] >= 0) return;
-  if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
-  struct sigaction sa {};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
-  std::thread([] {
-    int seen = 0;
-    for (;;) {
-      unsigned char b;
-      ssize_t n = ::read(g_signal_pipe[0], &b, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      // A window closes like the user closed it, so the main thread shuts down; without one
-      // (or at the second signal) this thread does it.
-      auto win = _state.get_window();
-      if (win && seen++ == 0) {
-        try {
-          win->close();
-          continue;
-        } catch (...) {
-        }
+  platform::watch_stop_requests([seen = 0]() mutable {
+    // A window closes like the user closed it, so the main thread shuts down; without one
+    // (or at the second signal) this thread does it.
+    auto win = _state.get_window();
+    if (win && seen++ == 0) {
+      try {
+        win->close();
+        return;
+      } catch (...) {
       }
-      _shutdown();
     }
-  }).detach();
+    _shutdown();
+  });
 }
 
-void name_thread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
+void name_thread(const char* name) { platform::name_this_thread(name); }
 
 bool has_arg(const std::vector<std::string>& args, std::string_view a) {
   return std::find(args.begin(), args.end(), a) != args.end();
@@ -151,38 +124,21 @@ std::string page_address(int port, const std::string& token) {
 
 void _quiet_stdio() {
   if (platform::has_console()) return;
-  int fd = -1;
+  // The log can hold the page address with its session token: this user's eyes only (the
+  // platform makes it so). Emptied only once this process knows it is the one instance
+  // (_empty_log): a second start must not wipe the running instance's log.
+  fs::path log;
   try {
     paths::load();
-    fs::path log = paths::data("vantorix.log");
-    // The log can hold the page address with its session token: this user's eyes only.
-    // Emptied only once this process knows it is the one instance (_empty_log): a second
-    // start must not wipe the running instance's log.
-    fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd >= 0) ::fchmod(fd, 0600);
+    log = paths::data("vantorix.log");
   } catch (...) {
-    fd = -1;
+    log.clear();  // no data folder: the output goes to the null device
   }
-  if (fd < 0) fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ::dup2(fd, 1);
-  ::dup2(fd, 2);
-  ::close(fd);
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  g_log_redirected = true;
+  g_log_redirected = platform::redirect_output(log);
 }
 
 void _empty_log() {
-  if (!g_log_redirected) return;
-  std::fflush(stdout);
-  std::fflush(stderr);
-  struct stat st {};
-  if (::fstat(1, &st) == 0 && S_ISREG(st.st_mode)) {
-    int rc = ::ftruncate(1, 0);
-    (void)rc;
-  }
+  if (g_log_redirected) platform::empty_output_file();
 }
 
 int main_(const std::vector<std::string>& args) {
@@ -198,7 +154,7 @@ int main_(const std::vector<std::string>& args) {
   _quiet_stdio();
   if (!_single_instance(restarted)) return 0;
   _empty_log();
-  ::signal(SIGPIPE, SIG_IGN);  // a closed reader must not end us; children get the default back
+  platform::ignore_broken_pipe();  // a closed reader must not end us
   watch_signals();
 
   // 5-7. Token, port, page address.
@@ -292,29 +248,7 @@ bool _single_instance(bool wait, bool focus, int wait_ms) {
   return false;
 }
 
-namespace {
-struct Socket {
-  int fd;
-  explicit Socket(int f) : fd(f) {}
-  ~Socket() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-sockaddr_in loopback(int port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return a;
-}
-}  // namespace
-
-bool _port_free(int port) {
-  Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (s.fd < 0) throw std::system_error(errno, std::generic_category(), "socket");
-  sockaddr_in a = loopback(port);
-  return ::bind(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-}
+bool _port_free(int port) { return platform::loopback_port_free(port); }
 
 int _pick_port(bool wait) {
   auto deadline = std::chrono::steady_clock::now() + (wait ? 20s : 0s);
@@ -323,15 +257,7 @@ int _pick_port(bool wait) {
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(300ms);
   }
-  Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (s.fd < 0) throw std::system_error(errno, std::generic_category(), "socket");
-  sockaddr_in a = loopback(0);
-  if (::bind(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-    throw std::system_error(errno, std::generic_category(), "bind 127.0.0.1:0");
-  socklen_t len = sizeof a;
-  if (::getsockname(s.fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-    throw std::system_error(errno, std::generic_category(), "getsockname");
-  return ntohs(a.sin_port);
+  return platform::pick_loopback_port();
 }
 
 // ---------------------------------------------------------- server thread, restart, shutdown
@@ -438,7 +364,7 @@ void _shutdown() {
   std::this_thread::sleep_for(400ms);
   std::fflush(nullptr);
   if (EXIT_FN) EXIT_FN(0);
-  std::_Exit(0);
+  platform::end_process(0);
 }
 
 }  // namespace vantorix_main

@@ -112,7 +112,7 @@ json _logic_probes();
 std::string _failure_text(const std::exception& e);
 
 // ---- hooks (tests)
-inline std::function<void(int)> EXIT_FN;  // ends the process; std::_Exit when empty
+inline std::function<void(int)> EXIT_FN;  // ends the process; platform::end_process when empty
 // Starts the web server on its thread; Server::start when empty.
 inline std::function<void(server::Server&, const server::ServeOptions&)> SERVE_FN;
 

@@ -12,6 +12,7 @@
 #include "app/shell.h"
 #include "app/testing/shell_env.h"
 #include "base/json_io.h"
+#include "platform/exit.h"
 #include "platform/fake/webview_fake.h"
 #include "platform/message_box.h"
 #include "server/serve.h"
@@ -36,7 +37,7 @@ struct Checks {
   }
   [[noreturn]] void finish(int code) {
     std::fflush(nullptr);
-    std::_Exit(ok ? code : 90);
+    platform::end_process(ok ? code : 90);
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "base/print.h"
+#include "platform/exit.h"
 
 int main(int argc, char** argv) {
   vantorix_main::_ssl_roots();
@@ -14,6 +15,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", print::describe(e).c_str());
     std::fflush(nullptr);
-    std::_Exit(1);  // other threads may still run; nothing of theirs should hold the exit
+    platform::end_process(1);  // other threads may still run; nothing of theirs should hold the exit
   }
 }

@@ -1,7 +1,5 @@
 // The web-view window's presentation and policy, the application-window fallback and the
 // terminal that stands in for both on a machine without a display.
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "base/process.h"
 #include "platform/app_window.h"
 #include "platform/message_box.h"
+#include "platform/signals.h"
 
 namespace vantorix_main {
 
@@ -130,7 +129,7 @@ bool _edge_fallback(const std::string& url) {
 
 void _serve_in_terminal(const std::string& url) {
   print::line(std::string("Vantorix is running at ") + url);
-  for (;;) ::pause();  // SIGINT and SIGTERM end the process through _shutdown
+  platform::sleep_until_ended();  // SIGINT and SIGTERM end the process through _shutdown
 }
 
 }  // namespace vantorix_main

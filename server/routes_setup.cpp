@@ -18,6 +18,7 @@
 #include "base/text.h"
 #include "core/agent/reply_lang.h"
 #include "core/brains/brain_groq.h"
+#include "platform/exit.h"
 #include "server/speech_routes.h"
 
 namespace server {
@@ -186,7 +187,7 @@ void _respawn() {
     std::string why;
     if (!process::start_detached({exe}, o, &why)) throw std::runtime_error("could not start a new copy: " + why);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::_Exit(0);
+    platform::end_process(0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "[restart] %s\n", e.what());
   }
