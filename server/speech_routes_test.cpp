@@ -411,7 +411,8 @@ TEST_F(Routes, ChoosingAPresetVoice) {
   fs::create_directories(paths::memory("voice.json.tmp"));
   EXPECT_EQ(srv().post("/api/tts-voice", R"({"key":"sonia"})").json(),
             json({{"ok", false}, {"said", "Could not save the voice."}}));
-  fs::remove_all(paths::memory("voice.json.tmp"));
+  std::error_code ec;
+  fs::remove_all(paths::memory("voice.json.tmp"), ec);
 }
 
 TEST_F(Routes, ThePaidVoiceKeyIsTestedThenStored) {
