@@ -68,8 +68,9 @@ Source g_cached_src;
 std::shared_ptr<const Folded> fold(const json& data, const json& manual) {
   auto f = std::make_shared<Folded>();
   auto put = [&](std::string key, const json& value) {
-    // A key that folds to nothing (a number, another script) would match every such text.
-    if (key.empty()) return;
+    // A key that folds to nothing (a number, another script) would match every such text;
+    // a null value (a hand edit) names nobody.
+    if (key.empty() || value.is_null()) return;
     auto it = f->index.find(key);
     if (it != f->index.end()) {
       f->entries[it->second].second = value;

@@ -130,9 +130,13 @@ TEST_F(Book, ChangesCountAtTheNextCall) {
 }
 
 TEST_F(Book, ValuesThatAreNotTextsPassThroughInTextForm) {
-  settings({{"contacts", {{"locker", 919876543210}}}});
+  settings({{"contacts", {{"locker", 919876543210}, {"ravi", nullptr}}}});
+  store(std::string(R"({"Ravi": "Ravi K", "Tarvik": null})"));
   EXPECT_EQ(contacts::resolve("Locker"), "919876543210");
   EXPECT_EQ(contacts::lookup_exact("locker"), "919876543210");
+  // A null names nobody: it neither hides the learned member nor resolves to "None".
+  EXPECT_EQ(contacts::resolve("ravi"), "Ravi K");
+  EXPECT_EQ(contacts::lookup_exact("tarvik"), std::nullopt);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ Table relation_table() {
   Table t = KIN_DEFAULT;
   json kin = detail::setting_map("kin");
   for (auto it = kin.begin(); it != kin.end(); ++it) {
+    if (it.value().is_null()) continue;  // unset, as everywhere in the settings
     std::string key = text::strip(text::lower(it.key()));
     std::string value = value_text(it.value());
     auto hit = std::find_if(t.begin(), t.end(), [&](const auto& e) { return e.first == key; });
@@ -96,7 +97,7 @@ std::optional<std::string> family_of(std::string_view name) {
   // The name of a configured family contact leads to the family of its relation word.
   json kin = detail::setting_map("kin");
   for (auto it = kin.begin(); it != kin.end(); ++it) {
-    if (_letters(value_text(it.value())) != raw) continue;
+    if (it.value().is_null() || _letters(value_text(it.value())) != raw) continue;
     for (const FamilyKeys& f : _family_keys())
       if (in_family(f, it.key())) return f.family;
   }

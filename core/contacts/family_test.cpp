@@ -50,6 +50,11 @@ TEST_F(Family, KinReadsTheSettingEachCall) {
   EXPECT_EQ(contacts::kin_names(), Strings{"Home"});
   EXPECT_EQ(contacts::kin("mom"), " Home ");
 
+  settings({{"kin", {{"papa", nullptr}, {"dad", 7}}}});
+  EXPECT_EQ(contacts::kin("papa"), "papa");  // unset
+  EXPECT_EQ(contacts::kin("dad"), "7");
+  EXPECT_EQ(contacts::kin_names(), Strings{"7"});
+
   settings({{"kin", "Home"}});  // not a map: no entries
   EXPECT_EQ(contacts::kin("mom"), "mom");
 }

@@ -24,9 +24,11 @@ namespace {
 
 // All non-overlapping occurrences, one left-to-right scan (ASCII texts only here).
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  std::string out;
+  size_t first = s.find(from);
+  if (first == std::string::npos) return;
+  std::string out(s, 0, first);
   out.reserve(s.size());
-  size_t i = 0;
+  size_t i = first;
   while (i < s.size()) {
     if (s.compare(i, from.size(), from) == 0) {
       out += to;
@@ -54,15 +56,25 @@ std::string trim_spaces(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// Lower case, then only a-z and spaces. Full Unicode lower-casing is needed only beyond ASCII
+// (U+0130 and the Kelvin sign become Latin letters); ASCII alone is the common, fast case.
+std::string latin_letters_and_spaces(std::string_view name) {
+  bool ascii = std::all_of(name.begin(), name.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string low = ascii ? std::string(name) : text::lower(name);
+  std::string s;
+  s.reserve(low.size());
+  for (char c : low) {
+    if (ascii && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || c == ' ') s += c;
+  }
+  return s;
+}
+
 }  // namespace
 
 std::string _norm(std::string_view name) {
-  // Full Unicode lower-casing first: U+0130 and the Kelvin sign become Latin letters.
-  std::string low = text::lower(name);
-  std::string s;
-  s.reserve(low.size());
-  for (char c : low)
-    if ((c >= 'a' && c <= 'z') || c == ' ') s += c;
+  std::string s = latin_letters_and_spaces(name);
   s = trim_spaces(s);
   for (const auto& [from, to] : PAIRS) replace_all(s, from, to);
   std::string out;
@@ -82,9 +94,8 @@ std::string _skeleton(std::string_view name) {
 }
 
 std::string _letters(std::string_view name) {
-  std::string out;
-  for (char c : text::lower(name))
-    if (c >= 'a' && c <= 'z') out += c;
+  std::string out = latin_letters_and_spaces(name);
+  out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
   return out;
 }
 
