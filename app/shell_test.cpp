@@ -24,6 +24,7 @@ using namespace vantorix_main;
 using namespace std::chrono_literals;
 using vantorix_main::testing::read_file;
 
+// A live listener on the port.
 struct Held {
   int fd = -1;
   explicit Held(int port) {
@@ -32,7 +33,7 @@ struct Held {
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) {
       ::close(fd);
       fd = -1;
     }

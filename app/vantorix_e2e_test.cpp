@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -152,6 +155,36 @@ std::vector<int> pids_with(const std::string& marker) {
 }
 
 std::string origin_of(const std::string& url) { return url.substr(0, url.find('/', 8)); }
+int port_of(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
+
+// A page's kept-alive connection: one GET with the session cookie, then left open.
+struct KeptAlive {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::string head;
+  KeptAlive(int port, const std::string& cookie) {
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+    std::string req = "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nCookie: " + cookie +
+                      "\r\nConnection: keep-alive\r\n\r\n";
+    if (::send(fd, req.data(), req.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(req.size())) return;
+    char buf[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      head.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ~KeptAlive() { close(); }
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
 
 TEST(Program, HeadlessServesThePageAndSigtermEndsItThroughShutdown) {
   ProgramRun r;
@@ -246,21 +279,40 @@ TEST(Program, RestartStartsAFreshCopyThatTakesOver) {
   std::string cookie;
   for (const auto& [k, v] : http::send(q).headers)
     if (k == "set-cookie" || k == "Set-Cookie") cookie = v.substr(0, v.find(';'));
+  // The page's kept-alive connections: once the old copy has gone, its ends of them wait in
+  // TIME_WAIT on its port, which must not keep the fresh copy off that port.
+  std::vector<std::unique_ptr<KeptAlive>> page;
+  for (int i = 0; i < 3; ++i) {
+    page.push_back(std::make_unique<KeptAlive>(port_of(url), cookie));
+    EXPECT_EQ(page.back()->head.rfind("HTTP/1.1 2", 0), 0u) << page.back()->head;
+  }
   q.method = "POST";
   q.url = origin_of(url) + "/api/setup/restart";
   q.headers = {{"Cookie", cookie}, {"Content-Type", "application/json"}};
   q.body = "{}";
   auto res = http::send(q);
+  auto answered = std::chrono::steady_clock::now();
   if (res.status == 404) {
     r.end_all();
     GTEST_SKIP() << "the server has no restart route yet";
   }
   EXPECT_EQ(res.status, 200);
+  auto answer = json_io::parse(res.body);
+  EXPECT_TRUE(answer && (*answer)["ok"] == true) << res.body;
   EXPECT_EQ(wait_exit(pid, 10s), 0);  // the old instance ends by itself
+  for (auto& c : page) c->close();
   std::string fresh = r.wait_address(30s, url);
+  auto took = std::chrono::steady_clock::now() - answered;
   auto copies = pids_with(r.data.string());
-  EXPECT_FALSE(fresh.empty()) << r.log();
+  ASSERT_FALSE(fresh.empty()) << r.log();
   EXPECT_EQ(copies.size(), 1u);
+  // The copy waits for the preferred port only when the old one had it (another program on
+  // this machine may hold it); it then takes it after a few port tests, long before the 20 s
+  // wait would run out.
+  if (port_of(url) == vantorix_main::PREFERRED_PORT) {
+    EXPECT_EQ(port_of(fresh), vantorix_main::PREFERRED_PORT) << r.log();
+    EXPECT_LT(took, 12s);
+  }
   EXPECT_TRUE(r.end_all());  // the fresh copy, too, ends through its shutdown
 }
 

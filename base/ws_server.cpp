@@ -252,6 +252,8 @@ struct Server::Impl {
       return r;
     };
     if (acceptor.open(ep.protocol(), ec); ec) return fail("cannot open a socket for");
+    // A port left in TIME_WAIT by the last run's phones binds again; never reuse_port, so two
+    // live servers cannot share it.
     acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (acceptor.bind(ep, ec); ec) return fail("cannot bind");
     if (acceptor.listen(net::socket_base::max_listen_connections, ec); ec) return fail("cannot listen on");

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-// Whether a listener could bind 127.0.0.1:`port` now. Throws std::system_error when no socket
+// Whether a listener could bind 127.0.0.1:`port` now, asked with the options every listener of
+// ours uses (SO_REUSEADDR, never SO_REUSEPORT): a port a live listener holds is taken, one with
+// only closed connections left in TIME_WAIT is free. Throws std::system_error when no socket
 // can be made at all.
 bool loopback_port_free(int port);
 

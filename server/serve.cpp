@@ -628,6 +628,7 @@ void Server::start(const ServeOptions& options) {
   s.opts = options;
   tcp::endpoint ep(net::ip::make_address(options.host), options.port);
   s.acceptor.open(ep.protocol());
+  // A port left in TIME_WAIT by the previous copy's connections binds again; never reuse_port.
   s.acceptor.set_option(net::socket_base::reuse_address(true));
   s.acceptor.bind(ep);
   s.acceptor.listen(net::socket_base::max_listen_connections);
