@@ -35,6 +35,8 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 constexpr std::size_t HEADER_LIMIT = 16 * 1024;
+// Longer than any address the page builds; a longer request line is refused with 414.
+constexpr std::size_t TARGET_LIMIT = 8 * 1024;
 constexpr std::size_t WS_MESSAGE_LIMIT = 16 * 1024 * 1024;
 
 // The worker pool for the pool handlers. A worker that runs out of work stays awake (spins)
@@ -158,6 +160,10 @@ struct Server::Impl {
   net::io_context ioc{1};
   std::optional<Workers> pool;
   net::basic_socket_acceptor<tcp, Executor> acceptor{ioc.get_executor()};
+  // loop thread only: the wait after running out of descriptors, and whether it was logged
+  static constexpr std::chrono::milliseconds ACCEPT_RETRY{100};
+  Timer accept_retry{ioc.get_executor()};
+  bool accept_starved = false;
   std::thread loop;
   std::atomic<bool> started{false};
   std::atomic<bool> exiting{false};
@@ -186,7 +192,11 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     auto self = shared_from_this();
     ws_.async_accept(handshake, [self, handler = std::move(handler)](beast::error_code ec) {
-      if (ec) return self->mark_closed();
+      if (ec) {
+        std::lock_guard<std::mutex> g(self->srv_.mu);
+        self->srv_.sessions.erase(self.get());
+        return self->mark_closed();
+      }
       self->open_.store(true);
       self->read_next();
       {
@@ -201,6 +211,8 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
         }
         self->close(1000, "");
         std::lock_guard<std::mutex> g(self->srv_.mu);
+        // The map's weak reference would keep the session's memory: a finished one leaves now.
+        self->srv_.sessions.erase(self.get());
         --self->srv_.ws_handlers;
         self->srv_.ws_done.notify_all();
       }).detach();
@@ -369,8 +381,9 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
   }
 
   void on_header(beast::error_code ec, std::size_t) {
-    if (ec) return abort();
+    if (ec) return refuse_header(ec);
     auto& h = parser_->get();
+    if (h.target().size() > TARGET_LIMIT) return refuse_header(ec);
     req_ = Request{};
     route_ = nullptr;
     req_.method = std::string(h.method_string());
@@ -433,6 +446,31 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     if (ec) return abort();
     req_.body = std::move(parser_->get().body());
     dispatch();
+  }
+
+  // A request whose header could not be read: 431 for a header block over the limit, 414 for a
+  // request line over its own, 400 for anything malformed; each with Connection: close. A peer
+  // that went away or fell silent gets no answer.
+  void refuse_header(const beast::error_code& ec) {
+    if (ec && ec.category() != bhttp::make_error_code(bhttp::error::bad_method).category()) return abort();
+    if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message) return abort();
+    // The parser takes the request line first, so a header block over the limit with no target
+    // read yet is a request line over it.
+    const bool line_read = !parser_->get().target().empty();
+    int status = 400;
+    const char* detail = "Bad Request";
+    if (!ec || (ec == bhttp::error::header_limit && !line_read)) {
+      status = 414;
+      detail = "URI Too Long";
+    } else if (ec == bhttp::error::header_limit) {
+      status = 431;
+      detail = "Request Header Fields Too Large";
+    }
+    req_ = Request{};
+    route_ = nullptr;
+    head_ = false;
+    buffer_.consume(buffer_.size());
+    send(Response::json({{"detail", detail}}, status), true);
   }
 
   void too_large() { send(Response::json({{"detail", "Request Entity Too Large"}}, 413), true); }
@@ -582,10 +620,31 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
   std::unique_ptr<std::array<char, 16384>> scratch_;
 };
 
+namespace {
+
+// Errors that mean the process or the machine is out of descriptors or buffers: accepting again
+// at once would fail the same way, so the loop waits for idle connections to go.
+bool out_of_resources(const beast::error_code& ec) {
+  return ec == net::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
+         ec == net::error::no_buffer_space || ec == net::error::no_memory;
+}
+
+}  // namespace
+
 void Server::Impl::accept() {
   acceptor.async_accept([this](beast::error_code ec, Socket socket) {
     if (!acceptor.is_open() || exiting.load()) return;
+    if (ec && out_of_resources(ec)) {
+      if (!accept_starved) print::tagged("server", "accept paused: " + ec.message() + "; retrying every 100 ms", 300);
+      accept_starved = true;
+      accept_retry.expires_after(ACCEPT_RETRY);
+      accept_retry.async_wait([this](beast::error_code e) {
+        if (!e && acceptor.is_open() && !exiting.load()) accept();
+      });
+      return;
+    }
     if (!ec) {
+      accept_starved = false;
       socket.set_option(tcp::no_delay(true), ec);
       auto c = std::make_shared<Conn>(*this, std::move(socket));
       {
@@ -603,6 +662,7 @@ void Server::Impl::accept() {
 void Server::Impl::close_all() {
   beast::error_code ec;
   acceptor.close(ec);
+  accept_retry.cancel();
   std::vector<std::shared_ptr<Conn>> cs;
   std::vector<std::shared_ptr<WsSession>> ws;
   {
@@ -619,6 +679,11 @@ void Server::Impl::close_all() {
 }
 
 Server::Server(const App& app) : impl_(std::make_unique<Impl>(app)) {}
+
+std::size_t Server::websocket_sessions() const {
+  std::lock_guard<std::mutex> g(impl_->mu);
+  return impl_->sessions.size();
+}
 
 Server::~Server() { stop(); }
 

@@ -45,6 +45,8 @@ class Server {
   bool started() const;
   // The port listened on (the chosen one for port 0); 0 before start.
   unsigned short port() const;
+  // WebSocket sessions the server still keeps track of (a finished one is let go at once).
+  std::size_t websocket_sessions() const;
   // Stops accepting, closes every connection and WebSocket and ends the loop; returns at once.
   void request_exit();
   bool exit_requested() const;

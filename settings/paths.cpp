@@ -5,6 +5,7 @@
 #include "platform/dirs.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #ifndef VTX_SOURCE_DIR
@@ -55,6 +56,11 @@ const Values& values() {
     v = _compute();
     std::error_code ec;
     fs::create_directories(v.memory_dir, ec);  // a failure shows later, where a file is written
+    // What the user says and types is kept here: for the user's eyes only. A developer's data
+    // folder is the program folder itself, which keeps the modes its owner gave it.
+    constexpr auto owner_only = fs::perms::owner_all;
+    fs::permissions(v.memory_dir, owner_only, fs::perm_options::replace, ec);
+    if (v.data_dir != v.app_dir) fs::permissions(v.data_dir, owner_only, fs::perm_options::replace, ec);
   });
   return v;
 }

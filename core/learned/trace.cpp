@@ -5,6 +5,7 @@
 #include <ctime>
 #include <exception>
 #include <fstream>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -49,7 +50,16 @@ void t(std::string_view text) {
     line.append(text);
     line.push_back('\n');
     std::lock_guard<std::mutex> g(lock());
-    std::ofstream out(paths::data("trace.log"), std::ios::app | std::ios::binary);
+    namespace fs = std::filesystem;
+    const auto path = paths::data("trace.log");
+    std::error_code ec;
+    // It holds every typed command: the user's alone, also when an older run made it readable.
+    static bool checked = false;
+    const bool fresh = !fs::exists(path, ec);
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    if (fresh || !checked)
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    checked = true;
     out << line;
     out.flush();
     if (!out) throw std::runtime_error("cannot write trace.log");

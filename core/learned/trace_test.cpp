@@ -35,6 +35,12 @@ TEST(Trace, WritesTimedIndentedLinesOutsideTestModeOnly) {
   }
   setenv("VANTORIX_TEST", "1", 1);
 
+  // The log, the data folder and memory/ are the user's alone.
+  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  EXPECT_EQ(mode(log), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode(dir), fs::perms::owner_all);
+  EXPECT_EQ(mode(paths::MEMORY_DIR()), fs::perms::owner_all);
+
   std::ifstream in(log);
   std::stringstream ss;
   ss << in.rdbuf();

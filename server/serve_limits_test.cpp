@@ -1,0 +1,145 @@
+// The server at its limits: malformed or oversize requests get an answer before the close, and
+// running out of descriptors makes the accept loop wait instead of spin.
+#include <gtest/gtest.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/limits.h"
+#include "tests/testing/test_server.h"
+
+namespace {
+
+namespace beast = boost::beast;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using e2e::testing::TestServer;
+
+// Sends the bytes as they are and reads until the server closes.
+std::string raw(unsigned short port, const std::string& bytes) {
+  net::io_context ioc;
+  beast::tcp_stream s(ioc);
+  s.expires_after(std::chrono::seconds(10));
+  s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  net::write(s, net::buffer(bytes));
+  std::string out;
+  beast::error_code ec;
+  std::array<char, 4096> chunk;
+  for (;;) {
+    std::size_t n = s.read_some(net::buffer(chunk), ec);
+    out.append(chunk.data(), n);
+    if (ec) break;
+  }
+  return out;
+}
+
+TEST(ServeBadRequests, EachGetsItsAnswerAndTheConnectionCloses) {
+  TestServer srv;
+  const std::string cookie = "Cookie: " + srv.cookie() + "\r\n";
+  struct Case {
+    std::string request;
+    const char* status_line;
+  };
+  const Case cases[] = {
+      {"GET /favicon.ico HTTP/1.1\r\nHost: x\r\n" + cookie + "X-Big: " + std::string(17 * 1024, 'a') + "\r\n\r\n",
+       "HTTP/1.1 431 "},
+      {"GET /" + std::string(9 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n" + cookie + "\r\n", "HTTP/1.1 414 "},
+      {"GET /" + std::string(20 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 414 "},
+      {"garbage\r\n\r\n", "HTTP/1.1 400 "},
+      {"GET / HTTP/9.9\r\n\r\n", "HTTP/1.1 400 "},
+      {"GET / HTTP/1.1\r\nBad Header\r\n\r\n", "HTTP/1.1 400 "},
+      {"GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 1x\r\n\r\n", "HTTP/1.1 400 "},
+  };
+  for (const auto& c : cases) {
+    std::string got = raw(srv.port(), c.request);
+    EXPECT_EQ(got.substr(0, std::string(c.status_line).size()), c.status_line) << c.request.substr(0, 60);
+    EXPECT_NE(got.find("Connection: close\r\n"), std::string::npos) << got.substr(0, 200);
+  }
+  EXPECT_EQ(srv.get("/favicon.ico").status, 204);
+}
+
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(ServeAccept, OutOfDescriptorsTheLoopWaitsAndServesOnceOneFrees) {
+  TestServer srv;
+  ASSERT_EQ(srv.get("/favicon.ico").status, 204);
+  ASSERT_TRUE(platform::set_open_files_limit(open_descriptors() + 24));
+  // Idle clients until this process (both ends live here) has no descriptor left.
+  net::io_context ioc;
+  std::vector<tcp::socket> idle;
+  for (int i = 0; i < 200; ++i) {
+    tcp::socket s(ioc);
+    beast::error_code ec;
+    s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), srv.port()), ec);
+    if (ec) break;
+    idle.push_back(std::move(s));
+  }
+  // The server has hit the limit now; a spinning accept loop would burn a core meanwhile.
+  const std::clock_t cpu0 = std::clock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  EXPECT_LT(cpu_ms, 200.0) << "CPU used in 500 ms while out of descriptors";
+  idle.clear();
+  platform::raise_open_files_limit();
+  EXPECT_EQ(srv.get("/favicon.ico").status, 204);
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t entries(const char* folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST(ServeLive, ClosedSessionsLeaveNothingBehind) {
+  TestServer::Options o;
+  o.extra_routes = [](server::App& app, server::Context&) {
+    app.websocket("/t/one", [](std::shared_ptr<server::WebSocket> ws) {
+      while (ws->receive().type != server::WebSocket::Message::closed) {
+      }
+    });
+  };
+  TestServer srv(o);
+  auto settled = [&](std::size_t fds, std::size_t threads) {
+    // Handler threads and sockets end on their own a moment after the close; wait for that.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      if (srv.http_server().websocket_sessions() == 0 && entries("/proc/self/fd") <= fds &&
+          entries("/proc/self/task") <= threads)
+        return true;
+      std::this_thread::yield();
+    }
+    return false;
+  };
+  {
+    auto ws = srv.ws("/t/one");  // the first session warms what stays (pools, buffers)
+    ASSERT_EQ(ws->status(), 101);
+    ws->close();
+  }
+  ASSERT_TRUE(settled(entries("/proc/self/fd"), entries("/proc/self/task") + 1));
+  const std::size_t fds = entries("/proc/self/fd"), threads = entries("/proc/self/task");
+  for (int i = 0; i < 2000; ++i) {
+    auto ws = srv.ws("/t/one");
+    ASSERT_EQ(ws->status(), 101);
+    ws->close();
+  }
+  EXPECT_TRUE(settled(fds, threads)) << srv.http_server().websocket_sessions() << " sessions, "
+                                     << entries("/proc/self/fd") << " descriptors (" << fds << " before), "
+                                     << entries("/proc/self/task") << " threads (" << threads << " before)";
+}
+
+}  // namespace
