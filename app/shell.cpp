@@ -142,27 +142,27 @@ void _empty_log() {
 }
 
 int main_(const std::vector<std::string>& args) {
-  // 1. The self-test comes before everything else.
+  // The self-test comes before everything else.
   if (args.size() >= 2 && args[0] == "--selftest") _selftest(args[1]);
 
-  // 2. The restart flag, and no program started later inherits it.
+  // The restart flag, and no program started later inherits it.
   const char* wp = std::getenv("VANTORIX_WAIT_PORT");
   bool restarted = wp && std::string_view(wp) == "1";
   ::unsetenv("VANTORIX_WAIT_PORT");
 
-  // 3-4. Output, one instance.
+  // Output, one instance.
   _quiet_stdio();
   if (!_single_instance(restarted)) return 0;
   _empty_log();
   platform::ignore_broken_pipe();  // a closed reader must not end us
   watch_signals();
 
-  // 5-7. Token, port, page address.
+  // Token, port, page address.
   _launch.token = _make_token();
   _launch.port = _pick_port(restarted);
   _launch.url = page_address(_launch.port, _launch.token);
 
-  // 8-9. The web-view library; without it (or asked to) a browser's application window.
+  // The web-view library; without it (or asked to) a browser's application window.
   platform::WebViewLibrary* lib = nullptr;
   if (!has_arg(args, "--edge")) {
     try {
@@ -173,7 +173,7 @@ int main_(const std::vector<std::string>& args) {
   }
   if (!lib) app_window_mode();
 
-  // 10-12. Window mode.
+  // Window mode.
   paths::load();
   if (!std::getenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"))
     ::setenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--autoplay-policy=no-user-gesture-required", 1);
@@ -200,13 +200,13 @@ int main_(const std::vector<std::string>& args) {
   try {
     win->start(ss);
   } catch (const std::exception& e) {
-    // 13. No web-view after all: the application window, with the one server.
+    // No web-view after all: the application window, with the one server.
     print::tagged("webview", print::describe(e), 200);
     _state.set_window(nullptr);  // a restart must not wait for a window that never was
     if (!_state.get_server()) _start_server(_launch.port, _launch.token);
     open_fallback(_launch.url);
   }
-  // 14.
+  // The window has closed (the user, a signal or a restart): shut down.
   _shutdown();
 }
 

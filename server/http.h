@@ -119,7 +119,8 @@ struct Model {
 };
 
 // A typed query parameter with its default; a value that does not read as its kind gets 422.
-// Yes/no reads 1/0, true/false, yes/no, on/off and t/f, y/n (any case).
+// A yes/no parameter reads by yesno::word_or_letter (base/yesno.h), as a yes/no body field given
+// as text does.
 struct QueryParam {
   std::string name;
   Kind kind = Kind::text;

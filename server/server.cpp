@@ -54,13 +54,13 @@ std::unique_ptr<Module> build(const LoadOptions& o) {
   Context& ctx = m->ctx;
   App& app = m->app;
 
-  // 1. The program folder and the page file under it.
+  // The program folder and the page file under it.
   ctx.here = o.here ? *o.here : paths::APP_DIR();
   ctx.web_dir = ctx.here / "web";
   ctx.page_file = ctx.web_dir / "index.html";
   ctx.release = o.release ? *o.release : paths::RELEASE();
 
-  // 2. The page asset store, in release mode only; a store that fails leaves none.
+  // The page asset store, in release mode only; a store that fails leaves none.
   if (o.bundle) {
     ctx.bundle = *o.bundle;
   } else if (ctx.release) {
@@ -71,7 +71,7 @@ std::unique_ptr<Module> build(const LoadOptions& o) {
     }
   }
 
-  // 3. Documentation pages exist in developer mode only.
+  // Documentation pages exist in developer mode only.
   ctx.docs = !ctx.release;
   if (ctx.docs) add_docs_routes(app, ctx);
 
@@ -79,25 +79,25 @@ std::unique_ptr<Module> build(const LoadOptions& o) {
   if (!ctx.bundle) add_asset_mounts(app, ctx);
   add_store_routes(app, ctx);
 
-  // 7. The one middleware; the live socket makes the same cookie test itself.
+  // The one middleware; the live socket makes the same cookie test itself.
   app.set_middleware([&ctx](const Request& req) { return session_guard(ctx, req); });
   app.set_ws_admission([&ctx](const Request& req) -> std::optional<Response> {
     if (ctx.session_ok(req.cookie(SESSION_COOKIE))) return std::nullopt;
     return refusal();
   });
 
-  // 8. The one assistant object (never throws; not ready without a key).
+  // The one assistant object (never throws; not ready without a key).
   ctx.agent = o.agent ? o.agent : std::make_shared<agent::Agent>();
 
-  // 9. Trace switch.
+  // Trace switch.
   bool trace_on = o.trace ? *o.trace : (!ctx.release || env::get("VANTORIX_TRACE") == "1");
   if (trace_on) trace::enable();
 
-  // 10. Companion bridge, not in test mode.
+  // Companion bridge, not in test mode.
   bool bridge_on = o.start_bridge ? *o.start_bridge : env::get("VANTORIX_TEST").empty();
   if (bridge_on) start_bridge();
 
-  // 11. The routes, in the table's order: the page, then every group of the one list.
+  // The routes, in the table's order: the page, then every group of the one list.
   add_index_route(app, ctx);
   add_favicon_route(app, ctx);
   for (const RouteGroup& g : ROUTE_GROUPS()) g.add(app, ctx);
