@@ -38,6 +38,7 @@ std::string find_chrome() {
     std::string set = text::strip(config::get_str("chrome_path"));
     if (!set.empty() && fs::exists(set, ec)) return set;
   } catch (...) {
+    // an unreadable chrome_path setting: look on PATH as if none were set
   }
   for (const char* name : {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"})
     if (auto p = process::which(name)) return *p;

@@ -68,6 +68,7 @@ void watch_signals() {
         win->close();
         return;
       } catch (...) {
+        // a window that cannot be closed: this thread shuts down instead
       }
     }
     _shutdown();
@@ -319,6 +320,7 @@ void _restart() {
       win->close();
       return;
     } catch (...) {
+      // a window that cannot be closed: shut down from here instead
     }
   }
   _shutdown();
@@ -349,6 +351,7 @@ void _shutdown() {
   try {
     if (bridge::BridgeServer* b = bridge::server()) b->stop();
   } catch (...) {
+    // a bridge that cannot stop ends with the process anyway
   }
   try {
     std::string adb = _adb_tool();
@@ -360,6 +363,7 @@ void _shutdown() {
       (void)process::run({adb, "kill-server"}, o);
     }
   } catch (...) {
+    // no ADB tool to ask: its server, if any, is left running
   }
   std::this_thread::sleep_for(400ms);
   std::fflush(nullptr);

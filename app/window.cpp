@@ -91,6 +91,7 @@ void _message(const std::string& text) {
   try {
     platform::message_box(APP_TITLE, text);
   } catch (...) {
+    // nowhere to show it: the message is dropped and the caller goes on
   }
 }
 
@@ -121,6 +122,7 @@ bool _edge_fallback(const std::string& url) {
   try {
     launch_app::seed_mic_permission_for(profile, url);
   } catch (...) {
+    // no microphone pre-grant: the browser asks the user itself
   }
   platform::run_attached({browser, "--app=" + url, "--user-data-dir=" + profile.string(), "--no-first-run",
                           "--autoplay-policy=no-user-gesture-required", "--start-maximized"});

@@ -109,6 +109,7 @@ std::optional<json> query_as_kind(const std::string& s, Kind k) {
         double d = std::stod(s, &used);
         if (used == s.size()) return json(d);
       } catch (...) {
+        // not a number (or out of range): refused below like any other wrong kind
       }
       return std::nullopt;
     case Kind::list:

@@ -202,6 +202,7 @@ void add_setup_routes(App& app, Context&) {
     try {
       lang = agent::_reply_lang();
     } catch (...) {
+      // no reply language stored or readable: English
     }
     bool setup_done = flag_set(s, "setup_done");
     bool keys_lost = setup_done && !gem;

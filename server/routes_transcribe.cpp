@@ -80,6 +80,7 @@ void add_transcribe_route(App& app, Context& ctx) {
       try {
         final = agent::is_complete_command(transcript);
       } catch (...) {
+        // the grammar could not tell: not final, so the page keeps listening
       }
       answer["final"] = final;
     }

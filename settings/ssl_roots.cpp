@@ -23,6 +23,7 @@ void _ssl_roots() {
       }
     }
   } catch (...) {
+    // the folders could not be asked: TLS keeps the library's own default roots
   }
 }
 

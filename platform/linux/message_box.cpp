@@ -37,6 +37,7 @@ void message_box(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
   } catch (...) {
+    // a message nobody can be shown is dropped: this call never throws
   }
 }
 
