@@ -23,6 +23,7 @@ int configured_port() {
     if (v.is_number_integer()) return v.get<int>();
     if (v.is_string()) return std::stoi(v.get<std::string>());
   } catch (...) {
+    // not a port number: the default port
   }
   return 8765;
 }

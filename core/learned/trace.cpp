@@ -67,6 +67,7 @@ void t(std::string_view text) {
     try {
       print::tagged("trace", print::describe(e));
     } catch (...) {
+      // no output to report on either: the trace line is lost, the command goes on
     }
   }
 }

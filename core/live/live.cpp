@@ -54,6 +54,7 @@ void serve(std::shared_ptr<Socket> ws) {
     try {
       older->close(1000, "");
     } catch (...) {
+      // the older socket has gone already: nothing left to close
     }
   }
   // The model session is not in this build: the page is told to carry on in work mode.
@@ -61,6 +62,7 @@ void serve(std::shared_ptr<Socket> ws) {
     ws->send_text(nlohmann::json{{"type", "fallback"}, {"why", _why("the live model is not in this build")}}.dump());
     ws->close(1000, "");
   } catch (...) {
+    // the page went away first: nobody left to tell
   }
   std::lock_guard<std::mutex> g(g_mu);
   if (g_active == ws) g_active.reset();

@@ -181,12 +181,14 @@ json _pc_rows() {
       row["disk"] = denom > 0 ? round_even(100.0 * used / denom) : 0;
       row["disk_free_gb"] = round1(static_cast<double>(sp.available) / 1e9);
     } catch (...) {
+      // no disk figures: the row goes without them
     }
     auto net = net_totals();
     if (!net) throw std::runtime_error("no network figures");
     row["net_rx"] = net->first;
     row["net_tx"] = net->second;
   } catch (...) {
+    // no network figures: the row goes without them
   }
   return json::array({row});
 }

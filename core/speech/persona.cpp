@@ -131,6 +131,7 @@ std::string mode() {
       if (known(m)) return m;
     }
   } catch (...) {
+    // an unreadable persona file: the assistant mode
   }
   return "assistant";
 }

@@ -114,6 +114,7 @@ std::string _me() {
     std::string name = config::attrs().ASSISTANT_NAME;
     if (!name.empty()) return name;
   } catch (...) {
+    // no readable assistant name: the program's own
   }
   return "Vantorix";
 }
@@ -165,6 +166,7 @@ std::optional<ElevenCfg> eleven_cfg() {
           json_io::write_atomic(paths::memory("elevenlabs.json"), json_io::dump_line_ascii(rest));
         }
       } catch (...) {
+        // the move can wait: the key still works from the plain file, and the next read retries
       }
     }
     return cfg;
@@ -205,6 +207,7 @@ std::optional<std::string> _saved() {
       key = text::lower(text::strip(pyprint::str(*it)));
     if (find_in(_all(), key)) return key;
   } catch (...) {
+    // an unreadable choice counts as none
   }
   return std::nullopt;
 }
@@ -227,6 +230,7 @@ Spec current() {
       return Spec{"custom", voice, rate, pitch, false, true, voice, ""};
     }
   } catch (...) {
+    // an unreadable voice file: the default voice
   }
   return from_preset(DEFAULT, PRESETS.at(DEFAULT));
 }

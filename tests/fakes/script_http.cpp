@@ -210,6 +210,7 @@ ScriptedHttp::~ScriptedHttp() {
     beast::error_code ec;
     s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), impl_->port), ec);
   } catch (...) {
+    // only when no socket can be made at all: the accept then waits for its next connection
   }
   if (impl_->thread.joinable()) impl_->thread.join();
 }
