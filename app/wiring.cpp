@@ -5,6 +5,7 @@
 #include "core/agent/wire.h"
 #include "core/contacts/wire.h"
 #include "core/learned/wire.h"
+#include "core/pc/wire.h"
 #include "core/phones/wire.h"
 #include "core/speech/wire.h"
 
@@ -17,6 +18,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"contacts", contacts::wire},
       {"learned", learned::wire},
       {"speech", speech::wire},
+      {"pc", pc::wire},
       {"bridge", nullptr},
       {"phones", phones::wire},
   };

@@ -21,6 +21,8 @@ RUN_PKGS=(
   libsndfile1-dev
   libssl-dev
   libutf8proc-dev
+  libx11-dev
+  libxtst-dev
   ninja-build
   nodejs
   nlohmann-json3-dev
@@ -37,6 +39,8 @@ TEST_PKGS=(
   libbenchmark-dev
   libgmock-dev
   libgtest-dev
+  openbox
+  xvfb
 )
 # The page's vendor files come from npm at build time. npm comes inside some node builds, which
 # conflict with Debian's package: ask for it only when absent.

@@ -245,9 +245,28 @@ std::optional<std::string> _match(std::string_view key, const std::vector<std::s
   return std::nullopt;
 }
 
+namespace {
+const re::Pattern& TAIL() {
+  static const re::Pattern p(R"([\s.!?,;:]+$)");
+  return p;
+}
+const re::Pattern& PATHLIKE() {
+  static const re::Pattern p(R"(\.\w)");
+  return p;
+}
+}  // namespace
+
+void warm_patterns() {
+  TAIL();
+  PATHLIKE();
+  _skel("warm");
+  _word_starts_with("a b", "b");
+  _names_browser("");
+  _means_up("");
+}
+
 std::string open_app(const std::string& name) {
-  static const re::Pattern TAIL(R"([\s.!?,;:]+$)");
-  std::string cleaned = TAIL.sub("", text::strip(name));
+  std::string cleaned = TAIL().sub("", text::strip(name));
   std::string key = text::strip(text::lower(cleaned));
   // An empty name names nothing; opening the first app on the list would be a guess.
   if (key.empty()) return "No app named '" + cleaned + "' was found -- nothing was opened.";
@@ -285,9 +304,8 @@ std::string open_app(const std::string& name) {
     } catch (const std::exception&) {
     }
   }
-  static const re::Pattern PATHLIKE(R"(\.\w)");
   if (text::contains(cleaned, "\\") || text::contains(cleaned, "/") || text::contains(cleaned, ":") ||
-      PATHLIKE.search(cleaned)) {
+      PATHLIKE().search(cleaned)) {
     try {
       programs->open(cleaned);
       return "Opened " + cleaned + ".";
