@@ -9,7 +9,7 @@ namespace pc {
 namespace {
 
 using testing::PcTest;
-using testing_support::ScopedEnv;
+using base::testing::ScopedEnv;
 using W = platform::FakeDesktop::Win;
 using Keys = std::vector<std::string>;
 
