@@ -192,8 +192,8 @@ bool open_in_chrome(const std::string& url) {
 bool open_in_browser(const std::string& url, std::string_view hint) {
   if (!_cdp_args().empty()) {
     try {
-      if (!CDP_GOTO_FN) throw std::runtime_error("no DevTools client is connected");
-      CDP_GOTO_FN(_cdp_port(), url, 2.0);
+      if (CDP_GOTO_FN) CDP_GOTO_FN(_cdp_port(), url, 2.0);
+      else cdp_goto(_cdp_port(), url, 2.0);
       return true;
     } catch (const std::exception& e) {
       print::tagged("open_in_browser cdp", print::describe(e), 100);
