@@ -16,7 +16,7 @@ namespace pc {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::pair<std::string, std::string>> _BUILTINS = {
+const std::vector<std::pair<std::string, std::string>> BUILTINS = {
     {"notepad", "notepad"},       {"calculator", "calc"},    {"calc", "calc"},
     {"command prompt", "cmd"},    {"cmd", "cmd"},            {"terminal", "wt"},
     {"explorer", "explorer"},     {"file explorer", "explorer"}, {"files", "explorer"},
@@ -118,7 +118,7 @@ std::vector<std::string> default_pool() {
   };
   for (const auto& kv : _startapps()) add(kv.first);
   for (const auto& kv : app_index()) add(kv.first);
-  for (const auto& kv : _BUILTINS) add(kv.first);
+  for (const auto& kv : BUILTINS) add(kv.first);
   return pool;
 }
 
@@ -271,7 +271,7 @@ std::string open_app(const std::string& name) {
   // An empty name names nothing; opening the first app on the list would be a guess.
   if (key.empty()) return "No app named '" + cleaned + "' was found -- nothing was opened.";
   auto programs = platform::programs();
-  for (const auto& [spoken, command] : _BUILTINS) {
+  for (const auto& [spoken, command] : BUILTINS) {
     if (spoken != key) continue;
     try {
       auto e = builtin_entry(command);
@@ -373,7 +373,7 @@ bool looks_like_app(const std::string& name, const std::optional<std::vector<std
   return _match(key, names ? *names : default_pool()).has_value();
 }
 
-bool not_found(std::string_view reply) { return reply.find(_NOT_FOUND) != std::string_view::npos; }
+bool not_found(std::string_view reply) { return reply.find(NOT_FOUND) != std::string_view::npos; }
 
 bool _missed(std::string_view reply) {
   return reply.find("nahi dikha") != std::string_view::npos || reply.find("not on the screen") != std::string_view::npos;

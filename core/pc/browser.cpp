@@ -19,9 +19,9 @@ namespace pc {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> _BROWSER_NAMES = {"chrome", "google chrome", "browser", "edge",
+const std::vector<std::string> BROWSER_NAMES = {"chrome", "google chrome", "browser", "edge",
                                                  "msedge", "brave",         "firefox", "opera"};
-const std::vector<std::string> _TAB_BROWSERS = {"google chrome", "chrome", "chromium", "microsoft edge",
+const std::vector<std::string> TAB_BROWSERS = {"google chrome", "chrome", "chromium", "microsoft edge",
                                                 "edge",          "firefox", "brave",   "opera"};
 
 namespace {
@@ -48,7 +48,7 @@ std::string chrome_title_word() {
                                                                                         : "google chrome";
 }
 
-bool is_browser(const Win& w) { return _has_browser_mark(_tl(w), _TAB_BROWSERS); }
+bool is_browser(const Win& w) { return _has_browser_mark(_tl(w), TAB_BROWSERS); }
 
 }  // namespace
 
