@@ -15,6 +15,7 @@
 #include "base/testing/temp_dir.h"
 #include "base/text.h"
 #include "core/agent/agent.h"
+#include "core/agent/frame.h"
 #include "core/brains/brain_groq.h"
 #include "core/calls/ai_call.h"
 #include "core/live/live.h"
@@ -22,6 +23,7 @@
 #include "platform/fake/protect_fake.h"
 #include "server/speech_routes.h"
 #include "tests/fakes/cloud_replies.h"
+#include "tests/fakes/fake_gemini.h"
 #include "tests/fakes/fake_voice.h"
 #include "tests/fakes/script_http.h"
 #include "tests/testing/test_server.h"
@@ -55,10 +57,14 @@ class Routes : public testing::Test {
     voices::set_eleven_down({});
     while (ai_call::take_announce()) {
     }
+    // A ready agent answers from the loopback fake, never from the real service.
+    gemini.fallback(fakes::gemini_text("Okay."));
+    agent::NET_PROBE_FN = [] { return true; };
     reload();
   }
   void TearDown() override {
     agent::HEAR_FN = nullptr;
+    agent::NET_PROBE_FN = nullptr;
     server::SETUP_TEST_FN = nullptr;
     server::RESTART_FN = nullptr;
     speech::set_neural_voice(nullptr);
@@ -85,6 +91,8 @@ class Routes : public testing::Test {
   }
 
   TempDir program;
+  fakes::FakeGemini gemini;
+  ScopedEnv gemini_url{"GEMINI_BASE_URL", gemini.base()};
   ScopedEnv no_test{"VANTORIX_TEST", std::nullopt};
   ScopedEnv no_gemini{"GEMINI_API_KEY", std::nullopt};
   ScopedEnv no_groq{"GROQ_API_KEY", std::nullopt};
@@ -264,7 +272,10 @@ TEST_F(Routes, TheOneCallVoiceRoute) {
   EXPECT_EQ(agent.work().size(), 1u);
   srv().post("/api/voice?mode=chat", "wav");
   EXPECT_EQ(agent.chat_log().size(), 2u);
-  EXPECT_EQ(trace(), (std::vector<std::string>{"### HEARD: not clear -- asking again", "### HEARD: quota exhausted"}));
+  std::vector<std::string> heard;
+  for (const auto& l : trace())
+    if (l.rfind("### HEARD", 0) == 0) heard.push_back(l);
+  EXPECT_EQ(heard, (std::vector<std::string>{"### HEARD: not clear -- asking again", "### HEARD: quota exhausted"}));
 }
 
 TEST_F(Routes, TheLiveSocketRefusesAMissingOrWrongSessionByItself) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(AgentStandIn, EchoMemoryOfSpokenTexts) {
+TEST(AgentMemory, EchoMemoryOfSpokenTexts) {
   agent::Agent a;
   a.record_spoken("Opening WhatsApp on your phone, sir.");
   a.record_spoken("ok");  // one word: not remembered
@@ -22,7 +22,7 @@ TEST(AgentStandIn, EchoMemoryOfSpokenTexts) {
   EXPECT_FALSE(a.is_echo("opening whatsapp on your phone"));
 }
 
-TEST(AgentStandIn, WorkHistoryAndTurns) {
+TEST(AgentMemory, WorkHistoryAndTurns) {
   agent::Agent a;
   for (int i = 0; i < 12; ++i) a.remember_work("say " + std::to_string(i), "reply " + std::to_string(i));
   auto work = a.work();
@@ -33,20 +33,6 @@ TEST(AgentStandIn, WorkHistoryAndTurns) {
   EXPECT_EQ(turns[0]["role"], "user");
   EXPECT_EQ(turns[1]["parts"][0]["text"], "reply 2");
   EXPECT_EQ(turns.back()["parts"][0]["text"], "now");
-}
-
-TEST(AgentStandIn, StopAndOfflineAnswers) {
-  agent::Agent a;
-  EXPECT_EQ(a.stop(), "Stopped, sir.");
-  EXPECT_TRUE(a.stop_requested());
-  std::string reply = a.do_("open notepad");
-  EXPECT_FALSE(a.stop_requested());
-  if (!a.ready()) {
-    EXPECT_EQ(a.error(), "no_key");
-    EXPECT_EQ(reply, "Assistant offline: no_key");
-    EXPECT_EQ(a.chat("hello"), "Assistant offline: no_key");
-  }
-  EXPECT_EQ(a.last_stt(), "?");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/agent/wire.h"
 
 #include "core/agent/grammar/grammar.h"
+#include "core/agent/loop_internal.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/tables/words.h"
 
@@ -52,6 +53,7 @@ void wire(wiring::Registry& r) {
       {"SCROLL_UP_RE", SCROLL_UP_RE}, {"SCROLL_DOWN_RE", SCROLL_DOWN_RE},
   };
   for (const auto& [name, get] : patterns) r.warm(std::string("agent.") + name, [get = get] { (void)get(); });
+  r.warm("agent.MONEYISH_RE", [] { warm_loop_patterns(); });
 }
 
 }  // namespace agent

@@ -1,0 +1,41 @@
+#pragma once
+// Pieces the agent loop's files share among themselves.
+#include <atomic>
+#include <string>
+
+#include "base/regex.h"
+
+namespace agent {
+
+// The loop's clock and pauses (the test seams CLOCK_FN and SLEEP_FN when set).
+double loop_now();
+void loop_sleep(double seconds);
+// VANTORIX_TEST holds a value.
+bool test_mode();
+// Takes the conversation subject from a model reply unless a tool ran this turn; never throws.
+void remember_from_reply(const std::string& reply);
+
+// Every pattern of the loop compiled (start-up work).
+void warm_loop_patterns();
+void warm_chain_patterns();
+
+// A price, a rate per unit or a temperature.
+const re::Pattern& MONEYISH_RE();
+
+// The stop flag of the turn running on this thread, while a chain or the audio brain runs:
+// tools are not started once it is raised.
+class StopScope {
+ public:
+  explicit StopScope(const std::atomic<bool>& flag);
+  ~StopScope();
+  StopScope(const StopScope&) = delete;
+  StopScope& operator=(const StopScope&) = delete;
+  static bool raised();
+
+ private:
+  const std::atomic<bool>* prev_;
+};
+
+inline constexpr const char* STOPPED = "Stopped, sir.";
+
+}  // namespace agent

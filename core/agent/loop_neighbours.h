@@ -1,0 +1,144 @@
+#pragma once
+// What the agent loop calls of other subsystems: the router, heard-speech repair and reply
+// language, voices and persona, the phone layer, messaging, the tool-call guards, web answers,
+// the screen agents and the PC's front window.
+//
+// Each is a hook with the least stand-in its owner's contract allows (the router takes nothing,
+// the repair changes nothing, no phone is connected, no window is in front), so the model chain
+// answers everything until the owner fills the hook from its registration entry:
+//     agent::_fast_route.set(my_router);      // nullptr puts the stand-in back
+// Tests fill them the same way.
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace agent {
+
+template <class Sig>
+class Hook;
+
+template <class R, class... A>
+class Hook<R(A...)> {
+ public:
+  using Fn = std::function<R(A...)>;
+  explicit Hook(R (*stand_in)(A...)) : stand_in_(stand_in) {}
+  Hook(const Hook&) = delete;
+  Hook& operator=(const Hook&) = delete;
+
+  void set(Fn fn) {
+    std::lock_guard<std::mutex> g(mu_);
+    fn_ = std::move(fn);
+  }
+  bool filled() const {
+    std::lock_guard<std::mutex> g(mu_);
+    return static_cast<bool>(fn_);
+  }
+  R operator()(A... a) const {
+    Fn fn;
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      fn = fn_;
+    }
+    if (fn) return fn(std::forward<A>(a)...);
+    return stand_in_(std::forward<A>(a)...);
+  }
+
+ private:
+  mutable std::mutex mu_;
+  Fn fn_;
+  R (*stand_in_)(A...);
+};
+
+using Text = std::string;
+using MaybeText = std::optional<std::string>;
+using Words = std::vector<std::string>;
+
+// ---- spoken-command router
+// Starts the turn (fills `_current` for the utterance) and tries its rules: the reply of the one
+// skill it ran (possibly empty), or no value when no rule took the utterance. Stand-in: starts
+// the turn and takes nothing.
+MaybeText _fast_route_stand_in(const Text& text);
+inline Hook<MaybeText(const Text&)> _fast_route{_fast_route_stand_in};
+// Records whether a reply asked the user something. Stand-in: the plain "?" test into `_turn`.
+void _note_reply_stand_in(const Text& reply);
+inline Hook<void(const Text&)> _note_reply{_note_reply_stand_in};
+
+// ---- heard-speech repair, reply language, live vocabulary
+Text _same_text(const Text& t);
+Text _empty_text();
+MaybeText _no_answer(const Text& t);
+Words _no_words();
+// The heard text repaired (the same text when nothing needs it).
+inline Hook<Text(const Text&)> _repair_heard{_same_text};
+// A reply in the persona's manner; the default persona leaves it as it is.
+inline Hook<Text(const Text&)> _flair{_same_text};
+// The reply-language note for the system text (never empty).
+Text _lang_note_stand_in();
+inline Hook<Text()> _lang_note{_lang_note_stand_in};
+// The persona's note for the system text ("" in the ordinary persona).
+inline Hook<Text()> _persona_note{_empty_text};
+// The reply to a reply-language command, or no value.
+inline Hook<MaybeText(const Text&)> _lang_command{_no_answer};
+// The live phone vocabulary ([] unless a phone is the target).
+inline Hook<Words()> _live_vocab{_no_words};
+// The instruction that goes with a recording to Gemini's transcription.
+Text _gemini_stt_prompt_stand_in(const Words& vocab);
+inline Hook<Text(const Words&)> _gemini_stt_prompt{_gemini_stt_prompt_stand_in};
+// Whether Groq's reading deserves a second hearing (reading, Groq's doubt record, vocabulary).
+bool _wants_second_ear_stand_in(const Text& heard, const nlohmann::ordered_json& unsure, const Words& vocab);
+inline Hook<bool(const Text&, const nlohmann::ordered_json&, const Words&)> _wants_second_ear{
+    _wants_second_ear_stand_in};
+// The second reading cleaned ("" when nothing usable is left).
+Text _clean_second_stand_in(const Text& raw, const Words& vocab);
+inline Hook<Text(const Text&, const Words&)> _clean_second{_clean_second_stand_in};
+// Whether the second reading's length fits Groq's reading.
+bool _second_fits_stand_in(const Text& heard, const Text& got);
+inline Hook<bool(const Text&, const Text&)> _second_fits{_second_fits_stand_in};
+
+// ---- voices and persona
+// The reply to a voice-choice command, or no value (may throw).
+inline Hook<MaybeText(const Text&)> _voices_handle{_no_answer};
+// The reply to a persona command, or no value.
+inline Hook<MaybeText(const Text&)> _persona_command{_no_answer};
+
+// ---- contacts book: the contact names family words point to
+inline Hook<Words()> _kin_names{_no_words};
+
+// ---- phone tools: the selected phone(s) for "" -- an id, a list of ids, or null for none
+nlohmann::ordered_json _phone_target_stand_in(const Text& which);
+inline Hook<nlohmann::ordered_json(const Text&)> _phone_target{_phone_target_stand_in};
+
+// ---- messaging: the messenger whose window is in front ("whatsapp", "telegram", ... or "")
+inline Hook<Text()> _front_messenger{_empty_text};
+
+// ---- PC control: the title of the window in front ("" for none)
+inline Hook<Text()> _front_window_title{_empty_text};
+
+// ---- phone apps and phone-mode routing: the tool-call guards ("" lets the call through)
+Text _no_objection(const Text& name);
+Text _no_objection2(const Text& name, const nlohmann::ordered_json& args);
+inline Hook<Text(const Text&)> _tool_blocked{_no_objection};
+inline Hook<Text(const Text&, const nlohmann::ordered_json&)> _tool_invented{_no_objection2};
+
+// ---- web research and answers
+// The first run of capitalised words of a reply that names a subject, or no value.
+inline Hook<MaybeText(const Text&)> _subject_from_reply{_no_answer};
+// Stores the conversation subject (subject, kind, query).
+void _remember_subject_stand_in(const Text& subject, const Text& kind, const Text& query);
+inline Hook<void(const Text&, const Text&, const Text&)> _remember_subject{_remember_subject_stand_in};
+// The conversation-subject paragraph for the system text ("" without a fresh subject).
+inline Hook<Text()> _subject_note{_empty_text};
+// The query when the utterance asks for current facts from the web, else no value.
+inline Hook<MaybeText(const Text&)> _web_question{_no_answer};
+
+// ---- screen agents: the phone screen agent's take-over of a bare acknowledgement
+// (the user's words, one phone's id) -> its question about the screen, or no value.
+MaybeText _vision_fallback_stand_in(const Text& said, const Text& dev);
+inline Hook<MaybeText(const Text&, const Text&)> _vision_agent_fallback{_vision_fallback_stand_in};
+
+}  // namespace agent

@@ -1,0 +1,109 @@
+// Gemini's generateContent client against the scripted loopback server.
+#include "core/brains/brain_gemini.h"
+
+#include "core/brains/testing/brains_env.h"
+#include "tests/fakes/cloud_replies.h"
+#include "tests/fakes/script_http.h"
+
+namespace {
+
+using brain_gemini::Client;
+using brains::testing::BrainsTest;
+using json = nlohmann::ordered_json;
+
+class Gemini : public BrainsTest {
+ protected:
+  void SetUp() override {
+    BrainsTest::SetUp();
+    set("gemini_base_url", fake.base() + "/");
+  }
+  fakes::ScriptedHttp fake;
+};
+
+TEST_F(Gemini, TheRequestCarriesTheKeyOnlyInItsHeader) {
+  fake.push(fakes::Reply::of(json{
+      {"candidates", json::array({{{"content", {{"role", "model"},
+                                               {"parts", json::array({{{"text", "Hel"}},
+                                                                      {{"text", "thinking"}, {"thought", true}},
+                                                                      {{"text", "lo."}},
+                                                                      {{"functionCall", {{"name", "open_website"}, {"args", {{"site", "x"}}}}}},
+                                                                      {{"functionCall", {{"name", "phone_count"}}}}})}}}}})},
+      {"usageMetadata", {{"promptTokenCount", 12}, {"candidatesTokenCount", 3}}}}));
+  Client c("AIza-client-key-000000", 20000);
+  brain_gemini::Config cfg;
+  cfg.system = "be brief";
+  cfg.tools = {{"open_website", "Open a site.", {{"site", "STRING", true}}},
+               {"write_document", "Write.", {{"topic", "STRING", true}, {"words", "INTEGER", false}}},
+               {"phone_count", "Count.", {}}};
+  json contents = json::array({{{"role", "user"},
+                                {"parts", json::array({{{"text", "hi"}}, brain_gemini::audio_part("RIFF")})}}});
+  auto r = c.generate("models/gemini-x?y", contents, cfg);
+  EXPECT_EQ(r.text, "Hello.");
+  ASSERT_EQ(r.calls.size(), 2u);
+  EXPECT_EQ(r.calls[0].name, "open_website");
+  EXPECT_EQ(r.calls[0].args, json({{"site", "x"}}));
+  EXPECT_FALSE(r.calls[1].args.has_value());
+  EXPECT_EQ(r.usage, json({{"prompt_token_count", 12}, {"candidates_token_count", 3}}));
+
+  auto req = fake.requests().at(0);
+  EXPECT_EQ(req.path, "/v1beta/models/gemini-x%3Fy:generateContent");
+  EXPECT_EQ(req.query, "");
+  EXPECT_EQ(req.header("x-goog-api-key"), "AIza-client-key-000000");
+  json body = req.json_body();
+  EXPECT_EQ(body["systemInstruction"], json({{"parts", json::array({{{"text", "be brief"}}})}}));
+  EXPECT_EQ(body["contents"][0]["parts"][1], json({{"inlineData", {{"mimeType", "audio/wav"}, {"data", "UklGRg=="}}}}));
+  const json& decls = body["tools"][0]["functionDeclarations"];
+  EXPECT_EQ(decls[1]["parameters"],
+            json({{"type", "OBJECT"}, {"properties", {{"topic", {{"type", "STRING"}}}, {"words", {{"type", "INTEGER"}}}}},
+                  {"required", json::array({"topic"})}}));
+  EXPECT_FALSE(decls[2].contains("parameters"));
+  // A plain text is one user turn; no tools, no tool config.
+  fake.push(fakes::Reply::of(json::object()));
+  auto empty = c.generate("m", "just text");
+  EXPECT_FALSE(empty.text.has_value());
+  json plain = fake.requests().at(1).json_body();
+  EXPECT_EQ(plain, json({{"contents", json::array({{{"role", "user"}, {"parts", json::array({{{"text", "just text"}}})}}})}}));
+}
+
+TEST_F(Gemini, FailuresNameTheStatusWordsTheAgentSortsBy) {
+  Client c("AIza-client-key-000000", 20000);
+  struct Case {
+    fakes::Reply reply;
+    std::string what;
+  };
+  const Case cases[] = {
+      {fakes::gemini_error(429, "RESOURCE_EXHAUSTED", "Quota exceeded for AIza-client-key-000000"),
+       "429 RESOURCE_EXHAUSTED. Quota exceeded for ***"},
+      {fakes::gemini_error(503, "UNAVAILABLE", "The model is overloaded."), "503 UNAVAILABLE. The model is overloaded."},
+      {fakes::Reply::text(504, "gateway"), "504 DEADLINE_EXCEEDED. gateway"},
+  };
+  for (const auto& cs : cases) {
+    fake.push(cs.reply);
+    try {
+      c.generate("m", "hi");
+      ADD_FAILURE() << cs.what;
+    } catch (const brain_gemini::ServiceError& e) {
+      EXPECT_EQ(std::string(e.what()), cs.what);
+    }
+  }
+  set("gemini_base_url", "http://127.0.0.1:1");
+  try {
+    c.generate("m", "hi");
+    ADD_FAILURE();
+  } catch (const brain_gemini::ConnectError& e) {
+    EXPECT_NE(std::string(e.what()).find("connection refused"), std::string::npos) << e.what();
+  }
+  set("gemini_base_url", fake.base());
+  fake.push(fakes::Reply{200, "{}", "application/json", {}, std::chrono::milliseconds(1500)});
+  Client quick("AIza-client-key-000000", 300);
+  try {
+    quick.generate("m", "hi");
+    ADD_FAILURE();
+  } catch (const brain_gemini::TimeoutError& e) {
+    EXPECT_NE(std::string(e.what()).find("timed out"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(Client(" ", 1000), std::invalid_argument);
+  EXPECT_THROW(Client("AIza\nx", 1000), std::invalid_argument);
+}
+
+}  // namespace

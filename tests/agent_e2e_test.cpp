@@ -1,0 +1,178 @@
+// A typed or spoken command answered end to end: the real routes, the real Agent, the Gemini and
+// Groq clients against their loopback fakes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "base/testing/temp_dir.h"
+#include "core/agent/agent.h"
+#include "core/agent/frame.h"
+#include "core/agent/tables/tools.h"
+#include "core/brains/brain_groq.h"
+#include "settings/config.h"
+#include "settings/paths.h"
+#include "tests/fakes/fake_gemini.h"
+#include "tests/fakes/whisper_fixtures.h"
+#include "tests/testing/test_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::testing::ScopedEnv;
+using e2e::testing::json;
+using e2e::testing::TestServer;
+
+class AgentEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::testing::data_dir();
+    std::error_code ec;
+    fs::remove(paths::data("trace.log"), ec);
+    fs::remove(paths::data("settings.json"), ec);
+    for (const char* name : {"VANTORIX_TEST", "GEMINI_API_KEY", "GEMINI_API_KEY_BACKUP", "GEMINI_API_KEYS",
+                             "GROQ_API_KEY", "GROQ_KEY", "AZURE_ENDPOINT", "AZURE_KEY", "BEDROCK_TOKEN",
+                             "AWS_BEARER_TOKEN_BEDROCK", "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY"})
+      env_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
+    env("GEMINI_BASE_URL", gem.base());
+    env("GROQ_BASE_URL", groq.base());
+    agent::NET_PROBE_FN = [] { return true; };
+    agent::SLEEP_FN = [](double) {};
+    agent::_set_net_verdict({true, 0.0});
+    brain_groq::_set_unsure(std::nullopt);
+  }
+  void TearDown() override {
+    server_.reset();
+    agent::NET_PROBE_FN = nullptr;
+    agent::SLEEP_FN = nullptr;
+    for (const auto& n : bound_) agent::TOOLS.unbind(n);
+    while (!env_.empty()) env_.pop_back();
+    config::_reset_for_tests(program_.path().string());
+  }
+  void env(const std::string& name, const std::string& value) {
+    env_.push_back(std::make_unique<ScopedEnv>(name, value));
+  }
+  // The server, made with the settings as they are now.
+  TestServer& srv() {
+    if (!server_) {
+      config::_reset_for_tests(program_.path().string());
+      server_ = std::make_unique<TestServer>();
+    }
+    return *server_;
+  }
+  void bind(const std::string& name, agent::ToolFn fn) {
+    agent::TOOLS.bind(name, std::move(fn));
+    bound_.push_back(name);
+  }
+  json command(const std::string& text) { return srv().post("/api/command", json{{"text", text}}.dump()).json(); }
+  json transcribe(const std::string& wav) {
+    return srv().request("POST", "/api/transcribe", wav, {{"Content-Type", "application/octet-stream"}}).json();
+  }
+  std::vector<std::string> trace() {
+    std::vector<std::string> out;
+    std::ifstream in(paths::data("trace.log"));
+    for (std::string line; std::getline(in, line);) out.push_back(line.size() >= 9 ? line.substr(9) : line);
+    return out;
+  }
+
+  fakes::FakeGemini gem;
+  fakes::ScriptedHttp groq;
+
+ private:
+  base::testing::TempDir program_;
+  std::deque<std::unique_ptr<ScopedEnv>> env_;
+  std::vector<std::string> bound_;
+  std::unique_ptr<TestServer> server_;
+};
+
+TEST_F(AgentEndToEnd, WithoutAKeyTheAssistantIsOffline) {
+  EXPECT_EQ(command("hi")["reply"], "Assistant offline: no_key");
+  EXPECT_EQ(gem.count(), 0u);
+}
+
+TEST_F(AgentEndToEnd, AFunctionCallIsRunOnceAndItsSentenceIsTheReply) {
+  env("GEMINI_API_KEY", "AIza-e2e-main-key-0000");
+  std::atomic<int> runs{0};
+  bind("open_website", [&](const json& args) {
+    ++runs;
+    return "Opening " + args["site"].get<std::string>() + ", sir.";
+  });
+  gem.push(fakes::gemini_call("open_website", {{"site", "youtube"}}));
+  json r = command("youtube kholo");
+  EXPECT_EQ(r["reply"], "Opening youtube, sir.");
+  EXPECT_EQ(r["speak"], "Opening youtube, sir.");
+  EXPECT_EQ(runs.load(), 1);
+  EXPECT_EQ(gem.count(), 1u);
+  auto lines = trace();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "### TOOL open_website(site='youtube') -> Opening youtube, sir."),
+            lines.end())
+      << testing::PrintToString(lines);
+  for (const auto& l : lines) EXPECT_EQ(l.find("AIza-e2e"), std::string::npos) << l;
+}
+
+TEST_F(AgentEndToEnd, FailuresBecomeSentences) {
+  env("GEMINI_API_KEY", "AIza-e2e-main-key-0000");
+  gem.fallback(fakes::gemini_error(429, "RESOURCE_EXHAUSTED", "Resource has been exhausted (e.g. check quota)."));
+  EXPECT_EQ(command("hello")["reply"], "I am busy at the moment, sir. Please try in a minute.");
+  EXPECT_EQ(gem.count(), 4u);
+
+  gem.fallback(fakes::gemini_error(400, "INVALID_ARGUMENT", "Request contains an invalid argument."));
+  EXPECT_EQ(command("hello")["reply"], "I did not understand that. Please try again.");
+  EXPECT_EQ(gem.count(), 5u);  // no retry
+
+  gem.fallback(fakes::gemini_text("Opening YouTube now."));
+  EXPECT_EQ(command("open youtube")["reply"], "I did not catch that, sir. Please say it again.");
+  gem.fallback(fakes::gemini_text("whatsapp_message(to='mom', message='hi')"));
+  EXPECT_EQ(command("message mom")["reply"], "I did not complete that, sir. Please say it once more.");
+}
+
+TEST_F(AgentEndToEnd, TranscriptionThroughGroqThenGemini) {
+  std::string wav = fakes::wav_of(9000);
+  env("GEMINI_API_KEY", "AIza-e2e-main-key-0000");
+  env("GROQ_API_KEY", "gsk_e2e_test_key_00000000");
+  groq.push(fakes::Reply::of(fakes::whisper_reply("open notepad")));
+  EXPECT_EQ(transcribe(wav), json({{"text", "open notepad"}}));
+  ASSERT_EQ(groq.count(), 1u);
+  EXPECT_EQ(groq.requests()[0].path, "/audio/transcriptions");
+  EXPECT_EQ(gem.count(), 0u);
+}
+
+TEST_F(AgentEndToEnd, TranscriptionThroughGeminiAndItsQuotaMarker) {
+  std::string wav = fakes::wav_of(9000);
+  env("GEMINI_API_KEY", "AIza-e2e-main-key-0000");
+  gem.push(fakes::gemini_text("open youtube"));
+  EXPECT_EQ(transcribe(wav), json({{"text", "open youtube"}}));
+  gem.fallback(fakes::gemini_error(429, "RESOURCE_EXHAUSTED", "quota"));
+  EXPECT_EQ(transcribe(wav), json({{"text", ""}, {"quota", true}}));
+  EXPECT_EQ(srv().ctx().agent->transcribe(wav), "__QUOTA__");
+}
+
+TEST_F(AgentEndToEnd, TwoWorkTurnsAtOnceRunOneAfterTheOther) {
+  env("GEMINI_API_KEY", "AIza-e2e-main-key-0000");
+  std::atomic<int> inside{0}, most{0};
+  bind("open_website", [&](const json&) {
+    int now = ++inside;
+    most = std::max(most.load(), now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    --inside;
+    return std::string("Opened, sir.");
+  });
+  gem.fallback(fakes::gemini_call("open_website", {{"site", "youtube"}}));
+  srv();
+  json a, b;
+  std::thread t1([&] { a = command("open youtube"); });
+  std::thread t2([&] { b = command("open youtube again"); });
+  t1.join();
+  t2.join();
+  EXPECT_EQ(a["reply"], "Opened, sir.");
+  EXPECT_EQ(b["reply"], "Opened, sir.");
+  EXPECT_EQ(most.load(), 1);
+  EXPECT_EQ(gem.count(), 2u);
+}
+
+}  // namespace
