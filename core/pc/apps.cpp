@@ -166,6 +166,7 @@ NameMap _startapps(bool refresh) {
       if (!name.empty() && !id.empty()) add_first(m, text::lower(name), id);
     }
   } catch (const std::exception&) {
+    // a failed read keeps what was read so far
   }
   std::lock_guard<std::mutex> g(cache_mu);
   startapps_cache = m;
@@ -279,6 +280,7 @@ std::string open_app(const std::string& name) {
       programs->launch_app(e->id);
       return "Opened " + cleaned + ".";
     } catch (const std::exception&) {
+      // a built-in that will not start: the installed apps are tried next
     }
     break;
   }
@@ -291,6 +293,7 @@ std::string open_app(const std::string& name) {
           return "Opened " + text::title(*m) + ".";
         }
     } catch (const std::exception&) {
+      // an app that will not start: the application entries are tried next
     }
   }
   NameMap index = app_index();
@@ -302,6 +305,7 @@ std::string open_app(const std::string& name) {
           return "Opened " + text::title(*m) + ".";
         }
     } catch (const std::exception&) {
+      // an entry that will not start: the name may still be a path
     }
   }
   if (text::contains(cleaned, "\\") || text::contains(cleaned, "/") || text::contains(cleaned, ":") ||

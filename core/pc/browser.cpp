@@ -57,6 +57,7 @@ std::string _find_chrome() {
     std::string set = text::strip(config::get_str("chrome_path"));
     if (exists(set)) return set;
   } catch (const std::exception&) {
+    // an unreadable setting: the standard places are searched
   }
   for (const char* p : {"/opt/google/chrome/chrome", "/usr/bin/google-chrome"})
     if (exists(p)) return p;
@@ -181,6 +182,7 @@ bool open_in_chrome(const std::string& url) {
     to_front(chrome_title_word());
     return true;
   } catch (const std::exception&) {
+    // Chrome did not start: the default handler takes the address
   }
   // The default handler takes the address as one argument; there is no command-interpreter
   // fallback, so its failure reaches the caller.
@@ -219,6 +221,7 @@ bool open_in_browser(const std::string& url, std::string_view hint) {
       return true;
     }
   } catch (const std::exception&) {
+    // the open window could not take the address: a new Chrome is started
   }
   return open_in_chrome(url);
 }
@@ -240,6 +243,7 @@ std::optional<std::string> tab_window(const std::string& name, const char* none_
       try {
         desk().activate(named->id);
       } catch (const std::exception&) {
+        // the window stays where it is; the keys still go to the front window
       }
       return std::nullopt;
     }
