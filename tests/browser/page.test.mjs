@@ -6,3 +6,4 @@ import './suite_frame.mjs';
 import './suite_conversation.mjs';
 import './suite_mic.mjs';
 import './suite_live.mjs';
+import './suite_panels.mjs';

@@ -1,6 +1,9 @@
 /* ================= start-up wiring ================= */
 (function wire() {
   // 1. what loads while the script is read
+  wireDevicePanels();
+  wireSidePanels();
+  wireCallBar();
   try { SFX.paint(); BGM.paint(); $('bgmVol').value = Math.round(100 * BGM.level()); } catch (e) {}
   claimMic();
   setInterval(queueTick, 500);

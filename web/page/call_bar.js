@@ -1,0 +1,122 @@
+/* ================= AI-call bar ================= */
+const CALL = { on: false, id: '', who: '', live: false, left: 120, poll: null, rec: null, dest: null, mic: null, chunks: [], ending: false };
+const CALL_POLL_MS = 1200;
+
+function callBar() {
+  const bar = $('callBar');
+  bar.classList.toggle('show', CALL.on);
+  bar.classList.toggle('live', CALL.on && CALL.live);
+  $('callWho').textContent = CALL.who;
+  const left = Math.max(0, Math.floor(CALL.left));
+  $('callInfo').textContent = CALL.live ? 'LIVE ' + Math.floor(left / 60) + ':' + pad2(left % 60) + ' left' : 'RINGING…';
+}
+
+function callBegin(rec) {
+  if (CALL.on || !rec || !rec.id) return;
+  Object.assign(CALL, { on: true, id: String(rec.id), who: rec.who ? String(rec.who) : '', live: false,
+    left: Number(rec.seconds_left) || 120, ending: false, chunks: [] });
+  try { BGM.duck(true); } catch (e) {}
+  callRecStart();
+  callBar();
+  clearInterval(CALL.poll);
+  CALL.poll = setInterval(callPoll, CALL_POLL_MS);
+}
+
+async function callPoll() {
+  if (!CALL.on || CALL.ending) return;
+  let st;
+  try { st = await (await fetch('/api/call/state')).json(); } catch (e) { return; }
+  if (!CALL.on || CALL.ending || !st || String(st.id) !== CALL.id) return;
+  if (st.status === 'live') {
+    CALL.left = Number(st.seconds_left) || 0;
+    if (!CALL.live) { CALL.live = true; callBar(); callTurn(''); }
+    if (CALL.left <= 0) { callEnd('time'); return; }
+  } else if (!st.active && st.status !== 'idle') {
+    callFinish(st.message, '', false);
+    return;
+  }
+  callBar();
+}
+
+async function callTurn(text) {
+  if (!CALL.live) { said('Waiting for them to pick up…'); return; }
+  text = text == null ? '' : String(text);
+  if (text) log('caller', text);
+  setState('think');
+  let j;
+  try {
+    const r = await fetch('/api/call/turn', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ text }) });
+    j = await r.json();
+  } catch (e) { setState('idle'); return; }
+  if (!j || j.ignored) { setState('idle'); return; }
+  const say = j.say ? String(j.say) : '';
+  if (say) { log('ostrel', say); speak(say); } else setState('idle');
+  if (j.end) {
+    const words = say.split(/\s+/).filter(Boolean).length || 1;
+    setTimeout(() => callEnd('done'), Math.max(2500, 420 * words + 1800));
+  }
+}
+
+async function callEnd(reason) {
+  if (!CALL.on || CALL.ending) return;
+  CALL.ending = true;
+  clearInterval(CALL.poll); CALL.poll = null;
+  let j = {};
+  try {
+    const r = await fetch('/api/call/end', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ reason }) });
+    j = (await r.json()) || {};
+  } catch (e) { j = {}; }
+  await callRecStop();
+  callFinish(j.message || 'The call has ended, sir.', j.speak, true);
+}
+
+function callFinish(message, toSpeak, recStopped) {
+  if (!CALL.on) return;
+  CALL.ending = true;
+  clearInterval(CALL.poll); CALL.poll = null;
+  if (!recStopped) callRecStop();
+  CALL.on = false; CALL.live = false;
+  callBar();
+  try { BGM.duck(false); } catch (e) {}
+  if (message) {
+    log('ostrel', message);
+    if (MODE !== 'live') speak(toSpeak || message);
+  }
+}
+
+function callRecStart() {
+  try {
+    const ctx = audioCtx();
+    CALL.dest = ctx.createMediaStreamDestination();
+    if (GSTREAM) { CALL.mic = ctx.createMediaStreamSource(GSTREAM); CALL.mic.connect(CALL.dest); }
+    const type = MediaRecorder.isTypeSupported('audio/webm;codecs=opus') ? 'audio/webm;codecs=opus' : 'audio/webm';
+    const rec = new MediaRecorder(CALL.dest.stream, { mimeType: type });
+    CALL.chunks = [];
+    rec.ondataavailable = (ev) => { if (ev.data && ev.data.size) CALL.chunks.push(ev.data); };
+    rec.start(1000);
+    CALL.rec = rec;
+  } catch (e) { console.log('call recording off:', e); CALL.rec = null; }
+}
+
+function callRecStop() {
+  const rec = CALL.rec, id = CALL.id;
+  CALL.rec = null;
+  const tidy = () => {
+    try { if (CALL.mic) CALL.mic.disconnect(); } catch (e) {}
+    CALL.mic = null; CALL.dest = null;
+  };
+  return new Promise((resolve) => {
+    if (!rec || rec.state === 'inactive') { tidy(); resolve(); return; }
+    rec.onstop = async () => {
+      try {
+        const blob = new Blob(CALL.chunks, { type: 'audio/webm' });
+        CALL.chunks = [];
+        if (blob.size) await fetch('/api/call/recording?id=' + encodeURIComponent(id) + '&ext=webm', { method: 'POST', body: blob });
+      } catch (e) { console.log('call recording upload failed:', e); }
+      tidy(); resolve();
+    };
+    try { rec.stop(); } catch (e) { tidy(); resolve(); }
+  });
+}
+
+function wireCallBar() { $('callEndBtn').addEventListener('click', () => callEnd('user')); }
