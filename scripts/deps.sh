@@ -33,6 +33,7 @@ RUN_PKGS=(
 # Extra packages for the test build.
 TEST_PKGS=(
   chromium
+  clang
   espeak-ng
   fonts-noto-color-emoji
   lame

@@ -13,3 +13,5 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 # The page's browser tests: chromium through playwright-core against the test build's page server.
 (cd tests/browser && { npm ci --no-audit --no-fund --silent || npm install --no-audit --no-fund --silent; })
 VTX_PAGE_SERVER="$PWD/$build/tests/browser/vtx_page_server" node --test tests/browser/page.test.mjs
+# The fuzz targets, a few seconds each (longer: bash scripts/fuzz.sh 600).
+if command -v clang++ >/dev/null; then bash scripts/fuzz.sh 5; fi
