@@ -1,5 +1,6 @@
 #include "core/pc/wire.h"
 
+#include "core/agent/loop_neighbours.h"
 #include "core/pc/pc.h"
 
 namespace pc {
@@ -20,6 +21,7 @@ void wire(wiring::Registry& r) {
   r.tool("pc_delete_file", [](const json& a) { return delete_file(arg(a, "name")); });
   r.tool("close_tab", [](const json& a) { return close_tab(arg(a, "name")); });
   r.tool("close_all_tabs", [](const json& a) { return close_all_tabs(arg(a, "name")); });
+  agent::_front_window_title.set([] { return front_window_title(); });
   r.warm("pc.patterns", [] { warm_patterns(); });
   r.probe("core.pc", "_is_self_or_desktop", [](const std::vector<pyprint::Value>& a) {
     return pyprint::Value(_is_self_or_desktop(a.empty() ? std::string() : a[0].s));
