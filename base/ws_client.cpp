@@ -166,6 +166,9 @@ Client Client::connect(const std::string& url, const ClientOptions& options) {
     auto r = m.run([&](auto h) { sock.async_connect(found, h); }, until);
     if (!r) m.timed_out(options.connect_timeout, "no connection");
     if (*r) throw ClientError(ClientError::connect, "cannot connect to " + host + ":" + port + ": " + r->message());
+    // Small frames go out at once instead of waiting for the peer's acknowledgement.
+    beast::error_code nd;
+    sock.socket().set_option(tcp::no_delay(true), nd);
   });
 
   if (auto* tls = std::get_if<std::unique_ptr<TlsWs>>(&m.ws)) {

@@ -205,6 +205,7 @@ struct FakeEdgeVoice::Impl {
       if (ec || stopping) break;
       timeval tv{5, 0};  // a client that goes quiet does not hold the fake forever
       setsockopt(sock.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      sock.set_option(tcp::no_delay(true), ec);
       try {
         if (ssl) {
           beast::ssl_stream<tcp::socket> tls(std::move(sock), *ssl);
