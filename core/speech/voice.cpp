@@ -6,7 +6,7 @@
 #include "base/pyprint.h"
 #include "core/speech/neural_voice.h"
 #include "core/speech/sound_file.h"
-#include "platform/temp_file.h"
+#include "platform/temp_files.h"
 #include "settings/config.h"
 
 namespace speech {
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // The synthesis file, removed whichever way the call ends.
 struct TempMp3 {
-  std::string path = platform::make_temp_file("vtx-voice-", ".mp3");
+  std::string path = platform::make_temp_file("vtx-voice-", ".mp3").string();
   ~TempMp3() {
     std::error_code ec;
     fs::remove(path, ec);
