@@ -7,6 +7,7 @@
 #include "core/learned/wire.h"
 #include "core/pc/wire.h"
 #include "core/phones/wire.h"
+#include "core/router/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -21,6 +22,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"pc", pc::wire},
       {"bridge", nullptr},
       {"phones", phones::wire},
+      {"router", router::wire},
   };
   return list;
 }

@@ -6,6 +6,7 @@
 #include "base/similarity.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
+#include "core/agent/grammar/grammar.h"
 
 namespace agent {
 
@@ -263,6 +264,50 @@ void ChoicesInMemory::set(ChoicePending p) {
 }
 void ChoicesInMemory::clear() { set(ChoicePending{}); }
 
+namespace {
+
+bool offer_waiting(const ChoicePending& p) {
+  return truthy(p.labels) && now_seconds() - p.at < CHOICE_LIFETIME;
+}
+
+// A pick read as a whole number the way int() reads it: an integer, or digits with an optional
+// sign and white space around them; anything else is no number.
+std::optional<long long> whole_number(const json& n) {
+  if (n.is_number_integer()) return n.get<long long>();
+  if (n.is_number_float()) {
+    double d = n.get<double>();
+    if (d != d || d > 1e15 || d < -1e15) return std::nullopt;
+    return static_cast<long long>(d);
+  }
+  if (!n.is_string()) return std::nullopt;
+  std::string s = text::strip(n.get<std::string>());
+  size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+  if (i == s.size() || s.size() - i > 15) return std::nullopt;
+  for (size_t k = i; k < s.size(); ++k)
+    if (s[k] < '0' || s[k] > '9') return std::nullopt;
+  long long v = std::stoll(s.substr(i));
+  return s[0] == '-' ? -v : v;
+}
+
+}  // namespace
+
+bool ChoicesInMemory::waiting() {
+  std::lock_guard<std::mutex> g(mu_);
+  return offer_waiting(p_);
+}
+
+std::optional<ChoiceTaken> ChoicesInMemory::take(const json& n) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (!offer_waiting(p_)) return std::nullopt;
+  std::optional<long long> v = whole_number(n);
+  if (!v) return std::nullopt;
+  long long i = *v - 1;
+  if (!p_.data.is_array() || i < 0 || i >= static_cast<long long>(p_.data.size())) return std::nullopt;
+  ChoiceTaken out{p_.kind, p_.data[static_cast<size_t>(i)]};
+  p_ = ChoicePending{};
+  return out;
+}
+
 std::shared_ptr<NumberedChoices> choices() { return choices_slot().get(); }
 void set_choices(std::shared_ptr<NumberedChoices> c) { choices_slot().set(std::move(c)); }
 
@@ -299,7 +344,7 @@ std::string _target_dev() {
   std::string dev = _ask_dev.get_str("dev");
   double at = _ask_dev.get_num("at");
   if (!dev.empty() && now_seconds() - at < life::ASK_DEV) return dev;
-  return devices()->focus() == "phone" ? "phone" : "pc";
+  return _phone_focused("") ? "phone" : "pc";
 }
 
 }  // namespace agent

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -120,18 +121,36 @@ struct ChoicePending {
   double at = 0.0;              // when it was offered, seconds since 1970
 };
 
+// The life of an offer, in seconds.
+inline constexpr double CHOICE_LIFETIME = 180.0;
+
+// A row taken from the offer: its kind and its item.
+struct ChoiceTaken {
+  std::string kind;
+  json item;
+};
+
 class NumberedChoices {
  public:
   virtual ~NumberedChoices() = default;
   // A copy of the record as it is now.
   virtual ChoicePending pending() = 0;
+  // True while the offer has labels and is younger than CHOICE_LIFETIME.
+  virtual bool waiting() = 0;
+  // The row numbered n (from 1; a number or a text of digits) when the offer is waiting and
+  // has that item; the offer is closed in the same step. Otherwise no value, offer left open.
+  virtual std::optional<ChoiceTaken> take(const json& n) = 0;
+  // Closes the offer: kind none, no labels, no data, at 0.
+  virtual void clear() = 0;
 };
 
 class ChoicesInMemory : public NumberedChoices {
  public:
   ChoicePending pending() override;
+  bool waiting() override;
+  std::optional<ChoiceTaken> take(const json& n) override;
+  void clear() override;
   void set(ChoicePending p);
-  void clear();
 
  private:
   std::mutex mu_;
@@ -152,8 +171,8 @@ void set_phone_contact_matches(PhoneContactMatchesFn fn);
 void set_target_dev(TargetDevFn fn);
 std::vector<std::pair<std::string, std::string>> _phone_contact_matches(std::string_view name,
                                                                         int limit = 5);
-// The stand-in: the device named in answer to the which-device question when that answer is
-// under 30 seconds old, else "phone" when the phone holds the focus, else "pc".
+// The stand-in: the device of the latest routed turn when that is under 30 seconds old, else
+// "phone" when commands go to the phone (_phone_focused of no text), else "pc".
 std::string _target_dev();
 
 }  // namespace agent

@@ -27,6 +27,7 @@ void wire(wiring::Registry& r) {
   r.probe("core.agent", "_clean_name", of_text([](const std::string& s) { return _clean_name(s); }));
   r.probe("core.agent", "_focus_command", of_text([](const std::string& s) { return _focus_command(s); }));
   r.probe("core.agent", "_spoken_domain", of_text([](const std::string& s) { return _spoken_domain(s); }));
+  r.probe("core.agent", "_is_question", of_text([](const std::string& s) { return _is_question(s); }));
 
   r.warm("agent.TOOLS", [] { (void)TOOLS.size(); });
   // Every pattern of the grammar and the word tables, compiled before the first command.
@@ -43,7 +44,8 @@ void wire(wiring::Registry& r) {
       {"DEV_PHONE_RE", DEV_PHONE_RE}, {"DEV_PC_RE", DEV_PC_RE},
       {"PC_WORD_RE", PC_WORD_RE},     {"FOCUS_WORD_RE", FOCUS_WORD_RE},
       {"FOCUS_OFF_RE", FOCUS_OFF_RE}, {"FOCUS_FILLER_RE", FOCUS_FILLER_RE},
-      {"PHONE_AT_RE", PHONE_AT_RE},   {"YES_RE", YES_RE},
+      {"PHONE_AT_RE", PHONE_AT_RE},   {"QUESTION_RE", QUESTION_RE},
+      {"QWORD_RE", QWORD_RE},         {"YES_RE", YES_RE},
       {"NO_RE", NO_RE},               {"CALL_WORD_RE", CALL_WORD_RE},
       {"END_CALL_RE", END_CALL_RE},   {"SCREEN_NOISE_RE", SCREEN_NOISE_RE},
       {"ORDINAL_TAP_RE", ORDINAL_TAP_RE}, {"NEXT_SONG_RE", NEXT_SONG_RE},

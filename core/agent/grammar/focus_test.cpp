@@ -148,6 +148,8 @@ TEST_F(Focus, TargetDevStandIn) {
   EXPECT_EQ(_target_dev(), "pc");
   _ask_dev.reset();
   reg_->select("phone", "");
+  EXPECT_EQ(_target_dev(), "pc");  // the focus alone, with no phone at hand, is not enough
+  reg_->phones({{"S1", "Bench 1"}});
   EXPECT_EQ(_target_dev(), "phone");
 }
 

@@ -141,6 +141,12 @@ std::string _clean_app(std::string_view x);
 // What a click or tap command points at, in the utterance's case, or nullopt.
 std::optional<std::string> _click_target(std::string_view orig);
 
+// ---- questions
+const re::Pattern& QUESTION_RE();
+const re::Pattern& QWORD_RE();
+// Whether an utterance asks something: a question opening, or a final "?" with a question word.
+bool _is_question(std::string_view text);
+
 // ---- device focus commands
 inline constexpr std::string_view PHONE_W =
     R"((?:phone|phon|fone|fon|phn|mobile|mobail|mobil|android|cell))";

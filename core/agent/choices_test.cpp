@@ -1,0 +1,64 @@
+// The numbered offer: waiting, take and clear; and the target device's fallback.
+#include <gtest/gtest.h>
+
+#include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/testing/fakes.h"
+
+namespace agent {
+namespace {
+
+struct Clock {
+  double now = 5000.0;
+  Clock() { CLOCK_FN = [this] { return now; }; }
+  ~Clock() { CLOCK_FN = nullptr; }
+};
+
+TEST(NumberedChoices, WaitingTakeAndClear) {
+  Clock clock;
+  ChoicesInMemory c;
+  EXPECT_FALSE(c.waiting());
+  EXPECT_FALSE(c.take(1));
+  c.set({"pcapp", json::array({"A", "B", "C"}), json::array({"a", "b", "c"}), clock.now});
+  EXPECT_TRUE(c.waiting());
+  // Out of range or not a whole number: nothing taken, the offer stays open.
+  for (const json& n : {json(0), json(4), json(-1), json("two"), json("2a"), json(nullptr), json::array()})
+    EXPECT_FALSE(c.take(n)) << n.dump();
+  EXPECT_TRUE(c.waiting());
+  std::optional<ChoiceTaken> t = c.take(json(" 2 "));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->kind, "pcapp");
+  EXPECT_EQ(t->item, json("b"));
+  EXPECT_FALSE(c.waiting());
+  EXPECT_EQ(c.pending().kind, "none");
+  EXPECT_EQ(c.pending().at, 0.0);
+
+  c.set({"site", json::array({"A"}), json::array({"a"}), clock.now - CHOICE_LIFETIME});
+  EXPECT_FALSE(c.waiting());  // 180 s old
+  EXPECT_FALSE(c.take(1));
+  c.set({"site", json::array({"A"}), json::array({"a"}), clock.now - 179});
+  EXPECT_TRUE(c.waiting());
+  c.clear();
+  EXPECT_FALSE(c.waiting());
+  EXPECT_TRUE(c.pending().labels.empty());
+}
+
+TEST(TargetDevice, LatestTurnThenThePhoneFocusTest) {
+  Clock clock;
+  testing::NeighbourGuard guard;
+  auto reg = std::make_shared<testing::FakeDevices>();
+  set_devices(reg);
+  _ask_dev.update(json{{"dev", "pc"}, {"at", clock.now - 10}});
+  reg->select("phone", "");  // focus on the phone, but no phone is at hand
+  EXPECT_EQ(_target_dev(), "pc");
+  _ask_dev.update(json{{"dev", "phone"}, {"at", clock.now - 10}});
+  EXPECT_EQ(_target_dev(), "phone");
+  _ask_dev.update(json{{"dev", "phone"}, {"at", clock.now - 30}});
+  EXPECT_EQ(_target_dev(), "pc");  // stale, and the focus test needs a phone
+  reg->phones({{"S1", "Bench 1"}});
+  EXPECT_EQ(_target_dev(), "phone");
+  _ask_dev.reset();
+}
+
+}  // namespace
+}  // namespace agent

@@ -1,0 +1,50 @@
+#include "core/agent/router_neighbours.h"
+
+#include <stdexcept>
+
+#include "base/print.h"
+#include "base/text.h"
+#include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/tables/tools.h"
+
+namespace agent {
+
+namespace vision_agent {
+bool no_pause() { return false; }
+MaybeText no_kind() { return std::nullopt; }
+Text cancelled() { return "Cancelled, sir."; }
+MaybeText not_resumed(const Text&) { return std::nullopt; }
+}  // namespace vision_agent
+
+MaybeText _declines2(const Text&, const Text&) { return std::nullopt; }
+TextPair _no_pair(const Text&) { return {std::nullopt, std::nullopt}; }
+Text _not_ready1(const Text&) { return std::string(NOT_READY); }
+Text _not_ready2(const Text&, const Text&) { return std::string(NOT_READY); }
+void _learn_nothing(const Text&, const Text&) {}
+MaybeText _no_window(const Text&, bool) { return std::nullopt; }
+Text _no_recent_site(double) { return ""; }
+Text _not_ready_item(const json&) { return std::string(NOT_READY); }
+Text _not_ready4(const Text&, const Text&, const Text&, bool) { return std::string(NOT_READY); }
+bool _not_gibberish(const Text&, const Text&) { return false; }
+
+bool _no_browser(const Text&, const Text&) { throw std::runtime_error("PC control is not connected"); }
+bool _no_chrome(const Text&) { throw std::runtime_error("PC control is not connected"); }
+bool _no_app(const Text&) { return false; }
+
+Text _device_pick(const json& dev_id) {
+  std::string msg = devices()->select("phone", dev_id);
+  double at = _after_phone_pick.get_num("at");
+  bool fresh = now_seconds() - at < life::AFTER_PHONE_PICK;
+  PhonePickRecord::Action fn = _after_phone_pick.take();
+  if (fn && fresh) {
+    try {
+      msg += " " + fn();
+    } catch (const std::exception& e) {
+      msg += " (" + text::cut(print::describe(e), 80) + ")";
+    }
+  }
+  return text::strip(msg);
+}
+
+}  // namespace agent

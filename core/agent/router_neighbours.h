@@ -1,0 +1,111 @@
+#pragma once
+// What the spoken-command router calls of other subsystems, beside the skills it runs through
+// TOOLS: the phone screen agent's paused task, the phone-mode router and its parsers, the site
+// and search helpers, the chat-app opener, the gibberish test and PC control's browser and
+// app-name helpers.
+//
+// Each is a hook whose stand-in declines (parsers find nothing, routers take nothing, tests say
+// no) or, for an action, answers agent::NOT_READY, so an unowned utterance goes on to the model
+// and nothing claims success. The owner fills a hook from its registration entry:
+//     agent::_route_on_phone.set(my_phone_router);   // nullptr puts the stand-in back
+// PC control's browser openers fail (throw) until PC control fills them.
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/agent/loop_neighbours.h"
+
+namespace agent {
+
+// (first, second) of a parse; no value in both when the text is not the parser's.
+using TextPair = std::pair<MaybeText, MaybeText>;
+
+// ---- the phone screen agent's paused task
+namespace vision_agent {
+bool no_pause();
+MaybeText no_kind();
+Text cancelled();
+MaybeText not_resumed(const Text& said);
+// A phone task is paused (and paused less than 180 s ago).
+inline Hook<bool()> pending{no_pause};
+// What the paused task waits for: "unlock", "answer", "goal", "confirm", or no value.
+inline Hook<MaybeText()> pending_kind{no_kind};
+// Ends the paused task: "Cancelled, sir.".
+inline Hook<Text()> cancel{cancelled};
+// Hands the user's words to the paused task: its sentence, or no value when it did not take them.
+inline Hook<MaybeText(const Text&)> resume{not_resumed};
+}  // namespace vision_agent
+
+MaybeText _declines2(const Text& a, const Text& b);
+TextPair _no_pair(const Text& t);
+Text _not_ready1(const Text& a);
+Text _not_ready2(const Text& a, const Text& b);
+
+// ---- phone apps and phone-mode routing
+// The phone-mode router: the sentence of the phone command it carried out, or no value.
+inline Hook<MaybeText(const Text&)> _route_on_phone{_no_answer};
+// (utterance, lower-cased): a phone scroll, typing, play-in-app or chat-app message, or no value.
+inline Hook<MaybeText(const Text&, const Text&)> _phone_scroll_or_type{_declines2};
+// (utterance, lower-cased): ending a call, a call, or an in-app search, or no value.
+inline Hook<MaybeText(const Text&, const Text&)> _phone_call_or_search{_declines2};
+// "up" or "down" for a short scroll command, else no value.
+inline Hook<MaybeText(const Text&)> _scroll_direction{_no_answer};
+// (query, place) of a search command.
+inline Hook<TextPair(const Text&)> _parse_phone_search{_no_pair};
+// (app name, verb): the sentence for an app that is not on the phone (may offer near names).
+inline Hook<Text(const Text&, const Text&)> _phone_app_missing{_not_ready2};
+// (spoken name, app label): remembers what the spoken name means.
+void _learn_nothing(const Text& spoken, const Text& label);
+inline Hook<void(const Text&, const Text&)> _learn_app{_learn_nothing};
+
+// ---- phone and PC app-control tools: the web-site key of a spoken name, or no value
+inline Hook<MaybeText(const Text&)> _site_key{_no_answer};
+
+// ---- phone contacts and calling: (who, "video" or "voice") of a chat-app call command
+inline Hook<TextPair(const Text&)> _parse_video_call{_no_pair};
+
+// ---- screen, media and device tools: (close command, use_last) -> an open PC window's word
+MaybeText _no_window(const Text& low, bool use_last);
+inline Hook<MaybeText(const Text&, bool)> _pc_close_target{_no_window};
+
+// ---- in-app search and result picking
+// The search-site name of the PC's front window, or "".
+inline Hook<Text()> _front_site{_empty_text};
+// The site opened within the last `window` seconds, or "".
+Text _no_recent_site(double window);
+inline Hook<Text(double)> _recent_site{_no_recent_site};
+// (query, site): a search on a web site in the PC browser.
+inline Hook<Text(const Text&, const Text&)> _pc_site_search{_not_ready2};
+// Opens one picked result row (package, row text, x, y, app) on the phone.
+Text _not_ready_item(const nlohmann::ordered_json& item);
+inline Hook<Text(const nlohmann::ordered_json&)> _phone_open_result{_not_ready_item};
+// Types a text into the phone's focused search box and searches it.
+inline Hook<Text(const Text&)> _phone_search_here{_not_ready1};
+
+// ---- chat-app messaging: (app, person, message, exact) -> the sentence of messaging them
+Text _not_ready4(const Text& app, const Text& who, const Text& message, bool exact);
+inline Hook<Text(const Text&, const Text&, const Text&, bool)> _phone_message_in_app{_not_ready4};
+
+// ---- heard-speech repair: (utterance, lower-cased) made only of unknown words
+bool _not_gibberish(const Text& orig, const Text& low);
+inline Hook<bool(const Text&, const Text&)> _all_gibberish{_not_gibberish};
+
+// ---- PC control
+// (address, hint): opens the address in the PC's browser.
+bool _no_browser(const Text& url, const Text& hint);
+inline Hook<bool(const Text&, const Text&)> open_in_browser{_no_browser};
+// Opens the address in Chrome on the PC.
+bool _no_chrome(const Text& url);
+inline Hook<bool(const Text&)> open_in_chrome{_no_chrome};
+// Whether a name looks like an app of the PC.
+bool _no_app(const Text& name);
+inline Hook<bool(const Text&)> looks_like_app{_no_app};
+
+// ---- the device pick: a phone picked from a numbered offer
+// Makes the device the phone target and runs the action parked by the which-phone question
+// when it was parked less than 120 s ago (the parked action is cleared either way); the
+// selection's sentence, with the action's sentence or its failure after it.
+Text _device_pick(const nlohmann::ordered_json& dev_id);
+
+}  // namespace agent

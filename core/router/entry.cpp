@@ -1,0 +1,109 @@
+// The router's entry: the turn record, the lifetimes of offered lists, the paused screen task.
+#include "base/print.h"
+#include "base/text.h"
+#include "core/agent/frame.h"
+#include "core/agent/grammar/grammar.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/router/router.h"
+
+namespace router {
+
+using agent::_turn;
+using agent::json;
+
+std::map<std::string, ListMark> LISTS;
+
+const re::Pattern& UNCAUGHT_RE() {
+  static const re::Pattern p(R"(^\W*I did not catch that)", re::I);
+  return p;
+}
+
+const re::Pattern& GENERIC_Q_RE() {
+  static const re::Pattern p(
+      R"(what would you like|how (?:can|may) i (?:help|assist)|what should i do|what can i do|please (?:say|repeat)|listening)",
+      re::I);
+  return p;
+}
+
+std::vector<std::pair<std::string, double>> _live_lists() {
+  std::vector<std::pair<std::string, double>> out;
+  for (const agent::OpenList& l : agent::open_lists())
+    if (l.record->get_bool(l.key_field)) out.emplace_back(std::string(l.name), l.record->get_num("at"));
+  try {
+    agent::ChoicePending p = agent::choices()->pending();
+    if (agent::truthy(p.labels)) out.emplace_back("choices", p.at);
+  } catch (...) {
+    // An unreadable numbered offer counts as not offered.
+  }
+  return out;
+}
+
+void _kill_list(std::string_view name) {
+  if (name == "choices") {
+    agent::choices()->clear();
+    return;
+  }
+  for (const agent::OpenList& l : agent::open_lists())
+    if (l.name == name) {
+      l.record->reset();
+      return;
+    }
+}
+
+void _note_reply(const std::string& reply) {
+  std::string r = text::rstrip(reply);
+  _turn.set("asked", text::endswith(r, "?") && !GENERIC_Q_RE().search(r));
+}
+
+Reply _fast_route(const std::string& text) {
+  long long prev = static_cast<long long>(_turn.get_num("n"));
+  bool prev_acted = _turn.get_bool("acted") || agent::_current.get_bool("tool_ran");
+
+  // A list offered in an earlier turn dies once the turn after it acted on something else.
+  for (const auto& [name, at] : _live_lists()) {
+    auto it = LISTS.find(name);
+    if (it == LISTS.end() || it->second.at != at)
+      LISTS[name] = ListMark{at, prev};
+    else if (it->second.turn < prev && prev_acted)
+      _kill_list(name);
+  }
+  _turn.update(json{{"n", prev + 1}, {"acted", false}});
+
+  bool goal_wait = false;
+  try {
+    goal_wait = agent::vision_agent::pending() && agent::vision_agent::pending_kind() == std::string("goal");
+  } catch (...) {
+    goal_wait = false;
+  }
+
+  Reply out = _fast_route_inner(text);
+
+  if (goal_wait) {
+    try {
+      if (out)
+        (void)agent::vision_agent::cancel();
+      else
+        out = agent::vision_agent::resume(agent::_strip_wake(text));
+    } catch (const std::exception& e) {
+      print::tagged("vision ka ruka kaam nahi sambhla", e.what(), 120);
+    }
+  }
+
+  std::vector<std::pair<std::string, double>> live = _live_lists();
+  long long n = prev + 1;
+  for (const auto& [name, at] : live) {
+    auto it = LISTS.find(name);
+    if (it == LISTS.end() || it->second.at != at) LISTS[name] = ListMark{at, n};
+  }
+  for (auto it = LISTS.begin(); it != LISTS.end();) {
+    bool still = false;
+    for (const auto& l : live) still = still || l.first == it->first;
+    it = still ? std::next(it) : LISTS.erase(it);
+  }
+
+  if (out && !UNCAUGHT_RE().match(*out)) _turn.set("acted", true);
+  return out;
+}
+
+}  // namespace router

@@ -1,0 +1,50 @@
+// The rule frame: the prologue that fills the turn record, then every rule group in order.
+#include "base/text.h"
+#include "core/agent/frame.h"
+#include "core/agent/grammar/grammar.h"
+#include "core/agent/tables/tools.h"
+#include "core/router/rules.h"
+
+namespace router {
+
+std::string tool(std::string_view name, json args) { return agent::TOOLS.call(name, args); }
+
+size_t word_count(std::string_view s) { return text::split(s).size(); }
+
+Reply _fast_route_inner(const std::string& text) {
+  Turn t;
+  t.text = text;
+  t.orig = agent::_strip_wake(text);
+  t.low = text::lower(t.orig);
+  t.first_low = t.low;
+  t.question = agent::_is_question(t.orig);
+  agent::_current.update(json{{"text", t.low},
+                              {"question", t.question},
+                              {"tool_ran", false},
+                              {"confirmed_name", nullptr},
+                              {"live", false}});
+
+  for (Step (*rule)(Turn&) : {early_rules, persona_web_rules, answer_rules, vision_rules, numbered_choice,
+                              routine_rules, phone_mention, contact_offer, device_branch})
+    if (Step s = rule(t)) return std::move(*s);
+  if (!t.phone_branch)
+    if (Step s = pc_site_search(t)) return std::move(*s);
+  for (Step (*rule)(Turn&) : {click_rules, domain_rules, send_rules, chat_call_rules, open_chat_rules,
+                              open_app_rules, message_check, video_rules, last_resorts})
+    if (Step s = rule(t)) return std::move(*s);
+  return std::nullopt;
+}
+
+// Rule groups whose rules are not carried out yet: each lets the utterance pass.
+Step early_rules(Turn&) { return pass(); }
+Step persona_web_rules(Turn&) { return pass(); }
+Step answer_rules(Turn&) { return pass(); }
+Step vision_rules(Turn&) { return pass(); }
+Step routine_rules(Turn&) { return pass(); }
+Step contact_offer(Turn&) { return pass(); }
+Step send_rules(Turn&) { return pass(); }
+Step chat_call_rules(Turn&) { return pass(); }
+Step open_chat_rules(Turn&) { return pass(); }
+Step message_check(Turn&) { return pass(); }
+
+}  // namespace router

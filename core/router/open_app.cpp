@@ -1,0 +1,77 @@
+// Opening an app or a web site, and a dictated reply into the chat open on the PC.
+#include "base/text.h"
+#include "core/agent/frame.h"
+#include "core/agent/grammar/grammar.h"
+#include "core/agent/router_neighbours.h"
+#include "core/agent/tables/vocab.h"
+#include "core/agent/tables/words.h"
+#include "core/router/rules.h"
+
+namespace router {
+
+const re::Pattern& MEDIA_MSG_RE() {
+  static const re::Pattern p(R"((message|reply|gaana|gana|song|video|chat|search|dhoond))");
+  return p;
+}
+
+const re::Pattern& REPLY_FORM_RE() {
+  static const re::Pattern p(
+      R"(\breply\s*(?:kar\s*do|kardo|karo|kr\s*do|kro|likh\s*do|likho?|bhej\s*do|bhejo?|de\s*do|dedo)\s*[:\-]?\s*(.+)$)",
+      re::I);
+  return p;
+}
+
+const re::Pattern& REPLY_FORM2_RE() {
+  static const re::Pattern p(R"(\breply\s*[:\-]\s*(.+)$)", re::I);
+  return p;
+}
+
+namespace {
+
+constexpr std::string_view kPcApps[] = {"whatsapp", "notepad", "calculator", "calc",     "spotify", "telegram",
+                                        "paint",    "cmd",     "explorer",   "vlc",      "settings"};
+
+bool pc_app(std::string_view app) {
+  for (std::string_view a : kPcApps)
+    if (a == app) return true;
+  return false;
+}
+
+Step open_app(Turn& t) {
+  if (MEDIA_MSG_RE().search(t.low)) return pass();
+  std::optional<std::string> app;
+  if (!agent::_current.get_bool("question")) app = agent::_app_target(t.orig);
+  if (!app || app->empty()) return pass();
+
+  if (t.said_phone || agent::_phone_focused(t.low)) {
+    if (agent::_site_key(*app) && !agent::PHONE_CLOSE_RE().search(t.low))
+      return answer(tool("phone_open_app", {{"app", *app}}));
+    return answer(agent::_phone_app_missing(*app, "open"));
+  }
+  if (pc_app(*app)) return answer(tool("pc_open_app", {{"app", *app}}));
+  if (agent::WEBSITES.contains(*app)) return answer(tool("open_website", {{"site", *app}}));
+  if (std::optional<std::string> domain = agent::_spoken_domain(*app); domain && !domain->empty()) {
+    std::optional<std::string> site = agent::_known_site(*domain);
+    return answer(tool("open_website", {{"site", site ? *site : *domain}}));
+  }
+  return answer(tool("pc_open_app", {{"app", *app}}));
+}
+
+Step reply_to_chat(Turn& t) {
+  auto m = REPLY_FORM_RE().search(t.text);
+  if (!m) m = REPLY_FORM2_RE().search(t.text);
+  if (m) {
+    std::string said = text::strip(m->group(1));
+    if (!said.empty()) return answer(tool("send_reply", {{"text", said}}));
+  }
+  return pass();
+}
+
+}  // namespace
+
+Step open_app_rules(Turn& t) {
+  if (Step s = open_app(t)) return s;
+  return reply_to_chat(t);
+}
+
+}  // namespace router

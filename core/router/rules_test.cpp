@@ -1,0 +1,407 @@
+// The rules, turn by turn: what is said, the state before, the calls made and the reply.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/text.h"
+#include "core/agent/grammar/grammar.h"
+#include "core/agent/tables/vocab.h"
+#include "core/router/testing/fakes.h"
+#include "settings/config.h"
+#include "settings/paths.h"
+
+namespace router {
+namespace {
+
+using agent::json;
+using testing::Calls;
+using testing::RouterEnv;
+
+struct Row {
+  std::string say;
+  std::function<void(RouterEnv&)> before;  // the state before the turn (may be empty)
+  Calls acts;                              // what was called, queries and parsers left out
+  Reply reply;
+};
+
+void run(const std::vector<Row>& rows) {
+  for (const Row& r : rows) {
+    RouterEnv env;
+    if (r.before) r.before(env);
+    Reply got = env.say(r.say);
+    EXPECT_EQ(env.acts, r.acts) << "said: " << r.say;
+    EXPECT_EQ(got, r.reply) << "said: " << r.say;
+  }
+}
+
+// The phone holds the focus, with one phone.
+void phone_focus(RouterEnv& env) {
+  env.devices->phones({{"S1", "Bench 1"}});
+  env.devices->select("phone", "S1");
+}
+
+json rows(std::initializer_list<const char*> l) {
+  json a = json::array();
+  for (const char* s : l) a.push_back(s);
+  return a;
+}
+
+const std::string NOTHING_DONE = "Okay, sir -- nothing done.";
+
+TEST(RouterChoices, PickSayNoOrYesAndHandOverByKind) {
+  const std::string long_url = "https://example.com/" + std::string(80, 'a');
+  run({
+      {"2", [](RouterEnv& e) { e.offer_rows("pcapp", rows({"A", "B", "C"}), rows({"A", "B", "C"})); }, {"pc_open_app(app=B)"},
+       "pc_open_app done."},
+      {"dusra wala", [](RouterEnv& e) { e.offer_rows("pcapp", rows({"A", "B"}), rows({"A", "B"})); }, {"pc_open_app(app=B)"},
+       "pc_open_app done."},
+      // A number beyond the rows, or an offer that is too old, is not answered here.
+      {"7", [](RouterEnv& e) { e.offer_rows("pcapp", rows({"A", "B"}), rows({"A", "B"})); }, {}, std::nullopt},
+      {"2", [](RouterEnv& e) { e.offer_rows("pcapp", rows({"A", "B"}), rows({"A", "B"}), 180); }, {}, std::nullopt},
+      // A contact offer put after the numbered offer gets the number.
+      {"2",
+       [](RouterEnv& e) {
+         e.offer_rows("pcapp", rows({"A", "B"}), rows({"A", "B"}), 20);
+         agent::_pending_contact.update(json{{"options", rows({"Asha", "Amit"})}, {"at", e.clock - 5}});
+       },
+       {},
+       std::nullopt},
+      {"nahi", [](RouterEnv& e) { e.offer_rows("approw", rows({"Row"}), json::array({rows({"p", "Row"})})); }, {},
+       NOTHING_DONE},
+      {"nahi", [](RouterEnv& e) { e.offer_rows("site", rows({"Row"}), rows({"https://a.in"})); }, {}, std::nullopt},
+      {"haan ji",
+       [](RouterEnv& e) { e.offer_rows("appchat", rows({"Asha"}), json::array({rows({"whatsapp", "Asha V", "hi"})})); },
+       {"_phone_message_in_app(whatsapp, Asha V, hi, true)"},
+       "_phone_message_in_app done."},
+      {"haan", [](RouterEnv& e) { e.offer_rows("approw", rows({"A", "B"}), rows({"a", "b"})); }, {}, std::nullopt},
+      {"1", [](RouterEnv& e) { e.offer_rows("approw", rows({"A"}), json::array({rows({"pkg", "A"})})); },
+       {"_phone_open_result([\"pkg\",\"A\"])"}, "_phone_open_result done."},
+      {"1", [long_url](RouterEnv& e) { e.offer_rows("site", rows({"T"}), json::array({long_url})); },
+       {"open_in_browser(" + long_url + ", )"}, "Opened " + long_url.substr(0, 70) + "."},
+      {"1", [](RouterEnv& e) { e.offer_rows("phoneapp", rows({"Camera"}), json::array({rows({"Camera", "close", "kamra"})})); },
+       {"_learn_app(kamra, Camera)", "phone_close_app(app=Camera, which=)"}, "phone_close_app done."},
+      {"1", [](RouterEnv& e) { e.offer_rows("phoneapp", rows({"Camera"}), json::array({rows({"Camera", "open", ""})})); },
+       {"phone_open_app(app=Camera, which=)"}, "phone_open_app done."},
+      {"1", [](RouterEnv& e) { e.offer_rows("phoneapp", rows({"Camera"}), rows({"Camera"})); },
+       {"phone_open_app(app=Camera, which=)"}, "phone_open_app done."},
+      {"2", [](RouterEnv& e) { e.offer_rows("searchwhere", rows({"G", "Y"}), json::array({rows({"google", "lofi"}), rows({"youtube", "lofi"})})); },
+       {"phone_search(query=lofi, app=youtube)"}, "phone_search done."},
+  });
+}
+
+TEST(RouterChoices, PickedPhoneBecomesTheTargetAndResumesAFreshAction) {
+  struct Case {
+    double parked_age;
+    std::function<std::string()> action;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {130, [] { return std::string("Opened WhatsApp."); }, "Now working only on Bench 1."},
+      {10, [] { return std::string("Opened WhatsApp."); }, "Now working only on Bench 1. Opened WhatsApp."},
+      {10, [] { return std::string(); }, "Now working only on Bench 1."},
+  };
+  for (const Case& c : cases) {
+    RouterEnv env;
+    env.devices->phones({{"S1", "Bench 1"}, {"S2", "Bench 2"}});
+    env.offer_rows("phone", rows({"Bench 1", "Bench 2"}), rows({"S1", "S2"}));
+    bool ran = false;
+    agent::_after_phone_pick.park([&] { ran = true; return c.action(); }, "whatsapp", env.clock - c.parked_age);
+    EXPECT_EQ(env.say("1"), c.reply);
+    EXPECT_EQ(ran, c.parked_age < 120);
+    EXPECT_EQ(env.devices->target("phone"), json("S1"));
+    EXPECT_FALSE(agent::_after_phone_pick.action());
+  }
+  RouterEnv env;
+  env.devices->phones({{"S1", "Bench 1"}});
+  env.offer_rows("phone", rows({"Bench 1"}), rows({"S1"}));
+  agent::_after_phone_pick.park([]() -> std::string { throw std::runtime_error("phone went away"); }, "x", env.clock);
+  std::string got = env.say("1").value_or("");
+  EXPECT_EQ(got.rfind("Now working only on Bench 1. (", 0), 0u) << got;
+  EXPECT_NE(got.find("phone went away"), std::string::npos) << got;
+}
+
+TEST(RouterPhoneMention, PhoneWordsDeviceOfTheTurnAndMedia) {
+  run({
+      {"phone pe whatsapp kholo", nullptr,
+       {"_route_on_phone(whatsapp kholo)", "_phone_scroll_or_type(whatsapp kholo, whatsapp kholo)",
+        "_phone_call_or_search(whatsapp kholo, whatsapp kholo)", "_phone_app_missing(whatsapp, open)"},
+       "_phone_app_missing done."},
+      {"open the camera on the phone", [](RouterEnv& e) { e.answer("_route_on_phone", "Opened Camera on 1 phone(s)."); },
+       {"_route_on_phone(open the camera)"}, "Opened Camera on 1 phone(s)."},
+      {"recording band karo", nullptr, {"screen_record(what=stop)"}, "screen_record done."},
+      {"recording kitni hui", nullptr, {"screen_record(what=status)"}, "screen_record done."},
+      {"screen record karo", nullptr, {"screen_record(what=start)"}, "screen_record done."},
+      {"recording ko thodi der ke liye band karo", nullptr, {"screen_record(what=stop)"}, "screen_record done."},
+      {"band karo youtube", nullptr, {"close_youtube()"}, "close_youtube done."},
+      {"youtube band karo", nullptr, {"close_youtube()"}, "close_youtube done."},
+      {"youtube. band karo", nullptr, {}, std::nullopt},
+      {"skip this song", nullptr, {"next_song()"}, "next_song done."},
+      {"agla gaana", nullptr, {"next_song()"}, "next_song done."},
+  });
+}
+
+TEST(RouterPhoneMention, CutTextsAndTheRecordedDevice) {
+  RouterEnv env;
+  env.say("Call Mummy on the phone");
+  EXPECT_EQ(agent::_current.get_str("text"), "call mummy");
+  EXPECT_EQ(agent::_ask_dev.get_str("dev"), "phone");
+  EXPECT_EQ(env.acts.front(), "_route_on_phone(call mummy)");
+
+  env.say("on the phone");  // the phone is named but nothing is left to route
+  EXPECT_EQ(env.acts.front(), "_phone_scroll_or_type(on the phone, on the phone)");
+  EXPECT_EQ(agent::_ask_dev.get_str("dev"), "phone");
+
+  env.clock += 100;
+  phone_focus(env);
+  env.say("Open Notepad");
+  EXPECT_EQ(env.acts.front(), "_route_on_phone(Open Notepad)");
+  EXPECT_EQ(agent::_current.get_str("text"), "open notepad");
+  EXPECT_EQ(agent::_ask_dev.get_str("dev"), "phone");
+
+  env.say("open notepad on the computer");
+  EXPECT_EQ(agent::_ask_dev.get_str("dev"), "pc");
+  for (const std::string& c : env.acts) EXPECT_EQ(c.find("_route_on_phone"), std::string::npos) << c;
+  EXPECT_EQ(agent::_ask_dev.get_num("at"), env.clock);
+}
+
+TEST(RouterDeviceBranch, PhoneHandlersAndPcRules) {
+  run({
+      {"scroll down", [](RouterEnv& e) { phone_focus(e); e.answer("_phone_scroll_or_type", "Scrolled down on your phone."); },
+       {"_route_on_phone(scroll down)", "_phone_scroll_or_type(scroll down, scroll down)"}, "Scrolled down on your phone."},
+      {"Mummy ko call karo", [](RouterEnv& e) { phone_focus(e); e.answer("_phone_call_or_search", "Calling Mummy."); },
+       {"_route_on_phone(Mummy ko call karo)", "_phone_scroll_or_type(Mummy ko call karo, mummy ko call karo)",
+        "_phone_call_or_search(Mummy ko call karo, mummy ko call karo)"},
+       "Calling Mummy."},
+      {"scroll up", [](RouterEnv& e) { e.answer("_scroll_direction", "up"); }, {"scroll_page(direction=up)"},
+       "scroll_page done."},
+      {"what does scroll up do?", [](RouterEnv& e) { e.answer("_scroll_direction", "up"); }, {}, std::nullopt},
+      {"chrome band karo", [](RouterEnv& e) { e.answer("_pc_close_target", "chrome"); }, {"close_app(name=chrome)"},
+       "close_app done."},
+      {"music band karo", [](RouterEnv& e) { e.answer("_pc_close_target", "music"); }, {}, std::nullopt},
+      {"Mummy ko video call karo", [](RouterEnv& e) { e.answer("_parse_video_call", json::array({"Mummy", "video"})); },
+       {"call_anyone(who=Mummy, kind=video)"}, "call_anyone done."},
+  });
+  RouterEnv env;
+  env.answer("_pc_close_target", "chrome");
+  env.say("chrome band karo aur phir sab kuch bhi band karo");  // nine words
+  for (const std::string& c : env.calls) EXPECT_EQ(c.find("_pc_close_target"), std::string::npos) << c;
+}
+
+TEST(RouterClick, SiteSearchClickTypeAndKeys) {
+  auto parse = [](const char* q, const char* app) {
+    return [q, app](RouterEnv& e) { e.answer("_parse_phone_search", json::array({q, app ? json(app) : json()})); };
+  };
+  run({
+      {"search red shoes on amazon", parse("red shoes", "amazon"),
+       {"open_in_chrome(" + agent::search_url("amazon", "red shoes", true).value() + ")"},
+       "Searching 'red shoes' on Amazon."},
+      {"spotify pe lofi search karo", parse("lofi", "spotify"), {}, std::nullopt},
+      {"shoes search karo",
+       [parse](RouterEnv& e) { parse("shoes", nullptr)(e); e.answer("_front_site", "amazon"); },
+       {"_pc_site_search(shoes, )"}, "_pc_site_search done."},
+      {"press enter", nullptr, {"pc_press(keys=enter)"}, "pc_press done."},
+      {"press enter", phone_focus,
+       {"_route_on_phone(press enter)", "_phone_scroll_or_type(press enter, press enter)",
+        "_phone_call_or_search(press enter, press enter)", "phone_press_key(key=enter, which=)"},
+       "phone_press_key done."},
+      {"click enter", nullptr, {"click_on_screen(what=enter)"}, "click_on_screen done."},
+      {"press the enter key", nullptr, {"click_on_screen(what=enter key)"}, "click_on_screen done."},
+      {"press up", nullptr, {}, std::nullopt},
+      {"press page  up", nullptr, {"pc_press(keys=pageup)"}, "pc_press done."},
+      {"click on login", nullptr, {"click_on_screen(what=login)"}, "click_on_screen done."},
+  });
+  const std::string tap = "search box pe tap karo aur likho pizza";
+  const Calls phone_first = {"_route_on_phone(" + tap + ")", "_phone_scroll_or_type(" + tap + ", " + tap + ")",
+                             "_phone_call_or_search(" + tap + ", " + tap + ")"};
+  auto with = [&](Calls tail) {
+    Calls c = phone_first;
+    c.insert(c.end(), tail.begin(), tail.end());
+    return c;
+  };
+  run({
+      {tap,
+       [](RouterEnv& e) {
+         phone_focus(e);
+         e.answer("click_on_screen", "Tapped 'Search' on your phone.");
+         e.answer("phone_type_text", "Typed on 1 phone(s).");
+         agent::_search_focus.set("at", e.clock);
+       },
+       with({"click_on_screen(what=search box)", "phone_type_text(text=pizza, which=)"}),
+       "Tapped 'Search' on your phone, then typed 'pizza'."},
+      {tap,
+       [](RouterEnv& e) {
+         phone_focus(e);
+         e.answer("click_on_screen", "'search box' is not on your phone's screen, sir.");
+       },
+       with({"click_on_screen(what=search box)"}), "'search box' is not on your phone's screen, sir."},
+      {tap,
+       [](RouterEnv& e) {
+         phone_focus(e);
+         e.answer("click_on_screen", "Tapped 'Search' on your phone.");
+         e.answer("phone_type_text", "I could not type on your phone, sir.");
+       },
+       with({"click_on_screen(what=search box)", "phone_type_text(text=pizza, which=)"}),
+       "Tapped 'Search' on your phone. I could not type on your phone, sir."},
+  });
+  RouterEnv env;
+  phone_focus(env);
+  agent::_search_focus.set("at", env.clock);
+  env.answer("click_on_screen", "Tapped 'Search' on your phone.");
+  env.say(tap);
+  EXPECT_EQ(agent::_search_focus.get_num("at"), 0.0);
+  env.say("search box pe tap karo aur likho pizza margherita extra cheese");  // seven words to click
+  for (const std::string& c : env.acts) EXPECT_EQ(c.find("click_on_screen"), std::string::npos) << c;
+}
+
+class RouterDomains : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(settings.parent_path());
+    std::ofstream(settings) << R"({"sites": ["examples.com"]})";
+    config::_reset_for_tests();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove(settings, ec);
+    config::_reset_for_tests();
+  }
+  const std::filesystem::path settings = paths::data("settings.json");
+};
+
+TEST_F(RouterDomains, SpokenDomainPhoneChoiceTabsAndDialogs) {
+  run({
+      {"example dot com kholo", nullptr, {"open_website(site=examples.com)"}, "open_website done."},
+      {"zorbaqua dot com kholo", nullptr, {"open_website(site=zorbaqua.com)"}, "open_website done."},
+      {"example dot com", nullptr, {}, std::nullopt},
+      {"phone badlo", nullptr, {"_route_on_phone(badlo)", "_phone_scroll_or_type(badlo, badlo)",
+                                "_phone_call_or_search(badlo, badlo)", "phone_choose()"},
+       "phone_choose done."},
+      {"which device", nullptr, {"phone_choose()"}, "phone_choose done."},
+      {"mobile list", nullptr, {"_route_on_phone(list)", "_phone_scroll_or_type(list, list)",
+                                "_phone_call_or_search(list, list)", "phone_choose()"},
+       "phone_choose done."},
+      {"sare tab band karo", nullptr, {"close_all_tabs(name=)"}, "close_all_tabs done."},
+      {"close all tabs", nullptr, {"close_all_tabs(name=)"}, "close_all_tabs done."},
+      {"sab type band karo", nullptr, {"close_all_tabs(name=)"}, "close_all_tabs done."},
+      {"tab band karo", nullptr, {}, std::nullopt},
+      {"ye popup band karo", nullptr, {"close_dialog()"}, "close_dialog done."},
+      {"inbox band karo", nullptr, {"close_dialog()"}, "close_dialog done."},
+      {"cancel it", nullptr, {"close_dialog()"}, "close_dialog done."},
+  });
+}
+
+TEST(RouterOpenApp, AppsSitesAndRepliesToTheOpenChat) {
+  run({
+      {"spotify kholo", nullptr, {"pc_open_app(app=spotify)"}, "pc_open_app done."},
+      {"notepad kholo", nullptr, {"pc_open_app(app=notepad)"}, "pc_open_app done."},
+      {"Vantorix, youtube kholo", nullptr, {"open_website(site=youtube)"}, "open_website done."},
+      {"chrome kholo", nullptr, {"pc_open_app(app=chrome)"}, "pc_open_app done."},
+      {"message app kholo", nullptr, {}, std::nullopt},
+      {"what happens when you open youtube", nullptr, {}, std::nullopt},
+      {"reply karo: theek hai", nullptr, {"send_reply(text=theek hai)"}, "send_reply done."},
+      {"Vantorix reply: OK Boss", nullptr, {"send_reply(text=OK Boss)"}, "send_reply done."},
+      {"reply karo", nullptr, {}, std::nullopt},
+  });
+  auto phone_app = [](const char* site_key) {
+    return [site_key](RouterEnv& e) {
+      phone_focus(e);
+      if (site_key) e.answer("_site_key", site_key);
+    };
+  };
+  auto phone_calls = [](const std::string& s, const std::string& last) {
+    return Calls{"_route_on_phone(" + s + ")", "_phone_scroll_or_type(" + s + ", " + s + ")",
+                 "_phone_call_or_search(" + s + ", " + s + ")", last};
+  };
+  run({
+      {"instagram kholo", phone_app("instagram"), phone_calls("instagram kholo", "phone_open_app(app=instagram, which=)"),
+       "phone_open_app done."},
+      {"camera kholo", phone_app(nullptr), phone_calls("camera kholo", "_phone_app_missing(camera, open)"),
+       "_phone_app_missing done."},
+  });
+}
+
+json videos(int n) {
+  json v = json::array();
+  for (int i = 1; i <= n; ++i) v.push_back(json::array({"Video " + std::to_string(i), "id" + std::to_string(i)}));
+  return v;
+}
+
+std::function<void(RouterEnv&)> shown(int n, double age) {
+  return [n, age](RouterEnv& e) {
+    agent::_last_yt.update(json{{"query", "lofi"}, {"vids", videos(n)}, {"shown", std::min(n, 5)}, {"at", e.clock - age}});
+  };
+}
+
+TEST(RouterVideos, ListAnswersAndSongRequests) {
+  const std::string agla = "youtube_pick(choice=agla)";
+  run({
+      {"number", shown(12, 10), {}, "Which number, sir? Say 1 to 5."},
+      {"no.", shown(3, 10), {}, "Which number, sir? Say 1 to 3."},
+      {"number", shown(12, 200), {}, std::nullopt},
+      {"next", shown(12, 10), {agla}, "youtube_pick done."},
+      {"more!", shown(12, 10), {agla}, "youtube_pick done."},
+      {"aage.", shown(12, 10), {agla}, "youtube_pick done."},
+      {"aur dikhao", shown(12, 10), {agla}, "youtube_pick done."},
+      {"our options", shown(12, 10), {agla}, "youtube_pick done."},
+      {"aur videos dikhao na bhai yaar please", shown(12, 10), {}, std::nullopt},
+      {"2", shown(12, 10), {"youtube_pick(choice=2)"}, "youtube_pick done."},
+      {"second wala", shown(12, 10), {"youtube_pick(choice=2)"}, "youtube_pick done."},
+      {"teesra", shown(12, 10), {"youtube_pick(choice=3)"}, "youtube_pick done."},
+      {"number 3 chala do", shown(12, 10), {"youtube_pick(choice=3)"}, "youtube_pick done."},
+      {"mujhe 3 chahiye yaar abhi", shown(12, 10), {}, std::nullopt},
+      {"turant koi song lagao", nullptr, {"youtube_play(query=turant)"}, "youtube_play done."},
+      {"play lofi beats", nullptr, {"youtube_options(query=lofi beats)"}, "youtube_options done."},
+      {"gaana bajao", nullptr, {}, std::nullopt},
+      {"is video ke bare mein batao", nullptr, {}, std::nullopt},
+  });
+}
+
+TEST(RouterLastResorts, UnknownWordsAndTheSearchBoxFollowUp) {
+  const std::string again(UNCAUGHT);
+  auto tapped = [](double age) {
+    return [age](RouterEnv& e) {
+      phone_focus(e);
+      agent::_search_focus.set("at", e.clock - age);
+    };
+  };
+  auto typed = [](const std::string& said, const std::string& put) {
+    return Calls{"_route_on_phone(" + said + ")", "_phone_scroll_or_type(" + said + ", " + text::lower(said) + ")",
+                 "_phone_call_or_search(" + said + ", " + text::lower(said) + ")", "_phone_search_here(" + put + ")"};
+  };
+  run({
+      {"hmm", nullptr, {}, again},
+      {"ok", nullptr, {}, std::nullopt},
+      {"whatsapp", nullptr, {}, std::nullopt},
+      {"42", nullptr, {}, std::nullopt},
+      {"hello?", nullptr, {}, std::nullopt},
+      {"नमस्ते", nullptr, {}, std::nullopt},
+      {"zorbix", [](RouterEnv& e) { e.answer("looks_like_app", true); }, {}, std::nullopt},
+      {"asha", [](RouterEnv&) { agent::set_contacts(std::make_shared<agent::BookInMemory>(std::vector<std::string>{"Asha Verma"})); },
+       {}, std::nullopt},
+      {"blue running shoes", tapped(10), typed("blue running shoes", "blue running shoes"), "_phone_search_here done."},
+      {"search karo red kurta", tapped(10), typed("search karo red kurta", "red kurta"), "_phone_search_here done."},
+      {"Search", tapped(10), typed("Search", "Search"), "_phone_search_here done."},
+      {"blue running shoes", tapped(30),
+       {"_route_on_phone(blue running shoes)", "_phone_scroll_or_type(blue running shoes, blue running shoes)",
+        "_phone_call_or_search(blue running shoes, blue running shoes)"},
+       std::nullopt},
+      {"qwe rty uio", [](RouterEnv& e) { e.answer("_all_gibberish", true); }, {}, again},
+  });
+  agent::set_contacts(nullptr);
+}
+
+TEST(RouterLastResorts, FollowUpUsesTheMarkOnce) {
+  RouterEnv env;
+  phone_focus(env);
+  agent::_search_focus.set("at", env.clock - 5);
+  EXPECT_EQ(env.say("zxqv"), std::string(UNCAUGHT));  // the single-word rule comes first
+  EXPECT_EQ(agent::_search_focus.get_num("at"), env.clock - 5);
+  EXPECT_EQ(env.say("hello"), std::nullopt);  // a greeting is never typed
+  EXPECT_EQ(env.say("...!"), std::nullopt);   // used up, nothing typed
+  EXPECT_EQ(agent::_search_focus.get_num("at"), 0.0);
+  EXPECT_EQ(env.say("blue shoes"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace router

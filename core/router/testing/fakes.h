@@ -1,0 +1,228 @@
+#pragma once
+// A recording stand-in for everything the router calls: every slot beside the grammar and every
+// TOOLS entry the rules run are replaced by recorders that log the call and answer from a
+// script, the between-turn records start fresh, and the clock is the test's own. The destructor
+// puts every stand-in back.
+//
+//     router::testing::RouterEnv env;
+//     env.script["open_website"] = [](auto&) { return "Opened youtube."; };
+//     env.say("youtube kholo");                       // through router::_fast_route
+//     EXPECT_EQ(env.acts, (Calls{"open_website(site=youtube)"}));
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/agent/frame.h"
+#include "core/agent/loop_neighbours.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/agent/tables/tools.h"
+#include "core/agent/testing/fakes.h"
+#include "core/router/router.h"
+
+namespace router::testing {
+
+using json = nlohmann::ordered_json;
+using Calls = std::vector<std::string>;
+// A scripted answer: the call's arguments -> the answer (null: decline, nothing, false).
+using Answer = std::function<json(const std::vector<json>& args)>;
+
+// The TOOLS entries the router runs.
+inline const std::vector<std::string>& ROUTER_TOOLS() {
+  static const std::vector<std::string> names = {
+      "screen_record", "next_song",     "close_youtube",   "scroll_page",    "close_app",      "call_anyone",
+      "click_on_screen", "phone_type_text", "phone_press_key", "pc_press",     "open_website",   "phone_choose",
+      "close_all_tabs", "close_dialog",  "phone_open_app",  "pc_open_app",    "send_reply",     "youtube_pick",
+      "youtube_play",  "youtube_options", "phone_close_app", "phone_search",
+  };
+  return names;
+}
+
+class RouterEnv {
+ public:
+  Calls calls;  // every call, in order
+  Calls acts;   // the calls that act or route (queries and parsers left out)
+  std::map<std::string, Answer> script;
+  double clock = 1'000'000.0;
+  std::shared_ptr<agent::testing::FakeDevices> devices = std::make_shared<agent::testing::FakeDevices>();
+  std::shared_ptr<agent::ChoicesInMemory> offer = std::make_shared<agent::ChoicesInMemory>();
+
+  RouterEnv() {
+    reset_records();
+    agent::CLOCK_FN = [this] { return clock; };
+    agent::SEND_WAIT = 0.0;
+    agent::set_devices(devices);
+    agent::set_choices(offer);
+    for (const std::string& name : ROUTER_TOOLS())
+      agent::TOOLS.bind(name, [this, name](const json& args) {
+        std::string line = name + "(";
+        bool first = true;
+        for (auto it = args.begin(); it != args.end(); ++it) {
+          line += (first ? "" : ", ") + it.key() + "=" + show(it.value());
+          first = false;
+        }
+        log(line + ")", name);
+        json out = answer_for(name, {args});
+        return out.is_string() ? out.get<std::string>() : name + " done.";
+      });
+    fake(agent::vision_agent::pending, "vision_agent.pending");
+    fake(agent::vision_agent::pending_kind, "vision_agent.pending_kind");
+    fake(agent::vision_agent::cancel, "vision_agent.cancel");
+    fake(agent::vision_agent::resume, "vision_agent.resume");
+    fake(agent::_route_on_phone, "_route_on_phone");
+    fake(agent::_phone_scroll_or_type, "_phone_scroll_or_type");
+    fake(agent::_phone_call_or_search, "_phone_call_or_search");
+    fake(agent::_scroll_direction, "_scroll_direction");
+    fake(agent::_parse_phone_search, "_parse_phone_search");
+    fake(agent::_phone_app_missing, "_phone_app_missing");
+    fake(agent::_learn_app, "_learn_app");
+    fake(agent::_site_key, "_site_key");
+    fake(agent::_parse_video_call, "_parse_video_call");
+    fake(agent::_pc_close_target, "_pc_close_target");
+    fake(agent::_front_site, "_front_site");
+    fake(agent::_recent_site, "_recent_site");
+    fake(agent::_pc_site_search, "_pc_site_search");
+    fake(agent::_phone_open_result, "_phone_open_result");
+    fake(agent::_phone_search_here, "_phone_search_here");
+    fake(agent::_phone_message_in_app, "_phone_message_in_app");
+    fake(agent::_all_gibberish, "_all_gibberish");
+    fake(agent::open_in_browser, "open_in_browser");
+    fake(agent::open_in_chrome, "open_in_chrome");
+    fake(agent::looks_like_app, "looks_like_app");
+  }
+
+  ~RouterEnv() {
+    for (const std::string& name : ROUTER_TOOLS()) agent::TOOLS.unbind(name);
+    agent::vision_agent::pending.set(nullptr);
+    agent::vision_agent::pending_kind.set(nullptr);
+    agent::vision_agent::cancel.set(nullptr);
+    agent::vision_agent::resume.set(nullptr);
+    agent::_route_on_phone.set(nullptr);
+    agent::_phone_scroll_or_type.set(nullptr);
+    agent::_phone_call_or_search.set(nullptr);
+    agent::_scroll_direction.set(nullptr);
+    agent::_parse_phone_search.set(nullptr);
+    agent::_phone_app_missing.set(nullptr);
+    agent::_learn_app.set(nullptr);
+    agent::_site_key.set(nullptr);
+    agent::_parse_video_call.set(nullptr);
+    agent::_pc_close_target.set(nullptr);
+    agent::_front_site.set(nullptr);
+    agent::_recent_site.set(nullptr);
+    agent::_pc_site_search.set(nullptr);
+    agent::_phone_open_result.set(nullptr);
+    agent::_phone_search_here.set(nullptr);
+    agent::_phone_message_in_app.set(nullptr);
+    agent::_all_gibberish.set(nullptr);
+    agent::open_in_browser.set(nullptr);
+    agent::open_in_chrome.set(nullptr);
+    agent::looks_like_app.set(nullptr);
+    agent::set_devices(nullptr);
+    agent::set_choices(nullptr);
+    agent::CLOCK_FN = nullptr;
+    agent::SEND_WAIT = 1.0;
+    reset_records();
+  }
+
+  RouterEnv(const RouterEnv&) = delete;
+  RouterEnv& operator=(const RouterEnv&) = delete;
+
+  // One turn through the router's entry; the calls of earlier turns are forgotten first.
+  Reply say(const std::string& text) {
+    calls.clear();
+    acts.clear();
+    return router::_fast_route(text);
+  }
+
+  // A fixed answer for a slot or tool.
+  void answer(const std::string& name, json value) {
+    script[name] = [value](const std::vector<json>&) { return value; };
+  }
+
+  // Puts a numbered offer up, made `age` seconds ago.
+  void offer_rows(std::string kind, json labels, json data, double age = 0.0) {
+    offer->set(agent::ChoicePending{std::move(kind), std::move(labels), std::move(data), clock - age});
+  }
+
+  // Every record the router reads, LISTS and the turn record back at their start values.
+  static void reset_records() {
+    for (agent::Record* r : {&agent::_current, &agent::_last_app, &agent::_last_contact, &agent::_pending_contact,
+                             &agent::_number_confirm, &agent::_pending_call, &agent::_pending_recipe,
+                             &agent::_pending_msg, &agent::_search_focus, &agent::_last_site, &agent::_last_yt,
+                             &agent::_last_web, &agent::_pending_send, &agent::_pending_confirm, &agent::_ask_dev,
+                             &agent::_turn})
+      r->reset();
+    agent::_current.update(
+        json{{"text", ""}, {"question", false}, {"tool_ran", false}, {"confirmed_name", nullptr}, {"live", false}});
+    agent::_after_phone_pick.reset();
+    router::LISTS.clear();
+  }
+
+ private:
+  static std::string show(const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+  static json to_json(const std::string& s) { return s; }
+  static json to_json(bool b) { return b; }
+  static json to_json(double d) { return d; }
+  static json to_json(const json& j) { return j; }
+
+  void log(const std::string& line, const std::string& name) {
+    static const std::set<std::string> quiet = {
+        "vision_agent.pending", "vision_agent.pending_kind", "_all_gibberish",     "looks_like_app",
+        "_front_site",          "_recent_site",              "_site_key",          "_parse_video_call",
+        "_parse_phone_search",  "_scroll_direction",         "_pc_close_target",
+    };
+    calls.push_back(line);
+    if (!quiet.count(name)) acts.push_back(line);
+  }
+
+  json answer_for(const std::string& name, const std::vector<json>& args) {
+    auto it = script.find(name);
+    return it == script.end() ? json(nullptr) : it->second(args);
+  }
+
+  template <class R>
+  static R convert(const json& out, const std::string& name);
+
+  template <class R, class... A>
+  void fake(agent::Hook<R(A...)>& hook, std::string name) {
+    hook.set([this, name](A... a) -> R {
+      std::vector<json> args{to_json(a)...};
+      std::string line = name + "(";
+      for (size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + show(args[i]);
+      log(line + ")", name);
+      json out = answer_for(name, args);
+      if constexpr (!std::is_void_v<R>) return convert<R>(out, name);
+    });
+  }
+};
+
+template <>
+inline bool RouterEnv::convert<bool>(const json& out, const std::string&) {
+  return out.is_boolean() && out.get<bool>();
+}
+template <>
+inline agent::MaybeText RouterEnv::convert<agent::MaybeText>(const json& out, const std::string&) {
+  if (out.is_string()) return out.get<std::string>();
+  return std::nullopt;
+}
+template <>
+inline std::string RouterEnv::convert<std::string>(const json& out, const std::string& name) {
+  return out.is_string() ? out.get<std::string>() : name + " done.";
+}
+template <>
+inline agent::TextPair RouterEnv::convert<agent::TextPair>(const json& out, const std::string&) {
+  agent::TextPair p;
+  if (out.is_array() && out.size() == 2) {
+    if (out[0].is_string()) p.first = out[0].get<std::string>();
+    if (out[1].is_string()) p.second = out[1].get<std::string>();
+  }
+  return p;
+}
+
+}  // namespace router::testing

@@ -1,0 +1,35 @@
+#include "core/router/wire.h"
+
+#include "core/agent/loop_neighbours.h"
+#include "core/router/router.h"
+#include "core/router/rules.h"
+
+namespace router {
+
+void wire(wiring::Registry& r) {
+  agent::_fast_route.set([](const std::string& text) { return _fast_route(text); });
+  agent::_note_reply.set([](const std::string& reply) { _note_reply(reply); });
+
+  const std::pair<const char*, const re::Pattern& (*)()> patterns[] = {
+      {"UNCAUGHT_RE", UNCAUGHT_RE},         {"GENERIC_Q_RE", GENERIC_Q_RE},
+      {"ON_PHONE_RE", ON_PHONE_RE},         {"REC_RE", REC_RE},
+      {"REC_STOP_RE", REC_STOP_RE},         {"REC_STATUS_RE", REC_STATUS_RE},
+      {"CLOSE_NOT_APP_RE", CLOSE_NOT_APP_RE}, {"CLICK_THEN_TYPE_RE", CLICK_THEN_TYPE_RE},
+      {"PRESS_WORD_RE", PRESS_WORD_RE},     {"OPEN_VERB_RE", OPEN_VERB_RE},
+      {"PHONE_WORD_RE", PHONE_WORD_RE},     {"CHOICE_WORD_RE", CHOICE_WORD_RE},
+      {"ALL_WORD_RE", ALL_WORD_RE},         {"TAB_WORD_RE", TAB_WORD_RE},
+      {"CLOSE_WORD_RE", CLOSE_WORD_RE},     {"CANCEL_WORD_RE", CANCEL_WORD_RE},
+      {"DIALOG_WORD_RE", DIALOG_WORD_RE},   {"DIALOG_CLOSE_RE", DIALOG_CLOSE_RE},
+      {"MEDIA_MSG_RE", MEDIA_MSG_RE},       {"REPLY_FORM_RE", REPLY_FORM_RE},
+      {"REPLY_FORM2_RE", REPLY_FORM2_RE},   {"ABOUT_MEDIA", ABOUT_MEDIA},
+      {"WHOLE_NEXT_RE", WHOLE_NEXT_RE},     {"NEXT_WORD_RE", NEXT_WORD_RE},
+      {"OPTIONS_WORD_RE", OPTIONS_WORD_RE}, {"OTHER_CMD_RE", OTHER_CMD_RE},
+      {"PLAY_WORD_RE", PLAY_WORD_RE},       {"BARE_NUMBER_RE", BARE_NUMBER_RE},
+      {"SONG_WORD_RE", SONG_WORD_RE},       {"PLAY_VERB_RE", PLAY_VERB_RE},
+      {"NON_WORD_RE", NON_WORD_RE},         {"FOLLOW_WORD_RE", FOLLOW_WORD_RE},
+      {"LEADING_SEARCH_RE", LEADING_SEARCH_RE},
+  };
+  for (const auto& [name, get] : patterns) r.warm(std::string("router.") + name, [get = get] { (void)get(); });
+}
+
+}  // namespace router
