@@ -1,0 +1,113 @@
+// Time per utterance of the spoken-command router: router::_fast_route over a corpus of commands
+// (bench/router_corpus.txt), every skill and neighbour faked by a function that answers at once,
+// the between-turn records reset outside the timed call. Prints the mean and the 99th
+// percentile. Run: build with -DVTX_BENCH=ON (Release), then bench/router_bench [corpus] [rounds].
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/agent/tables/tools.h"
+#include "core/router/router.h"
+
+namespace {
+
+using agent::json;
+
+struct Line {
+  std::string text;
+  enum { None, Offer, Videos } before = None;
+};
+
+std::vector<Line> read_corpus(const std::string& path) {
+  std::vector<Line> out;
+  std::ifstream in(path);
+  std::string s;
+  while (std::getline(in, s)) {
+    if (s.empty() || s[0] == '#') continue;
+    Line l;
+    if (s.rfind("offer: ", 0) == 0) {
+      l.before = Line::Offer;
+      s = s.substr(7);
+    } else if (s.rfind("videos: ", 0) == 0) {
+      l.before = Line::Videos;
+      s = s.substr(8);
+    }
+    l.text = s;
+    out.push_back(l);
+  }
+  return out;
+}
+
+void reset(const Line& l, agent::ChoicesInMemory& offer) {
+  for (agent::Record* r : {&agent::_current, &agent::_pending_contact, &agent::_pending_call, &agent::_pending_recipe,
+                           &agent::_pending_msg, &agent::_search_focus, &agent::_last_site, &agent::_last_yt,
+                           &agent::_pending_send, &agent::_pending_confirm, &agent::_ask_dev, &agent::_turn})
+    r->reset();
+  agent::_after_phone_pick.reset();
+  router::LISTS.clear();
+  offer.clear();
+  double now = agent::now_seconds();
+  if (l.before == Line::Offer) {
+    json rows = json::array({"Chrome", "Chromium", "Chrome Canary"});
+    offer.set(agent::ChoicePending{"pcapp", rows, rows, now - 5});
+  } else if (l.before == Line::Videos) {
+    json vids = json::array();
+    for (int i = 1; i <= 12; ++i) vids.push_back(json::array({"Video " + std::to_string(i), "id"}));
+    agent::_last_yt.update(json{{"query", "lofi"}, {"vids", vids}, {"shown", 5}, {"at", now - 10}});
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path = argc > 1 ? argv[1] : VTX_ROUTER_CORPUS;
+  int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+  std::vector<Line> corpus = read_corpus(path);
+  if (corpus.empty()) {
+    std::fprintf(stderr, "no commands in %s\n", path.c_str());
+    return 1;
+  }
+
+  // Skills answer at once; the PC's browser opens nothing.
+  for (const agent::Tool& t : agent::TOOLS) {
+    std::string sentence = t.name + " done.";
+    agent::TOOLS.bind(t.name, [sentence](const json&) { return sentence; });
+  }
+  agent::open_in_browser.set([](const std::string&, const std::string&) { return true; });
+  agent::open_in_chrome.set([](const std::string&) { return true; });
+  auto offer = std::make_shared<agent::ChoicesInMemory>();
+  agent::set_choices(offer);
+  agent::SEND_WAIT = 0.0;
+
+  // One untimed pass compiles every pattern.
+  for (const Line& l : corpus) {
+    reset(l, *offer);
+    (void)router::_fast_route(l.text);
+  }
+
+  std::vector<double> us;
+  us.reserve(corpus.size() * static_cast<size_t>(rounds));
+  for (int r = 0; r < rounds; ++r)
+    for (const Line& l : corpus) {
+      reset(l, *offer);
+      auto t0 = std::chrono::steady_clock::now();
+      router::Reply out = router::_fast_route(l.text);
+      auto t1 = std::chrono::steady_clock::now();
+      asm volatile("" : : "r"(&out) : "memory");
+      us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+  double sum = 0;
+  for (double v : us) sum += v;
+  std::sort(us.begin(), us.end());
+  double p99 = us[static_cast<size_t>(0.99 * static_cast<double>(us.size() - 1))];
+  std::printf("router_bench: %zu commands x %d rounds: mean %.2f us, p50 %.2f us, p99 %.2f us (goal: mean <= 10, p99 <= 50)\n",
+              corpus.size(), rounds, sum / static_cast<double>(us.size()), us[us.size() / 2], p99);
+  return 0;
+}
