@@ -10,8 +10,8 @@ namespace {
 
 struct Clock {
   double now = 5000.0;
-  Clock() { CLOCK_FN = [this] { return now; }; }
-  ~Clock() { CLOCK_FN = nullptr; }
+  Clock() { NOW_FN = [this] { return now; }; }
+  ~Clock() { NOW_FN = nullptr; }
 };
 
 TEST(NumberedChoices, WaitingTakeAndClear) {

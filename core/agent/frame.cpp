@@ -6,7 +6,7 @@
 namespace agent {
 
 double now_seconds() {
-  if (CLOCK_FN) return CLOCK_FN();
+  if (NOW_FN) return NOW_FN();
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }

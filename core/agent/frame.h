@@ -22,10 +22,10 @@ namespace agent {
 
 using json = nlohmann::ordered_json;
 
-// Wall-clock seconds since 1970, as the records' `at` fields hold them; CLOCK_FN's time when set.
+// Wall-clock seconds since 1970, as the records' `at` fields hold them; NOW_FN's time when set.
 double now_seconds();
 // A clock in place of the system's (tests set it before the turn they time and clear it after).
-inline std::function<double()> CLOCK_FN;
+inline std::function<double()> NOW_FN;
 
 // Python's truth of a field value: null, false, 0, "", [] and {} are false.
 bool truthy(const json& v);

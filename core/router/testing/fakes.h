@@ -55,7 +55,7 @@ class RouterEnv {
 
   RouterEnv() {
     reset_records();
-    agent::CLOCK_FN = [this] { return clock; };
+    agent::NOW_FN = [this] { return clock; };
     agent::SEND_WAIT = 0.0;
     agent::set_devices(devices);
     agent::set_choices(offer);
@@ -125,7 +125,7 @@ class RouterEnv {
     agent::looks_like_app.set(nullptr);
     agent::set_devices(nullptr);
     agent::set_choices(nullptr);
-    agent::CLOCK_FN = nullptr;
+    agent::NOW_FN = nullptr;
     agent::SEND_WAIT = 1.0;
     reset_records();
   }
