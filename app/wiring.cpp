@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/agent/wire.h"
+#include "core/bridge/wire.h"
 #include "core/contacts/wire.h"
 #include "core/learned/wire.h"
 #include "core/pc/wire.h"
@@ -20,7 +21,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"learned", learned::wire},
       {"speech", speech::wire},
       {"pc", pc::wire},
-      {"bridge", nullptr},
+      {"bridge", bridge::wire},
       {"phones", phones::wire},
       {"router", router::wire},
   };

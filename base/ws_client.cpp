@@ -252,4 +252,9 @@ void Client::close(int code) {
 
 Closed Client::closed() const { return impl_->closed; }
 
+void Client::interrupt() {
+  Impl* m = impl_.get();
+  net::post(m->io, [m] { m->drop(); });
+}
+
 }  // namespace ws

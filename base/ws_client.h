@@ -63,6 +63,8 @@ class Client {
   void close(int code = 1000);
   // How the peer closed; meaningful after read() gave no value.
   Closed closed() const;
+  // From any thread: drops the connection; a wait under way ends as if the peer went away.
+  void interrupt();
 
  private:
   struct Impl;

@@ -50,6 +50,9 @@ class SessionImpl : public Session, public std::enable_shared_from_this<SessionI
     t.idle_timeout = opts.ping_interval * 2;
     t.keep_alive_pings = true;
     ws_->set_option(t);
+    ws_->control_callback([this](websocket::frame_type kind, std::string_view) {
+      if (kind == websocket::frame_type::pong && on_pong_) on_pong_();
+    });
   }
 
   // Loop thread: the handshake, then `opened`, then the first read.
@@ -83,6 +86,10 @@ class SessionImpl : public Session, public std::enable_shared_from_this<SessionI
 
   bool is_open() const override { return open_.load() && !close_asked_.load(); }
   const std::string& peer() const override { return peer_; }
+  void on_pong(std::function<void()> handler) override { on_pong_ = std::move(handler); }
+  void set_max_message(std::size_t bytes) override {
+    if (ws_) ws_->read_message_max(bytes);
+  }
 
   // Loop thread, at shutdown: drop the connection at once.
   void abort() {
@@ -154,6 +161,7 @@ class SessionImpl : public Session, public std::enable_shared_from_this<SessionI
     auto closed = std::move(on_closed_);
     on_message_ = nullptr;
     on_closed_ = nullptr;
+    on_pong_ = nullptr;
     outbox_.drop();
     // The stream belongs to the loop's context: let it go now, on the loop, so that a session
     // kept by its owner after the server is gone holds nothing of that context.
@@ -182,6 +190,7 @@ class SessionImpl : public Session, public std::enable_shared_from_this<SessionI
   // loop thread only
   std::function<void(const Message&)> on_message_;
   std::function<void(const Closed&)> on_closed_;
+  std::function<void()> on_pong_;
   WriteQueue outbox_;
   bool closing_ = false;
   bool close_started_ = false;
@@ -205,6 +214,7 @@ struct Server::Impl {
   // loop thread only
   bool shutting = false;
   std::vector<std::weak_ptr<SessionImpl>> sessions;
+  std::vector<std::weak_ptr<net::steady_timer>> timers;
 
   void run() {
     std::string name = opts.thread_name.substr(0, 15);
@@ -305,6 +315,8 @@ struct Server::Impl {
     close_listener();
     for (auto& w : sessions)
       if (auto s = w.lock()) s->abort();
+    for (auto& w : timers)
+      if (auto t = w.lock()) t->cancel();
   }
 };
 
@@ -369,5 +381,18 @@ bool Server::listening() const { return impl_->listening.load(); }
 int Server::port() const { return impl_->port.load(); }
 
 void Server::post(std::function<void()> fn) { net::post(impl_->ioc, std::move(fn)); }
+
+void Server::post_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+  Impl* p = impl_.get();
+  net::post(p->ioc, [p, delay, fn = std::move(fn)]() mutable {
+    if (p->shutting) return;
+    auto t = std::make_shared<net::steady_timer>(p->ioc, delay);
+    std::erase_if(p->timers, [](const std::weak_ptr<net::steady_timer>& w) { return w.expired(); });
+    p->timers.push_back(t);
+    t->async_wait([t, fn = std::move(fn)](beast::error_code ec) {
+      if (!ec) fn();
+    });
+  });
+}
 
 }  // namespace ws

@@ -39,6 +39,10 @@ class Session {
   virtual bool is_open() const = 0;
   // "address:port" of the peer.
   virtual const std::string& peer() const = 0;
+  // Loop thread: runs for every pong the peer sends.
+  virtual void on_pong(std::function<void()> handler) = 0;
+  // Loop thread: the largest incoming message from the next read on.
+  virtual void set_max_message(std::size_t bytes) = 0;
 };
 
 struct ServerOptions {
@@ -83,6 +87,8 @@ class Server {
 
   // Runs `fn` on the loop thread, from any thread.
   void post(std::function<void()> fn);
+  // Runs `fn` on the loop thread once `delay` has passed; never when the server goes first.
+  void post_after(std::chrono::milliseconds delay, std::function<void()> fn);
 
  private:
   struct Impl;
