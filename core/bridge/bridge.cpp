@@ -63,7 +63,7 @@ json handshake(const char* type) { return json{{"v", V}, {"type", type}}; }
 
 }  // namespace
 
-std::string _Device::label() const {
+std::string Device::label() const {
   for (const char* k : {"name", "model"})
     if (info.contains(k) && truthy(info[k])) return text::cut(text_form(info[k]), 40);
   return text::cut(id, 40);
@@ -75,7 +75,7 @@ struct BridgeServer::Conn {
   std::string nonce;
   enum { hello, paired, ended } state = hello;
   bool counted = false;
-  std::shared_ptr<_Device> dev;
+  std::shared_ptr<Device> dev;
 };
 
 struct BridgeServer::Pending {
@@ -205,7 +205,7 @@ void BridgeServer::on_message(const std::shared_ptr<Conn>& c, const std::string&
   // A value that is not an object is skipped like broken JSON.
   if (!parsed || !parsed->is_object()) return;
   const json& msg = *parsed;
-  std::shared_ptr<_Device> dev = c->dev;
+  std::shared_ptr<Device> dev = c->dev;
   {
     std::lock_guard<std::mutex> g(dev_mu_);
     dev->seen = now_s();
@@ -273,14 +273,14 @@ void BridgeServer::on_hello(const std::shared_ptr<Conn>& c, const json& hello) {
   std::string id = text::strip(from);
   if (!text::startswith(id, PREFIX)) id = PREFIX + id;
   std::string token = random_hex(16);
-  auto dev = std::make_shared<_Device>();
+  auto dev = std::make_shared<Device>();
   dev->id = id;
   dev->info = info;
   dev->ws = s;
   dev->key = session_key(code_, c->nonce, token);
   dev->seen = now_s();
 
-  std::shared_ptr<_Device> old;
+  std::shared_ptr<Device> old;
   {
     std::lock_guard<std::mutex> g(dev_mu_);
     for (auto it = devices_.begin(); it != devices_.end(); ++it)
@@ -312,7 +312,7 @@ void BridgeServer::on_hello(const std::shared_ptr<Conn>& c, const json& hello) {
 void BridgeServer::on_closed(const std::shared_ptr<Conn>& c, const std::string& error) {
   if (c->state == Conn::hello) release_unpaired(*c);
   c->state = Conn::ended;
-  std::shared_ptr<_Device> dev = c->dev;
+  std::shared_ptr<Device> dev = c->dev;
   if (!dev) return;
   if (!error.empty()) print::line("[bridge] " + dev->id + ": " + text::repr("ConnectionClosedError: " + error));
   bool mine = false;
@@ -352,7 +352,7 @@ std::vector<std::string> BridgeServer::ids() const {
   return out;
 }
 
-std::optional<_Device> BridgeServer::device(const std::string& dev_id) const {
+std::optional<Device> BridgeServer::device(const std::string& dev_id) const {
   std::lock_guard<std::mutex> g(dev_mu_);
   for (const auto& [id, d] : devices_)
     if (id == dev_id) return *d;
@@ -432,7 +432,7 @@ json BridgeServer::call(const std::string& dev_id, const std::string& action, co
 json BridgeServer::status() const {
   json devs = json::array();
   double now = now_s();
-  std::vector<std::shared_ptr<_Device>> snap;
+  std::vector<std::shared_ptr<Device>> snap;
   {
     std::lock_guard<std::mutex> g(dev_mu_);
     for (const auto& [id, d] : devices_) snap.push_back(d);
