@@ -18,6 +18,7 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "core/bridge/bridge.h"
+#include "core/phones/phones.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/loopback.h"
@@ -326,26 +327,6 @@ void _restart() {
   _shutdown();
 }
 
-std::string _adb_tool() {
-  std::error_code ec;
-  std::string set = text::strip(config::get_str("adb_path"));
-  if (!set.empty() && fs::is_regular_file(set, ec)) return set;
-  fs::path dir = paths::APP_DIR() / "tools" / "platform-tools";
-  for (const char* name : {"adb.exe", "adb"})
-    if (fs::exists(dir / name, ec)) return (dir / name).string();
-  if (auto found = process::which("adb")) return *found;
-  return "adb";
-}
-
-std::string _adb_server_port() {
-  try {
-    std::string p = config::get_str("adb_server_port");
-    return p.empty() ? "5038" : p;
-  } catch (...) {
-    return "5038";
-  }
-}
-
 void _shutdown() {
   if (auto s = _state.get_server()) s->request_exit();
   try {
@@ -354,12 +335,12 @@ void _shutdown() {
     // a bridge that cannot stop ends with the process anyway
   }
   try {
-    std::string adb = _adb_tool();
+    const std::string& adb = phones::ADB();
     std::error_code ec;
     if (fs::is_regular_file(adb, ec)) {
       process::Options o;
       o.timeout = 5s;
-      o.env["ANDROID_ADB_SERVER_PORT"] = _adb_server_port();
+      for (const auto& [k, v] : phones::adb_env()) o.env[k] = v;
       (void)process::run({adb, "kill-server"}, o);
     }
   } catch (...) {

@@ -80,8 +80,6 @@ bool _start_server(int port, const std::string& token);
 void _restart();
 [[noreturn]] void _shutdown();
 // The ADB tool and the port of its private server, as the phones component finds them.
-std::string _adb_tool();
-std::string _adb_server_port();
 
 // ---- window
 void _allow_own_mic();

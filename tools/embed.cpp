@@ -2,7 +2,7 @@
 // "/" separators), the zlib stream of the file's bytes (maximum compression) and the raw size.
 // Usage: vtx_embed <folder> <output.cpp>
 // Left out: names beginning with "." (lock files, editor files) at any depth, and the build
-// file CMakeLists.txt at the top. The page's part files (page/ at the top) are not stored on
+// file CMakeLists.txt and the C++ sources at the top. The page's part files (page/ at the top) are not stored on
 // their own: "index.html" is stored as the page assembled from them (web/page_source.h).
 #include <zlib.h>
 
@@ -96,7 +96,10 @@ int main(int argc, char** argv) {
         continue;
       }
       if (!it->is_regular_file()) continue;
-      if (rel == "CMakeLists.txt") continue;
+      // The folder's own build files and C++ sources (the store's reader) are not page files.
+      if (!rel.has_parent_path() &&
+          (rel == "CMakeLists.txt" || rel.extension() == ".cpp" || rel.extension() == ".h"))
+        continue;
       files.push_back({rel.generic_string(), it->path()});
     }
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.key < b.key; });
