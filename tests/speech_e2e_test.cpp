@@ -4,7 +4,11 @@
 #include <filesystem>
 
 #include "base/testing/temp_dir.h"
+#include "core/agent/loop_neighbours.h"
 #include "core/speech/edge_voice.h"
+#include "core/speech/persona.h"
+#include "core/speech/voices.h"
+#include "core/speech/wire.h"
 #include "core/speech/neural_voice.h"
 #include "settings/config.h"
 #include "settings/paths.h"
@@ -74,4 +78,23 @@ TEST_F(SpeechE2E, AnUntrustedServiceGivesNoAudio) {
   TestServer srv;
   EXPECT_EQ(srv.get("/api/say?text=Hello.").status, 503);
   EXPECT_EQ(fake.count(), 0u);
+}
+
+// The speech component's entry puts the voice and persona commands in front of the chat model.
+TEST_F(SpeechE2E, ChatTurnsChangeTheVoiceAndPersonaWithoutAModel) {
+  wiring::Registry r;
+  speech::wire(r);
+  TestServer srv;
+  auto voice = srv.post("/api/command", R"({"text":"change voice to sonia","mode":"chat"})");
+  ASSERT_EQ(voice.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(voice.body)["reply"], "Done, sir. I am Vantorix, now with the Sonia voice. How do I sound?")
+      << voice.body;
+  EXPECT_EQ(voices::current().key, "sonia");
+
+  auto persona = srv.post("/api/command", R"({"text":"masti mode band karo","mode":"chat"})");
+  ASSERT_EQ(persona.status, 200);
+  EXPECT_FALSE(nlohmann::json::parse(persona.body)["reply"].get<std::string>().empty()) << persona.body;
+  EXPECT_EQ(persona::mode(), "assistant");
+  agent::_voices_handle.set(nullptr);
+  agent::_persona_command.set(nullptr);
 }
