@@ -19,6 +19,8 @@
 #include "base/text.h"
 #include "tests/fakes/script_http.h"
 
+#include "tests/fakes/loopback_accept.h"
+
 namespace fakes {
 
 namespace asio = boost::asio;
@@ -82,15 +84,12 @@ std::string FakeEdgeVoice::default_audio() {
 }
 
 struct FakeEdgeVoice::Impl {
-  asio::io_context io;
-  tcp::acceptor acceptor{io};
-  std::optional<asio::ssl::context> ssl;
-  int port = 0;
+  explicit Impl(LoopbackAcceptor::Options o) : server(o) {}
+  LoopbackAcceptor server;
   std::atomic<bool> stopping{false};
   mutable std::mutex mu;
   std::deque<EdgeScript> scripts;
   std::vector<EdgeConnection> seen;
-  std::thread thread;
 
   EdgeScript next() {
     std::lock_guard<std::mutex> g(mu);
@@ -197,58 +196,21 @@ struct FakeEdgeVoice::Impl {
     }
   }
 
-  void run() {
-    while (!stopping) {
-      tcp::socket sock(io);
-      beast::error_code ec;
-      acceptor.accept(sock, ec);
-      if (ec || stopping) break;
-      timeval tv{5, 0};  // a client that goes quiet does not hold the fake forever
-      setsockopt(sock.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-      sock.set_option(tcp::no_delay(true), ec);
-      try {
-        if (ssl) {
-          beast::ssl_stream<tcp::socket> tls(std::move(sock), *ssl);
-          tls.handshake(asio::ssl::stream_base::server, ec);
-          if (!ec) serve(tls);
-        } else {
-          serve(sock);
-        }
-      } catch (const std::exception&) {
-      }
-    }
-  }
 };
 
-FakeEdgeVoice::FakeEdgeVoice(Tls tls) : impl_(std::make_unique<Impl>()) {
-  if (tls == Tls::self_signed) {
-    impl_->ssl.emplace(asio::ssl::context::tls_server);
-    use_self_signed(impl_->ssl->native_handle());
-  }
-  tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), 0);
-  impl_->acceptor.open(ep.protocol());
-  impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
-  impl_->acceptor.bind(ep);
-  impl_->acceptor.listen();
-  impl_->port = impl_->acceptor.local_endpoint().port();
-  impl_->thread = std::thread([this] { impl_->run(); });
+FakeEdgeVoice::FakeEdgeVoice(Tls tls)
+    : impl_(std::make_unique<Impl>(LoopbackAcceptor::Options{.tls = tls == Tls::self_signed, .no_delay = true})) {
+  impl_->server.start([this](LoopbackAcceptor::Socket& s) { impl_->serve(s); },
+                      [this](LoopbackAcceptor::TlsStream& s) { impl_->serve(s); });
 }
 
 FakeEdgeVoice::~FakeEdgeVoice() {
   impl_->stopping = true;
-  try {
-    asio::io_context io;
-    tcp::socket s(io);
-    beast::error_code ec;
-    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), impl_->port), ec);
-  } catch (...) {
-    // only when no socket can be made at all: the accept then waits for its next connection
-  }
-  if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->server.stop();
 }
 
 std::string FakeEdgeVoice::url() const {
-  return std::string(impl_->ssl ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(impl_->port) + "/edge/v1";
+  return std::string(impl_->server.tls() ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(impl_->server.port()) + "/edge/v1";
 }
 
 void FakeEdgeVoice::push(EdgeScript s) {

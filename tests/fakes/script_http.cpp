@@ -16,6 +16,8 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/fakes/loopback_accept.h"
+
 namespace fakes {
 
 namespace asio = boost::asio;
@@ -102,16 +104,13 @@ std::vector<std::string> Recorded::form_names() const {
 }
 
 struct ScriptedHttp::Impl {
-  asio::io_context io;
-  tcp::acceptor acceptor{io};
-  std::optional<asio::ssl::context> ssl;
-  int port = 0;
+  explicit Impl(LoopbackAcceptor::Options o) : server(o) {}
+  LoopbackAcceptor server;
   std::atomic<bool> stopping{false};
   mutable std::mutex mu;
   std::deque<Reply> queue;
   std::function<Reply(const Recorded&)> handler;
   std::vector<Recorded> seen;
-  std::thread thread;
 
   Reply next(const Recorded& rec) {
     std::function<Reply(const Recorded&)> fn;
@@ -164,61 +163,23 @@ struct ScriptedHttp::Impl {
     }
   }
 
-  void run() {
-    while (!stopping) {
-      tcp::socket sock(io);
-      beast::error_code ec;
-      acceptor.accept(sock, ec);
-      if (ec || stopping) break;
-      timeval tv{5, 0};  // a client that goes quiet does not hold the fake forever
-      setsockopt(sock.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-      // A reply the fake cannot write ends that connection, never the test program.
-      try {
-        if (ssl) {
-          beast::ssl_stream<tcp::socket> tls(std::move(sock), *ssl);
-          tls.handshake(asio::ssl::stream_base::server, ec);
-          if (!ec) serve(tls);
-        } else {
-          serve(sock);
-        }
-      } catch (const std::exception&) {
-      }
-    }
-  }
 };
 
-ScriptedHttp::ScriptedHttp(Tls tls) : impl_(std::make_unique<Impl>()) {
-  if (tls == Tls::self_signed) {
-    impl_->ssl.emplace(asio::ssl::context::tls_server);
-    use_self_signed(impl_->ssl->native_handle());
-  }
-  tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), 0);
-  impl_->acceptor.open(ep.protocol());
-  impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
-  impl_->acceptor.bind(ep);
-  impl_->acceptor.listen();
-  impl_->port = impl_->acceptor.local_endpoint().port();
-  impl_->thread = std::thread([this] { impl_->run(); });
+ScriptedHttp::ScriptedHttp(Tls tls)
+    : impl_(std::make_unique<Impl>(LoopbackAcceptor::Options{.tls = tls == Tls::self_signed, .no_delay = false})) {
+  impl_->server.start([this](LoopbackAcceptor::Socket& s) { impl_->serve(s); },
+                      [this](LoopbackAcceptor::TlsStream& s) { impl_->serve(s); });
 }
 
 ScriptedHttp::~ScriptedHttp() {
   impl_->stopping = true;
-  // Wake the blocking accept with a connection of our own.
-  try {
-    asio::io_context io;
-    tcp::socket s(io);
-    beast::error_code ec;
-    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), impl_->port), ec);
-  } catch (...) {
-    // only when no socket can be made at all: the accept then waits for its next connection
-  }
-  if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->server.stop();
 }
 
-int ScriptedHttp::port() const { return impl_->port; }
+int ScriptedHttp::port() const { return impl_->server.port(); }
 
 std::string ScriptedHttp::base() const {
-  return std::string(impl_->ssl ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
+  return std::string(impl_->server.tls() ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->server.port());
 }
 
 void ScriptedHttp::push(Reply r) {
