@@ -156,7 +156,11 @@ struct ScriptedHttp::Impl {
       if (!bodiless) res.set(bhttp::field::content_type, reply.content_type);
       for (const auto& [k, v] : reply.headers) res.set(k, v);
       if (!bodiless) res.body() = reply.body;
-      res.keep_alive(req.keep_alive());
+      // A scripted "Connection: close" ends the connection, so a client that keeps its
+      // connections open (a browser) never waits behind one for the next request.
+      bool close = false;
+      for (const auto& [k, v] : reply.headers) close = close || (beast::iequals(k, "connection") && beast::iequals(v, "close"));
+      res.keep_alive(req.keep_alive() && !close);
       res.prepare_payload();
       bhttp::write(stream, res, ec);
       if (ec || !res.keep_alive()) return;
