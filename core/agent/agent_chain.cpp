@@ -197,17 +197,16 @@ TokenTotals _tokens() {
   return g_tokens;
 }
 
-// ---------------------------------------------------------------- one Gemini call
-
-std::string Agent::call_once(const GeminiClient& client, const json& contents, const GeminiConfig& cfg) {
-  GeminiResponse resp = client.generate(config::attrs().GEMINI_MODEL, contents, cfg);
-  _count_tokens(resp, &contents);
+namespace {
+// Runs the tool calls of one model answer in order. A blocked or invented call gets its refusal,
+// a stop raised meanwhile ends the run, and a failed call gets the sentence `failed` makes of it.
+template <class Calls, class ArgsOf, class Failed>
+std::vector<std::string> run_calls(const Calls& calls, ArgsOf args_of, Failed failed) {
   std::vector<std::string> out;
-  for (const auto& call : resp.calls) {
+  for (const auto& call : calls) {
     if (!TOOLS.find(call.name)) continue;
-    // A stop raised during the request: nothing of this answer is run.
     if (StopScope::raised()) break;
-    json args = call.args.value_or(json::object());
+    json args = args_of(call);
     std::string refusal = _tool_blocked(call.name);
     if (refusal.empty()) refusal = _tool_invented(call.name, args);
     if (!refusal.empty()) {
@@ -222,16 +221,29 @@ std::string Agent::call_once(const GeminiClient& client, const json& contents, c
     } catch (const std::exception& e) {
       std::string desc = print::describe(e);
       _trace_tool(call.name, args, "FAILED: " + text::cut(desc, 120));
-      print::tagged("tool " + call.name + " failed", desc, 300);
-      std::string low = text::lower(e.what());
-      if (text::contains(low, "deadline") || text::contains(low, "timeout") || text::contains(low, "504"))
-        out.push_back("That did not finish in time, sir. Please try again.");
-      else if (text::contains(low, "quota") || text::contains(low, "429") || text::contains(low, "resource_exhausted"))
-        out.push_back(BUSY);
-      else
-        out.push_back("That did not work, sir. Please try again.");
+      out.push_back(failed(call.name, e, desc));
     }
   }
+  return out;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- one Gemini call
+
+std::string Agent::call_once(const GeminiClient& client, const json& contents, const GeminiConfig& cfg) {
+  GeminiResponse resp = client.generate(config::attrs().GEMINI_MODEL, contents, cfg);
+  _count_tokens(resp, &contents);
+  std::vector<std::string> out = run_calls(
+      resp.calls, [](const auto& call) { return call.args.value_or(json::object()); },
+      [](const std::string& name, const std::exception& e, const std::string& desc) -> std::string {
+        print::tagged("tool " + name + " failed", desc, 300);
+        std::string low = text::lower(e.what());
+        if (text::contains(low, "deadline") || text::contains(low, "timeout") || text::contains(low, "504"))
+          return "That did not finish in time, sir. Please try again.";
+        if (text::contains(low, "quota") || text::contains(low, "429") || text::contains(low, "resource_exhausted"))
+          return BUSY;
+        return "That did not work, sir. Please try again.";
+      });
   if (!out.empty()) return text::join(out, "  ");
   if (StopScope::raised() && !resp.calls.empty()) return STOPPED;
   return _guard_plain(plain(resp), !cfg.tools.empty());
@@ -328,29 +340,12 @@ std::string _ask_backup(const Backend& mod, const json& turns, const std::option
   std::vector<brains::ToolSpec> specs = tool_specs ? *tool_specs : _tool_specs();
   brains::Answer a = mod.ask(sys, reduced, specs);
 
-  std::vector<std::string> out;
-  for (const auto& call : a.calls) {
-    if (!TOOLS.find(call.name)) continue;
-    if (StopScope::raised()) break;
-    json args = _clean_args(call.name, call.args);
-    std::string refusal = _tool_blocked(call.name);
-    if (refusal.empty()) refusal = _tool_invented(call.name, args);
-    if (!refusal.empty()) {
-      _trace_tool(call.name, args, "BLOCKED: " + refusal);
-      out.push_back(refusal);
-      continue;
-    }
-    try {
-      std::string r = TOOLS.call(call.name, args);
-      _trace_tool(call.name, args, r);
-      out.push_back(r);
-    } catch (const std::exception& e) {
-      std::string desc = print::describe(e);
-      _trace_tool(call.name, args, "FAILED: " + text::cut(desc, 120));
-      print::line("[backup tool " + call.name + "] " + text::cut(print::redact(desc), 160));
-      out.push_back("That did not work, sir.");
-    }
-  }
+  std::vector<std::string> out = run_calls(
+      a.calls, [](const auto& call) { return _clean_args(call.name, call.args); },
+      [](const std::string& name, const std::exception&, const std::string& desc) -> std::string {
+        print::line("[backup tool " + name + "] " + text::cut(print::redact(desc), 160));
+        return "That did not work, sir.";
+      });
   if (!out.empty()) return text::join(out, "  ");
   if (StopScope::raised() && !a.calls.empty()) return STOPPED;
   return _guard_plain(a.text, !tool_specs || !tool_specs->empty());
