@@ -48,6 +48,7 @@ Slot<NumberedChoices>& choices_slot() {
 
 std::mutex fn_mu;
 PhoneContactMatchesFn phone_matches_fn;
+PhoneContactsFn phone_contacts_fn;
 TargetDevFn target_dev_fn;
 
 bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
@@ -129,6 +130,22 @@ std::string BookInMemory::resolve(std::string_view spoken) {
     for (const auto& [k, v] : entries)
       if (skeleton(k) == sk) return v;
   return s;
+}
+
+int BookInMemory::forget(std::string_view name) {
+  std::string key = norm(name);
+  if (key.empty()) return 0;
+  std::lock_guard<std::mutex> g(mu_);
+  size_t before = entries_.size();
+  std::erase_if(entries_, [&](const auto& e) { return e.first == key || norm(e.second) == key; });
+  return static_cast<int>(before - entries_.size());
+}
+
+void BookInMemory::learn(std::string_view spoken, std::string_view canonical) {
+  std::string s = text::strip(spoken), c = text::strip(canonical);
+  if (s.empty() || c.empty() || text::len(c) > 40) return;
+  add(s, c);
+  add(c, c);
 }
 
 bool BookInMemory::is_known(std::string_view spoken) {
@@ -332,6 +349,21 @@ std::vector<std::pair<std::string, std::string>> _phone_contact_matches(std::str
   }
   if (!fn) return {};
   return fn(name, limit);
+}
+
+void set_phone_contacts(PhoneContactsFn fn) {
+  std::lock_guard<std::mutex> g(fn_mu);
+  phone_contacts_fn = std::move(fn);
+}
+
+std::vector<std::pair<std::string, std::string>> phone_contacts(bool fresh) {
+  PhoneContactsFn fn;
+  {
+    std::lock_guard<std::mutex> g(fn_mu);
+    fn = phone_contacts_fn;
+  }
+  if (!fn) return {};
+  return fn(fresh);
 }
 
 std::string _target_dev() {

@@ -37,6 +37,10 @@ class ContactsBook {
   // The stored value for a spoken name (exact key, close key, consonant skeleton), else the
   // stripped text unchanged.
   virtual std::string resolve(std::string_view spoken) = 0;
+  // Removes every learned alias whose key or value folds to the name's key; how many went.
+  virtual int forget(std::string_view name) = 0;
+  // Teaches the book that the spoken name stands for the contact `canonical`.
+  virtual void learn(std::string_view spoken, std::string_view canonical) = 0;
 };
 
 // A book held in memory, following the book's matching rules: exact folding key, else the
@@ -57,6 +61,8 @@ class BookInMemory : public ContactsBook {
   bool is_known(std::string_view spoken) override;
   std::string kin(std::string_view name) override;
   std::string resolve(std::string_view spoken) override;
+  int forget(std::string_view name) override;
+  void learn(std::string_view spoken, std::string_view canonical) override;
 
  private:
   std::mutex mu_;
@@ -171,6 +177,11 @@ void set_phone_contact_matches(PhoneContactMatchesFn fn);
 void set_target_dev(TargetDevFn fn);
 std::vector<std::pair<std::string, std::string>> _phone_contact_matches(std::string_view name,
                                                                         int limit = 5);
+// (name, number) pairs of the target phone's contact list, read afresh when `fresh`; an empty
+// list when it cannot be read. The stand-in has no phone.
+using PhoneContactsFn = std::function<std::vector<std::pair<std::string, std::string>>(bool fresh)>;
+void set_phone_contacts(PhoneContactsFn fn);
+std::vector<std::pair<std::string, std::string>> phone_contacts(bool fresh = false);
 // The stand-in: the device of the latest routed turn when that is under 30 seconds old, else
 // "phone" when commands go to the phone (_phone_focused of no text), else "pc".
 std::string _target_dev();

@@ -14,6 +14,8 @@ std::string FileBook::norm(std::string_view name) { return _norm(name); }
 bool FileBook::is_known(std::string_view spoken) { return contacts::is_known(spoken); }
 std::string FileBook::kin(std::string_view name) { return contacts::kin(name); }
 std::string FileBook::resolve(std::string_view spoken) { return contacts::resolve(spoken); }
+int FileBook::forget(std::string_view name) { return contacts::forget(name); }
+void FileBook::learn(std::string_view spoken, std::string_view canonical) { contacts::learn(spoken, canonical); }
 
 void wire(wiring::Registry& r) {
   agent::set_contacts(std::make_shared<FileBook>());

@@ -15,6 +15,8 @@ class FileBook : public agent::ContactsBook {
   bool is_known(std::string_view spoken) override;
   std::string kin(std::string_view name) override;
   std::string resolve(std::string_view spoken) override;
+  int forget(std::string_view name) override;
+  void learn(std::string_view spoken, std::string_view canonical) override;
 };
 
 void wire(wiring::Registry& r);

@@ -107,6 +107,16 @@ std::optional<int> _pick_number(std::string_view low);
 // Which open list was offered last: "choices", "recipe", "contact", "yt", or nullopt.
 std::optional<std::string> _latest_question();
 
+// ---- answers to an open contact offer
+// The offer's question: a yes-or-no for one name, else the names numbered from 1 ("call" asks
+// whom to call).
+std::string _contact_question(const std::vector<std::string>& names, std::string_view intent = "message");
+// True when every a-z word of the text is an answer filler, a bare number word or starts with
+// a number stem: the text only picks from a list (a text without such words counts too).
+bool _answer_shaped(std::string_view text);
+// Puts the contact offer back to its starting values.
+void _drop_pending_contact();
+
 // ---- song and video queries
 inline constexpr std::string_view PLAY_VERB =
     R"((?:suna\s*do|sunao|sunna|sunni|suna|sun|chala\s*do|chalao|laga\s*do|lagao|baja\s*do|bajao|dikhao|dikha|play\s*karo|play|put\s*on|lgao|laga|chala|chat))";
