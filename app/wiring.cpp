@@ -9,6 +9,7 @@
 #include "core/pc/wire.h"
 #include "core/phones/wire.h"
 #include "core/router/wire.h"
+#include "core/screen/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -23,6 +24,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"pc", pc::wire},
       {"bridge", bridge::wire},
       {"phones", phones::wire},
+      {"screen", screen::wire},
       {"router", router::wire},
   };
   return list;
