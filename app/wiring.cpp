@@ -8,8 +8,8 @@
 #include "core/learned/wire.h"
 #include "core/pc/wire.h"
 #include "core/phones/wire.h"
+#include "core/repair/wire.h"
 #include "core/router/wire.h"
-#include "core/screen/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -24,8 +24,8 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"pc", pc::wire},
       {"bridge", bridge::wire},
       {"phones", phones::wire},
-      {"screen", screen::wire},
       {"router", router::wire},
+      {"repair", repair::wire},
   };
   return list;
 }

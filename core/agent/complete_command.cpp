@@ -2,8 +2,8 @@
 
 namespace agent {
 
-// Until the heard-speech rules are in, no early clip counts as complete: the page then waits for
-// the end of the phrase, which is always safe.
-bool is_complete_command(std::string_view) { return false; }
+bool _never_complete(const std::string&) { return false; }
+
+bool is_complete_command(std::string_view transcript) { return _complete_command(std::string(transcript)); }
 
 }  // namespace agent

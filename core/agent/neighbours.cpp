@@ -50,6 +50,20 @@ std::mutex fn_mu;
 PhoneContactMatchesFn phone_matches_fn;
 PhoneContactsFn phone_contacts_fn;
 TargetDevFn target_dev_fn;
+PhonePackagesFn phone_packages_fn;
+ContactUsedFn contact_used_fn;
+NameTokenFn name_token_fn;
+
+template <class F>
+F current(const F& slot) {
+  std::lock_guard<std::mutex> g(fn_mu);
+  return slot;
+}
+template <class F>
+void install(F& slot, F fn) {
+  std::lock_guard<std::mutex> g(fn_mu);
+  slot = std::move(fn);
+}
 
 bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
 
@@ -164,6 +178,57 @@ std::string BookInMemory::kin(std::string_view name) {
   for (const auto& [w, c] : kin_)
     if (w == word) return c;
   return text::strip(name);
+}
+
+const KinFamilies& kin_families() {
+  static const KinFamilies families = {
+      {"mother",
+       {"mom", "mum", "mummy", "mummy ji", "mummyji", "mumma", "mommy", "mommy ji", "maa", "ma",
+        "mother", "ammi", "amma", "mataji", "mata ji"}},
+      {"father",
+       {"dad", "daddy", "papa", "papa ji", "papaji", "pappa", "father", "abu", "abbu", "abba",
+        "pitaji", "pita ji", "bapu"}},
+  };
+  return families;
+}
+
+const std::vector<std::string>& not_family_keys() {
+  static const std::vector<std::string> keys = {"mama", "nana", "papi", "mamu", "mami", "dadi", "nani"};
+  return keys;
+}
+
+std::optional<std::string> BookInMemory::family_of(std::string_view name) {
+  auto letters = [](std::string_view s) {
+    std::string out;
+    for (char c : text::lower(s))
+      if (c >= 'a' && c <= 'z') out += c;
+    return out;
+  };
+  const std::vector<std::string>& excluded = not_family_keys();
+  auto in_family = [&](const std::vector<std::string>& words, std::string_view w) {
+    std::string raw = letters(w), key = norm(w);
+    bool key_counts = std::find(excluded.begin(), excluded.end(), key) == excluded.end();
+    for (const std::string& word : words) {
+      if (letters(word) == raw) return true;
+      if (key_counts && norm(word) == key) return true;
+    }
+    return false;
+  };
+  std::string raw = letters(name);
+  if (raw.empty()) return std::nullopt;
+  for (const auto& [family, words] : kin_families())
+    if (in_family(words, name)) return family;
+  std::vector<std::pair<std::string, std::string>> tied;
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    tied = kin_;
+  }
+  for (const auto& [word, contact] : tied) {
+    if (letters(contact) != raw) continue;
+    for (const auto& [family, words] : kin_families())
+      if (in_family(words, word)) return family;
+  }
+  return std::nullopt;
 }
 
 std::shared_ptr<ContactsBook> contacts() { return contacts_slot().get(); }
@@ -377,6 +442,24 @@ std::string _target_dev() {
   double at = _ask_dev.get_num("at");
   if (!dev.empty() && now_seconds() - at < life::ASK_DEV) return dev;
   return _phone_focused("") ? "phone" : "pc";
+}
+
+void set_phone_packages(PhonePackagesFn fn) { install(phone_packages_fn, std::move(fn)); }
+void set_contact_used(ContactUsedFn fn) { install(contact_used_fn, std::move(fn)); }
+void set_name_token(NameTokenFn fn) { install(name_token_fn, std::move(fn)); }
+
+std::vector<std::string> _phone_packages() {
+  PhonePackagesFn fn = current(phone_packages_fn);
+  return fn ? fn() : std::vector<std::string>{};
+}
+
+void _contact_used(std::string_view name) {
+  if (ContactUsedFn fn = current(contact_used_fn)) fn(name);
+}
+
+bool _name_token(std::string_view low) {
+  NameTokenFn fn = current(name_token_fn);
+  return fn ? fn(low) : false;
 }
 
 }  // namespace agent

@@ -41,7 +41,16 @@ class ContactsBook {
   virtual int forget(std::string_view name) = 0;
   // Teaches the book that the spoken name stands for the contact `canonical`.
   virtual void learn(std::string_view spoken, std::string_view canonical) = 0;
+  // "mother" or "father" when the whole name is a family word, or names the contact a family
+  // word is tied to; else no value.
+  virtual std::optional<std::string> family_of(std::string_view name) = 0;
 };
+
+// The family words, mother first, each family's words in their order.
+using KinFamilies = std::vector<std::pair<std::string, std::vector<std::string>>>;
+const KinFamilies& kin_families();
+// Folding keys of other relatives ("mama", "nani", ...) that never count as a family word's key.
+const std::vector<std::string>& not_family_keys();
 
 // A book held in memory, following the book's matching rules: exact folding key, else the
 // closest key with a similarity ratio of at least 0.72, else the first key with the same
@@ -63,6 +72,8 @@ class BookInMemory : public ContactsBook {
   std::string resolve(std::string_view spoken) override;
   int forget(std::string_view name) override;
   void learn(std::string_view spoken, std::string_view canonical) override;
+  // By the family words, then by the contacts that add_kin() tied to a family word.
+  std::optional<std::string> family_of(std::string_view name) override;
 
  private:
   std::mutex mu_;
@@ -185,5 +196,21 @@ std::vector<std::pair<std::string, std::string>> phone_contacts(bool fresh = fal
 // The stand-in: the device of the latest routed turn when that is under 30 seconds old, else
 // "phone" when commands go to the phone (_phone_focused of no text), else "pc".
 std::string _target_dev();
+
+// ---- the target phone's package names
+// Package names of the target phone (launchable ones, else all installed). Stand-in: [].
+using PhonePackagesFn = std::function<std::vector<std::string>()>;
+void set_phone_packages(PhonePackagesFn fn);
+std::vector<std::string> _phone_packages();
+
+// ---- heard-speech repair, for the calling and messaging skills
+// Records one use of a contact's name (after a call placed or a chat opened). Stand-in: nothing.
+using ContactUsedFn = std::function<void(std::string_view name)>;
+void set_contact_used(ContactUsedFn fn);
+void _contact_used(std::string_view name);
+// Whether a lower-case word is a word of a contact's name. Stand-in: no.
+using NameTokenFn = std::function<bool(std::string_view low)>;
+void set_name_token(NameTokenFn fn);
+bool _name_token(std::string_view low);
 
 }  // namespace agent

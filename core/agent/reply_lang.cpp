@@ -20,7 +20,8 @@ std::string _reply_lang() {
 }
 
 void _set_reply_lang(std::string_view lang) {
-  json_io::write_plain(paths::memory("lang.json"), json_io::dump_line(json_io::json{{"reply", std::string(lang)}}));
+  // Through a ".tmp" file: a write cut short in place would read back as English.
+  json_io::write_atomic(paths::memory("lang.json"), json_io::dump_line(json_io::json{{"reply", std::string(lang)}}));
 }
 
 }  // namespace agent

@@ -10,7 +10,8 @@ namespace agent {
 // holds no value. Read on every call; never throws.
 std::string _reply_lang();
 
-// Stores the reply language (the file is rewritten in place). Throws when it cannot be written.
+// Stores the reply language (a ".tmp" file renamed over the old one). Throws when it cannot be
+// written; the old file then stays whole.
 void _set_reply_lang(std::string_view lang);
 
 }  // namespace agent

@@ -5,20 +5,14 @@
 #include "base/text.h"
 #include "core/contacts/contacts.h"
 #include "core/contacts/store.h"
+#include "core/agent/neighbours.h"
 
 namespace contacts {
 
-const std::vector<std::pair<std::string, std::vector<std::string>>> KIN_FAMILIES = {
-    {"mother",
-     {"mom", "mum", "mummy", "mummy ji", "mummyji", "mumma", "mommy", "mommy ji", "maa", "ma",
-      "mother", "ammi", "amma", "mataji", "mata ji"}},
-    {"father",
-     {"dad", "daddy", "papa", "papa ji", "papaji", "pappa", "father", "abu", "abbu", "abba",
-      "pitaji", "pita ji", "bapu"}},
-};
+// One table for the whole program: the grammar's in-memory book reads the same words.
+const std::vector<std::pair<std::string, std::vector<std::string>>> KIN_FAMILIES = agent::kin_families();
 
-const std::set<std::string> NOT_FAMILY_NORM = {"mama", "nana", "papi", "mamu",
-                                               "mami", "dadi", "nani"};
+const std::set<std::string> NOT_FAMILY_NORM(agent::not_family_keys().begin(), agent::not_family_keys().end());
 
 const std::vector<std::pair<std::string, std::string>> KIN_DEFAULT = {};
 

@@ -16,6 +16,7 @@ std::string FileBook::kin(std::string_view name) { return contacts::kin(name); }
 std::string FileBook::resolve(std::string_view spoken) { return contacts::resolve(spoken); }
 int FileBook::forget(std::string_view name) { return contacts::forget(name); }
 void FileBook::learn(std::string_view spoken, std::string_view canonical) { contacts::learn(spoken, canonical); }
+std::optional<std::string> FileBook::family_of(std::string_view name) { return contacts::family_of(name); }
 
 void wire(wiring::Registry& r) {
   agent::set_contacts(std::make_shared<FileBook>());

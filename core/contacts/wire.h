@@ -17,6 +17,7 @@ class FileBook : public agent::ContactsBook {
   std::string resolve(std::string_view spoken) override;
   int forget(std::string_view name) override;
   void learn(std::string_view spoken, std::string_view canonical) override;
+  std::optional<std::string> family_of(std::string_view name) override;
 };
 
 void wire(wiring::Registry& r);

@@ -90,6 +90,8 @@ class NeighbourGuard {
     set_choices(nullptr);
     set_phone_contact_matches(nullptr);
     set_target_dev(nullptr);
+    set_phone_contacts(nullptr);
+    set_phone_packages(nullptr);
   }
 };
 
