@@ -10,6 +10,7 @@
 #include "core/phones/wire.h"
 #include "core/repair/wire.h"
 #include "core/router/wire.h"
+#include "core/screen/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -24,6 +25,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"pc", pc::wire},
       {"bridge", bridge::wire},
       {"phones", phones::wire},
+      {"screen", screen::wire},
       {"router", router::wire},
       {"repair", repair::wire},
   };

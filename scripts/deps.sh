@@ -12,6 +12,7 @@ RUN_PKGS=(
   ccache
   cmake
   g++
+  libatspi2.0-dev
   libboost1.81-dev
   libcurl4-openssl-dev
   libfmt-dev
@@ -32,15 +33,19 @@ RUN_PKGS=(
 )
 # Extra packages for the test build.
 TEST_PKGS=(
+  at-spi2-core
   chromium
   clang
+  dbus
   espeak-ng
   fonts-noto-color-emoji
+  gir1.2-gtk-3.0
   lame
   libbenchmark-dev
   libgmock-dev
   libgtest-dev
   openbox
+  python3-gi
   xvfb
 )
 # The page's vendor files come from npm at build time. npm comes inside some node builds, which

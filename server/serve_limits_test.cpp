@@ -22,23 +22,7 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using e2e::testing::TestServer;
 
-// Sends the bytes as they are and reads until the server closes.
-std::string raw(unsigned short port, const std::string& bytes) {
-  net::io_context ioc;
-  beast::tcp_stream s(ioc);
-  s.expires_after(std::chrono::seconds(10));
-  s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-  net::write(s, net::buffer(bytes));
-  std::string out;
-  beast::error_code ec;
-  std::array<char, 4096> chunk;
-  for (;;) {
-    std::size_t n = s.read_some(net::buffer(chunk), ec);
-    out.append(chunk.data(), n);
-    if (ec) break;
-  }
-  return out;
-}
+std::string raw(unsigned short port, const std::string& bytes) { return e2e::testing::exchange(port, bytes, false); }
 
 TEST(ServeBadRequests, EachGetsItsAnswerAndTheConnectionCloses) {
   TestServer srv;

@@ -111,10 +111,10 @@ http::Headers _headers(const http::Headers& extra) {
   http::Headers h = {{"Authorization", "Bearer " + key()},
                      {"User-Agent", "ostrel/1.0 (+vantorix; " + http::client_name() + ")"},
                      {"Accept", "application/json"}};
-  for (const auto& [k, v] : extra) {
-    auto it = std::find_if(h.begin(), h.end(), [&](const auto& p) { return p.first == k; });
-    if (it != h.end()) it->second = v;
-    else h.emplace_back(k, v);
+  for (const auto& e : extra) {
+    auto it = std::find_if(h.begin(), h.end(), [&](const auto& p) { return p.first == e.first; });
+    if (it != h.end()) it->second = e.second;
+    else h.emplace_back(e.first, e.second);
   }
   return h;
 }

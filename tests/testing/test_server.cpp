@@ -5,6 +5,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <array>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -90,6 +91,24 @@ HttpReply http(unsigned short port, const std::string& method, const std::string
   out.body = res.body();
   beast::error_code ec;
   stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+  return out;
+}
+
+std::string exchange(unsigned short port, const std::string& bytes, bool end_sending) {
+  net::io_context ioc;
+  beast::tcp_stream s(ioc);
+  s.expires_after(std::chrono::seconds(10));
+  s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  beast::error_code ec;
+  net::write(s, net::buffer(bytes), ec);
+  if (end_sending) s.socket().shutdown(tcp::socket::shutdown_send, ec);
+  std::string out;
+  std::array<char, 4096> chunk;
+  for (;;) {
+    std::size_t n = s.read_some(net::buffer(chunk), ec);
+    out.append(chunk.data(), n);
+    if (ec) break;
+  }
   return out;
 }
 

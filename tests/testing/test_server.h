@@ -49,6 +49,10 @@ struct HttpReply {
 HttpReply http(unsigned short port, const std::string& method, const std::string& target,
                const std::string& body = "", const HeaderList& headers = {});
 
+// Sends `bytes` exactly as they are on a new connection, then (with `end_sending`) ends the
+// sending side, and returns all the server sent until it closed (at most 10 s).
+std::string exchange(unsigned short port, const std::string& bytes, bool end_sending = true);
+
 class WsClient {
  public:
   struct Message {
