@@ -141,4 +141,23 @@ TEST_F(AtspiSmoke, ReadsTheControlsOfAGtkWindow) {
   }, 20s));
 }
 
+// Run in a process of its own: the library connects once per process.
+TEST(AtspiNoBusDeathTest, NoBusIsAnErrorNotACrash) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::unsetenv("AT_SPI_BUS_ADDRESS");
+        ::unsetenv("DISPLAY");
+        ::setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
+        try {
+          (void)platform::make_system_accessibility()->windows();
+        } catch (const platform::AccessError&) {
+          std::exit(0);
+        }
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
