@@ -56,6 +56,9 @@ std::optional<std::string> _snap_app(const std::string& low) {
   m.set_seq2(low);
   for (const std::string& cand : _snap_apps()) {
     m.set_seq1(cand);
+    // The quick ratios are upper bounds of the ratio: a candidate under the cut-off by them
+    // cannot qualify, so the full match is skipped.
+    if (m.real_quick_ratio() < SNAP_CUTOFF || m.quick_ratio() < SNAP_CUTOFF) continue;
     double r = m.ratio();
     // Ties go to the candidate that sorts last: the list is ascending, so >= keeps the later one.
     if (r >= SNAP_CUTOFF && r >= best_ratio) {
