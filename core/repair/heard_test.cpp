@@ -141,6 +141,7 @@ TEST_F(TokenRepair, FamilyTiedContactsGlueToKo) {
   EXPECT_EQ(book->family_of("Mummy-ji"), "mother");
   EXPECT_EQ(book->family_of("my mom"), std::nullopt);
   EXPECT_EQ(book->family_of("!!"), std::nullopt);
+  EXPECT_EQ(_repair_token("OfficeDeskko"), "OfficeDesk ko");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/reply_lang.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/brains/brain_groq.h"
@@ -123,6 +124,11 @@ TEST_F(RepairEndToEnd, AChatTurnSetsTheReplyLanguageWithoutAModel) {
   std::ifstream in(paths::memory("lang.json"), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"reply": "hinglish"})");
   EXPECT_EQ(gem.count(), 0u);
+  // The model's tool is the real one once the entry has run.
+  agent::_current.set("tool_ran", false);
+  EXPECT_EQ(agent::TOOLS.call("set_reply_language", {{"language", "urdu"}}), "Sure, sir -- back to English.");
+  EXPECT_TRUE(agent::_current.get_bool("tool_ran"));
+  EXPECT_EQ(agent::_reply_lang(), "english");
 }
 
 TEST_F(RepairEndToEnd, AnEarlyClipIsFinalOnlyWhenItIsAWholeCommand) {
