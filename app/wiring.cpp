@@ -6,6 +6,7 @@
 #include "core/bridge/wire.h"
 #include "core/contacts/wire.h"
 #include "core/learned/wire.h"
+#include "core/live/wire.h"
 #include "core/pc/wire.h"
 #include "core/phones/wire.h"
 #include "core/repair/wire.h"
@@ -28,6 +29,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"screen", screen::wire},
       {"router", router::wire},
       {"repair", repair::wire},
+      {"live", live::wire},
   };
   return list;
 }

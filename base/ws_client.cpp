@@ -12,6 +12,11 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <variant>
 
 #include "base/http.h"
@@ -55,7 +60,27 @@ struct Client::Impl {
   ClientOptions opts;
   Clock::time_point end_of_life = Clock::time_point::max();
   beast::flat_buffer buf;
-  Closed closed;
+  Closed closed;  // under qmu once the reader runs
+  bool close_called = false;
+
+  // ---- reader mode: the loop runs on `thread`; the fields below the loop's own unless noted
+  bool reading = false;
+  std::thread thread;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+  mutable std::mutex qmu;  // inbox, ended, closed
+  std::condition_variable qcv;
+  std::deque<Message> inbox;
+  bool ended = false;
+  struct Out {
+    bool binary;
+    std::string data;
+    std::shared_ptr<std::promise<beast::error_code>> done;
+  };
+  std::deque<Out> outq;
+  bool writing = false;
+  beast::error_code write_failed;
+  std::once_flag close_once;
+  std::once_flag stop_once;
 
   template <class F>
   decltype(auto) visit(F&& f) {
@@ -102,6 +127,91 @@ struct Client::Impl {
     return std::nullopt;
   }
 
+  void read_next() {
+    visit([this](auto& s) {
+      s.async_read(buf, [this, &s](beast::error_code ec, std::size_t) {
+        if (ec) {
+          std::lock_guard<std::mutex> g(qmu);
+          if (ec == websocket::error::closed)
+            closed = Closed{static_cast<int>(s.reason().code), std::string(s.reason().reason.c_str()), ""};
+          else if (closed.code == 0 && closed.error.empty())
+            closed = Closed{0, "", ec.message()};
+          ended = true;
+          qcv.notify_all();
+          return;
+        }
+        Message msg;
+        msg.type = s.got_text() ? Message::text : Message::binary;
+        msg.data = beast::buffers_to_string(buf.data());
+        buf.consume(buf.size());
+        {
+          std::lock_guard<std::mutex> g(qmu);
+          inbox.push_back(std::move(msg));
+        }
+        qcv.notify_all();
+        read_next();
+      });
+    });
+  }
+
+  void write_next() {
+    visit([this](auto& s) {
+      Out& o = outq.front();
+      s.binary(o.binary);
+      s.async_write(net::buffer(o.data), [this](beast::error_code ec, std::size_t) {
+        outq.front().done->set_value(ec);
+        outq.pop_front();
+        if (ec) {
+          write_failed = ec;
+          for (auto& rest : outq) rest.done->set_value(ec);
+          outq.clear();
+        }
+        if (outq.empty()) writing = false;
+        else write_next();
+      });
+    });
+  }
+
+  // Loop thread: queues one frame behind those already waiting.
+  void queue_frame(bool binary, std::string data, std::shared_ptr<std::promise<beast::error_code>> done) {
+    if (write_failed) return done->set_value(write_failed);
+    outq.push_back(Out{binary, std::move(data), std::move(done)});
+    if (!writing) {
+      writing = true;
+      write_next();
+    }
+  }
+
+  void send_queued(bool binary, const std::string& data) {
+    {
+      std::lock_guard<std::mutex> g(qmu);
+      if (ended && close_called) throw ClientError(ClientError::io, "send failed: the connection is closed");
+    }
+    auto done = std::make_shared<std::promise<beast::error_code>>();
+    auto got = done->get_future();
+    net::post(io, [this, binary, data, done]() mutable { queue_frame(binary, std::move(data), std::move(done)); });
+    if (got.wait_until(deadline(opts.read_timeout)) != std::future_status::ready) timed_out(opts.read_timeout, "could not send");
+    beast::error_code ec;
+    try {
+      ec = got.get();
+    } catch (const std::future_error&) {
+      throw ClientError(ClientError::io, "send failed: the connection is closed");
+    }
+    if (ec) throw ClientError(ClientError::io, "send failed: " + ec.message());
+  }
+
+  // Drops the connection and joins the reader; what is pending ends with an error first.
+  void stop_reader() {
+    std::call_once(stop_once, [this] {
+      net::post(io, [this] { drop(); });
+      work.reset();
+      if (thread.joinable()) thread.join();
+      std::lock_guard<std::mutex> g(qmu);
+      ended = true;
+      qcv.notify_all();
+    });
+  }
+
   [[noreturn]] void timed_out(std::chrono::milliseconds wait, const char* what) {
     if (Clock::now() >= end_of_life && opts.total_timeout.count() > 0)
       throw ClientError(ClientError::timeout, "the connection's " + seconds_text(opts.total_timeout) + " ran out");
@@ -113,7 +223,9 @@ Client::Client(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;
 Client::~Client() {
-  if (impl_) impl_->drop();
+  if (!impl_) return;
+  if (impl_->reading) impl_->stop_reader();
+  else impl_->drop();
 }
 
 Client Client::connect(const std::string& url, const ClientOptions& options) {
@@ -200,6 +312,7 @@ Client Client::connect(const std::string& url, const ClientOptions& options) {
 
 void Client::send_text(const std::string& data) {
   Impl& m = *impl_;
+  if (m.reading) return m.send_queued(false, data);
   m.visit([&](auto& s) {
     s.text(true);
     auto r = m.run([&](auto h) { s.async_write(net::buffer(data), h); }, m.deadline(m.opts.read_timeout));
@@ -210,6 +323,7 @@ void Client::send_text(const std::string& data) {
 
 void Client::send_binary(const std::string& data) {
   Impl& m = *impl_;
+  if (m.reading) return m.send_queued(true, data);
   m.visit([&](auto& s) {
     s.binary(true);
     auto r = m.run([&](auto h) { s.async_write(net::buffer(data), h); }, m.deadline(m.opts.read_timeout));
@@ -220,6 +334,12 @@ void Client::send_binary(const std::string& data) {
 
 std::optional<Message> Client::read() {
   Impl& m = *impl_;
+  if (m.reading) {
+    Received r = receive(m.opts.read_timeout);
+    if (r.kind == Received::timeout) m.timed_out(m.opts.read_timeout, "nothing received");
+    if (r.kind == Received::closed) return std::nullopt;
+    return std::move(r.msg);
+  }
   return m.visit([&](auto& s) -> std::optional<Message> {
     m.buf.clear();
     auto r = m.run([&](auto h) { s.async_read(m.buf, h); }, m.deadline(m.opts.read_timeout));
@@ -239,18 +359,70 @@ std::optional<Message> Client::read() {
   });
 }
 
-void Client::close(int code) {
+void Client::close(int code, const std::string& reason) {
   Impl& m = *impl_;
+  websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
+  if (m.reading) {
+    std::call_once(m.close_once, [&] {
+      {
+        std::lock_guard<std::mutex> g(m.qmu);
+        m.close_called = true;
+      }
+      auto done = std::make_shared<std::promise<void>>();
+      auto got = done->get_future();
+      net::post(m.io, [&m, why, done] {
+        m.visit([&](auto& s) {
+          if (!s.is_open()) return done->set_value();
+          s.async_close(why, [done](beast::error_code) { done->set_value(); });
+        });
+      });
+      // The peer's answering close ends the reader's read; a peer that never answers is dropped.
+      (void)got.wait_until(std::min(Clock::now() + std::chrono::seconds(2), m.end_of_life));
+      m.stop_reader();
+    });
+    return;
+  }
+  if (m.close_called) return;
+  m.close_called = true;
   m.visit([&](auto& s) {
     if (!s.is_open()) return;
     auto until = std::min(Clock::now() + std::chrono::seconds(2), m.end_of_life);
-    (void)m.run([&](auto h) { s.async_close(websocket::close_reason(static_cast<websocket::close_code>(code)), h); },
-                until);
+    (void)m.run([&](auto h) { s.async_close(why, h); }, until);
   });
   m.drop();
 }
 
-Closed Client::closed() const { return impl_->closed; }
+Closed Client::closed() const {
+  std::lock_guard<std::mutex> g(impl_->qmu);
+  return impl_->closed;
+}
+
+void Client::start_reader() {
+  Impl& m = *impl_;
+  if (m.reading) return;
+  m.reading = true;
+  m.io.restart();
+  m.work.emplace(net::make_work_guard(m.io));
+  m.buf.clear();
+  net::post(m.io, [&m] { m.read_next(); });
+  m.thread = std::thread([&m] { m.io.run(); });
+}
+
+Received Client::receive(std::chrono::milliseconds wait) {
+  Impl& m = *impl_;
+  if (!m.reading) throw ClientError(ClientError::io, "receive() needs start_reader()");
+  std::unique_lock<std::mutex> lk(m.qmu);
+  m.qcv.wait_for(lk, wait, [&] { return !m.inbox.empty() || m.ended; });
+  Received r;
+  if (!m.inbox.empty()) {
+    r.kind = Received::message;
+    r.msg = std::move(m.inbox.front());
+    m.inbox.pop_front();
+  } else if (m.ended) {
+    r.kind = Received::closed;
+  }
+  return r;
+}
 
 void Client::interrupt() {
   Impl* m = impl_.get();

@@ -7,7 +7,16 @@
 //
 // wss checks the server's certificate against the trusted roots (SSL_CERT_FILE, else the
 // system's) and its host name. Every failure throws ws::ClientError; a refused handshake carries
-// the HTTP status and headers of the answer. One Client is used by one thread at a time.
+// the HTTP status and headers of the answer. One Client is used by one thread at a time, until
+// start_reader():
+//
+//     c.start_reader();                       // a thread of its own reads from now on
+//     c.send_binary(pcm);                     // from any thread; sent in the order called
+//     auto r = c.receive(100ms);              // what the reader queued, or timeout, or closed
+//     c.close(1000, "bye");                   // once; later calls do nothing
+//
+// The reader keeps a read pending at all times, so the peer's pings are answered even while
+// nobody takes messages from the queue.
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -48,6 +57,12 @@ class ClientError : public std::runtime_error {
   Headers headers_;
 };
 
+// What receive() found.
+struct Received {
+  enum Kind { message, timeout, closed } kind = timeout;
+  Message msg;  // for `message`
+};
+
 class Client {
  public:
   static Client connect(const std::string& url, const ClientOptions& options = {});
@@ -59,12 +74,19 @@ class Client {
   void send_binary(const std::string& data);
   // The next message; no value when the peer closed the connection (see closed()).
   std::optional<Message> read();
-  // Sends a close frame and waits briefly for the peer's.
-  void close(int code = 1000);
+  // Sends a close frame and waits briefly for the peer's. Only the first call does anything.
+  void close(int code = 1000, const std::string& reason = "");
   // How the peer closed; meaningful after read() gave no value.
   Closed closed() const;
   // From any thread: drops the connection; a wait under way ends as if the peer went away.
   void interrupt();
+
+  // Hands reading to a thread of the client's own (joined by close() or the destructor). From
+  // then on sends may come from any thread, read() and receive() take from its queue.
+  void start_reader();
+  // The next queued message, waiting at most `wait`; `closed` once the queue is empty and the
+  // connection has ended (closed() says how). Only after start_reader().
+  Received receive(std::chrono::milliseconds wait);
 
  private:
   struct Impl;

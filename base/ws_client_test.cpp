@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "base/ws_server.h"
 #include "tests/fakes/script_http.h"
 
@@ -111,4 +117,100 @@ TEST(WsClient, AddressesItCannotUse) {
   for (const char* url : {"http://127.0.0.1/", "ws://", "127.0.0.1:80"})
     EXPECT_EQ(error_of([&] { ws::Client::connect(url); }).kind(), ws::ClientError::bad_url) << url;
   EXPECT_EQ(error_of([&] { ws::Client::connect("ws://127.0.0.1:1/"); }).kind(), ws::ClientError::connect);
+}
+
+TEST(WsClientReader, SendsFromSeveralThreadsArriveWholeAndInTheOrderEachThreadSent) {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> got;
+  ws::Server srv{[&](std::shared_ptr<ws::Session> s) {
+                   s->on_message([&](const ws::Message& m) {
+                     std::lock_guard<std::mutex> g(mu);
+                     got.push_back(m.data);
+                     cv.notify_all();
+                   });
+                 },
+                 {.thread_name = "sink"}};
+  int port = srv.listen("127.0.0.1", 0).port;
+  auto c = ws::Client::connect("ws://127.0.0.1:" + std::to_string(port) + "/");
+  c.start_reader();
+  constexpr int N = 200;
+  std::vector<std::thread> senders;
+  for (char who : {'a', 'b', 'c'})
+    senders.emplace_back([&c, who] {
+      for (int i = 0; i < N; ++i) c.send_binary(std::string(1, who) + std::to_string(i) + std::string(300, who));
+    });
+  for (auto& t : senders) t.join();
+  std::unique_lock<std::mutex> lk(mu);
+  ASSERT_TRUE(cv.wait_for(lk, 10s, [&] { return got.size() == 3 * N; }));
+  std::map<char, int> next;
+  for (const auto& m : got) {
+    ASSERT_EQ(m.size(), 1 + std::to_string(next[m[0]]).size() + 300);
+    EXPECT_EQ(m.substr(1, m.size() - 301), std::to_string(next[m[0]]++));
+  }
+}
+
+TEST(WsClientReader, AnswersPingsWhileNobodyTakesMessagesAndReportsThePeersClose) {
+  std::mutex mu;
+  std::condition_variable cv;
+  int pongs = 0;
+  std::shared_ptr<ws::Session> session;
+  ws::Server srv{[&](std::shared_ptr<ws::Session> s) {
+                   std::weak_ptr<ws::Session> w = s;
+                   s->on_pong([&] {
+                     std::lock_guard<std::mutex> g(mu);
+                     ++pongs;
+                     cv.notify_all();
+                   });
+                   s->on_message([w](const ws::Message& m) {
+                     if (auto s = w.lock(); s && m.data == "bye") s->close(4001, "over and out");
+                   });
+                   s->send_text("first");
+                 },
+                 {.ping_interval = 1s, .thread_name = "pinger"}};
+  int port = srv.listen("127.0.0.1", 0).port;
+  auto c = ws::Client::connect("ws://127.0.0.1:" + std::to_string(port) + "/");
+  c.start_reader();
+  {
+    // The server drops a peer that stays silent past a second interval: the pong keeps it.
+    std::unique_lock<std::mutex> lk(mu);
+    ASSERT_TRUE(cv.wait_for(lk, 10s, [&] { return pongs >= 2; }));
+  }
+  auto r = c.receive(1s);
+  ASSERT_EQ(r.kind, ws::Received::message);
+  EXPECT_EQ(r.msg.data, "first");
+  EXPECT_EQ(c.receive(10ms).kind, ws::Received::timeout);
+  c.send_text("bye");
+  EXPECT_EQ(c.receive(5s).kind, ws::Received::closed);
+  EXPECT_EQ(c.closed().code, 4001);
+  EXPECT_EQ(c.closed().reason, "over and out");
+  c.close();
+  c.close();
+  EXPECT_THROW(c.send_text("late"), ws::ClientError);
+}
+
+TEST(WsClientReader, CloseFromOneThreadEndsAnotherThreadsWaitAndSendsCodeAndReason) {
+  std::mutex mu;
+  std::condition_variable cv;
+  ws::Closed seen;
+  bool ended = false;
+  ws::Server srv{[&](std::shared_ptr<ws::Session> s) {
+                   s->on_closed([&](const ws::Closed& c) {
+                     std::lock_guard<std::mutex> g(mu);
+                     seen = c;
+                     ended = true;
+                     cv.notify_all();
+                   });
+                 },
+                 {.thread_name = "quiet"}};
+  int port = srv.listen("127.0.0.1", 0).port;
+  auto c = ws::Client::connect("ws://127.0.0.1:" + std::to_string(port) + "/");
+  c.start_reader();
+  std::thread waiter([&] { EXPECT_EQ(c.receive(30s).kind, ws::Received::closed); });
+  c.close(4002, "done here");
+  waiter.join();
+  std::unique_lock<std::mutex> lk(mu);
+  ASSERT_TRUE(cv.wait_for(lk, 5s, [&] { return ended; }));
+  EXPECT_EQ(seen.code, 4002);
+  EXPECT_EQ(seen.reason, "done here");
 }

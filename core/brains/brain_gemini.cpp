@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/base64.h"
 #include "settings/config.h"
 #include "base/text.h"
 
@@ -91,13 +92,7 @@ std::string BASE() {
   return text::rstrip(text::strip(config::get_str("gemini_base_url", kDefaultBase)), "/");
 }
 
-std::string base64(const std::string& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(std::max(n, 0)));
-  return out;
-}
+std::string base64(const std::string& bytes) { return ::base64::encode(bytes); }
 
 json audio_part(const std::string& bytes, const std::string& mime) {
   return json{{"inline_data", {{"mime_type", mime}, {"data", base64(bytes)}}}};

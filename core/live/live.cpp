@@ -2,15 +2,15 @@
 
 #include <mutex>
 #include <utility>
-#include <nlohmann/json.hpp>
 
 #include "base/text.h"
+#include "core/live/bridge.h"
 
 namespace live {
 namespace {
 
-std::mutex g_mu;
-std::shared_ptr<Socket> g_active;
+std::mutex g_active_mu;
+std::shared_ptr<Bridge> g_active;  // the conversation of the newest page
 std::mutex g_hooks_mu;
 
 }  // namespace
@@ -45,27 +45,37 @@ std::string _why(std::string_view error) {
 
 void serve(std::shared_ptr<Socket> ws) {
   if (!ws) return;
-  std::shared_ptr<Socket> older;
+  std::shared_ptr<Bridge> older;
   {
-    std::lock_guard<std::mutex> g(g_mu);
-    older = std::exchange(g_active, ws);
+    std::lock_guard<std::mutex> g(g_active_mu);
+    older = g_active;
   }
   if (older) {
-    try {
-      older->close(1000, "");
-    } catch (...) {
-      // the older socket has gone already: nothing left to close
-    }
+    older->end();
+    older->close_session();
   }
-  // The model session is not in this build: the page is told to carry on in work mode.
+  std::shared_ptr<Bridge> b;
   try {
-    ws->send_text(nlohmann::json{{"type", "fallback"}, {"why", _why("the live model is not in this build")}}.dump());
-    ws->close(1000, "");
-  } catch (...) {
-    // the page went away first: nobody left to tell
+    b = std::make_shared<Bridge>(ws);
+  } catch (const std::exception& e) {
+    _trace("bridge crashed: " + printed(e));
+    return;
   }
-  std::lock_guard<std::mutex> g(g_mu);
-  if (g_active == ws) g_active.reset();
+  {
+    std::lock_guard<std::mutex> g(g_active_mu);
+    g_active = b;
+  }
+  try {
+    b->run();
+  } catch (const std::exception& e) {
+    _trace("bridge crashed: " + printed(e));
+    b->send({{"type", "fallback"}, {"why", _why(printed(e))}});
+  } catch (...) {
+    _trace("bridge crashed: RuntimeError('unknown failure')");
+  }
+  b->close_session();
+  std::lock_guard<std::mutex> g(g_active_mu);
+  if (g_active == b) g_active.reset();
 }
 
 }  // namespace live

@@ -2,11 +2,13 @@
 // The live voice conversation: one session per page socket, a newer socket closing the older
 // session. The socket is the server's, seen through the small interface below so this component
 // needs no networking of its own.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace live {
 
@@ -36,11 +38,24 @@ void set_hooks(AgentFn agent_fn, RememberFn remember_fn);
 AgentFn agent_fn();
 RememberFn remember_fn();
 
-// Runs one live session on the socket until the page goes away or the session ends. Closes the
+// Replace the greeting's phone count when set: the number of connected phones.
+inline std::function<int()> DEVICES_FN;
+// The phone layer's device list, filled by this directory's registration entry.
+inline std::function<std::vector<std::string>()> LIST_DEVICES_FN;
+// Wall-clock seconds since 1970; the system clock when unset.
+inline std::function<double()> CLOCK_FN;
+double now();
+// How long a tool run is waited for before it goes on in the background (seconds).
+inline std::atomic<double> INLINE_BUDGET{8.0};
+
+// Runs one live session on the socket until the page goes away or the session ends. Ends the
 // older session first. Never throws.
 void serve(std::shared_ptr<Socket> ws);
 
-// The text shown to the user for a failed live session, from the error text.
+// The text shown to the user for a failed live session, from the error's printed form.
 std::string _why(std::string_view error);
+
+// The command tool: the user's exact words through the work-mode engine.
+std::string vantorix_command(const std::string& command);
 
 }  // namespace live

@@ -32,12 +32,3 @@ TEST(Live, WhyTellsQuotaModelNetworkAndOtherFailuresApart) {
             "Live voice stopped (" + std::string(80, 'x') + ") -- tap WORK to continue.");
 }
 
-TEST(Live, ServeTellsThePageToFallBack) {
-  auto ws = std::make_shared<FakeSocket>();
-  live::serve(ws);
-  ASSERT_EQ(ws->sent.size(), 1u);
-  auto msg = nlohmann::json::parse(ws->sent[0]);
-  EXPECT_EQ(msg["type"], "fallback");
-  EXPECT_TRUE(msg["why"].get<std::string>().find("tap WORK") != std::string::npos);
-  EXPECT_EQ(ws->closes, std::vector<int>{1000});
-}

@@ -1,0 +1,454 @@
+// Whole conversations: a fake page socket on one side, the fake live service on the other.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "base/base64.h"
+#include "base/testing/temp_dir.h"
+#include "base/text.h"
+#include "core/agent/tables/tools.h"
+#include "core/live/bridge.h"
+#include "core/live/live.h"
+#include "settings/config.h"
+#include "settings/paths.h"
+#include "tests/fakes/fake_live.h"
+#include "tests/testing/test_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using base::testing::ScopedEnv;
+using fakes::FakeLive;
+using fakes::LiveScript;
+using fakes::LiveStep;
+using live::json;
+
+constexpr const char* KEY = "AIzaTestKey0123456789abcdefghijklmnopq";
+
+struct DataFolder : ::testing::Environment {
+  void SetUp() override { (void)e2e::testing::data_dir(); }
+};
+const auto* data_folder = ::testing::AddGlobalTestEnvironment(new DataFolder);
+
+// The page: frames pushed by the test, everything the conversation sent recorded.
+class Page : public live::Socket {
+ public:
+  struct Out {
+    bool binary;
+    std::string data;
+  };
+  void push_text(const json& j) { push({Message::text, j.dump()}); }
+  void push_binary(std::string b) { push({Message::binary, std::move(b)}); }
+  void leave() { push({Message::closed, ""}); }
+
+  Message receive(std::chrono::milliseconds timeout) override {
+    std::unique_lock<std::mutex> lk(mu_);
+    if (!cv_.wait_for(lk, timeout, [&] { return !in_.empty(); })) return {Message::timeout, ""};
+    Message m = in_.front();
+    if (m.type != Message::closed) in_.pop_front();  // once gone, always gone
+    return m;
+  }
+  bool send_text(std::string data) override { return add({false, std::move(data)}); }
+  bool send_binary(std::string data) override { return add({true, std::move(data)}); }
+  void close(int, std::string) override {}
+
+  std::vector<Out> out() {
+    std::lock_guard<std::mutex> g(mu_);
+    return out_;
+  }
+  // The "type" of every text frame, in order, "<audio>" for a binary one.
+  std::vector<std::string> kinds() {
+    std::vector<std::string> k;
+    for (const auto& o : out()) k.push_back(o.binary ? "<audio>" : json::parse(o.data).value("type", ""));
+    return k;
+  }
+  std::vector<json> of_type(const std::string& type) {
+    std::vector<json> r;
+    for (const auto& o : out())
+      if (!o.binary && json::parse(o.data).value("type", "") == type) r.push_back(json::parse(o.data));
+    return r;
+  }
+  bool wait_frames(size_t n) {
+    std::unique_lock<std::mutex> lk(mu_);
+    return cv_.wait_for(lk, 10s, [&] { return out_.size() >= n; });
+  }
+  bool wait_for(const std::string& type, size_t n = 1, std::chrono::milliseconds limit = 10s) {
+    std::unique_lock<std::mutex> lk(mu_);
+    return cv_.wait_for(lk, limit, [&] {
+      size_t seen = 0;
+      for (const auto& o : out_)
+        if (!o.binary && json::parse(o.data).value("type", "") == type) ++seen;
+      return seen >= n;
+    });
+  }
+
+ private:
+  void push(Message m) {
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      in_.push_back(std::move(m));
+    }
+    cv_.notify_all();
+  }
+  bool add(Out o) {
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      out_.push_back(std::move(o));
+    }
+    cv_.notify_all();
+    return true;
+  }
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Message> in_;
+  std::vector<Out> out_;
+};
+
+// A tool that blocks until released, counting its calls.
+struct HeldTool {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool open = false;
+  int calls = 0;
+  std::string result = "done";
+  agent::ToolFn fn() {
+    return [this](const json&) {
+      std::unique_lock<std::mutex> lk(mu);
+      ++calls;
+      cv.notify_all();
+      cv.wait(lk, [&] { return open; });
+      return result;
+    };
+  }
+  void release() {
+    std::lock_guard<std::mutex> g(mu);
+    open = true;
+    cv.notify_all();
+  }
+  bool wait_called(int n = 1) {
+    std::unique_lock<std::mutex> lk(mu);
+    return cv.wait_for(lk, 10s, [&] { return calls >= n; });
+  }
+};
+
+class LiveSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config::_reset_for_tests();
+    live::INLINE_BUDGET = 8.0;
+  }
+  void TearDown() override {
+    finish();
+    live::join_tool_runs();
+    for (const char* t : {"whatsapp_message", "vision_task", "web_answer"}) agent::TOOLS.unbind(t);
+    live::set_hooks(nullptr, nullptr);
+    config::_reset_for_tests();
+  }
+  void start(const std::shared_ptr<Page>& p, json first = {{"type", "start"}, {"intro", false}}) {
+    p->push_text(first);
+    threads_.emplace_back([p] { live::serve(p); });
+  }
+  void start(json first = {{"type", "start"}, {"intro", false}}) { start(page, std::move(first)); }
+  void finish() {
+    page->leave();
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+  json message(size_t conn, const std::string& member, size_t i = 0) {
+    auto all = fake.connections().at(conn).messages(member);
+    return i < all.size() ? all[i] : json();
+  }
+  std::vector<std::string> turns(size_t conn) {
+    std::vector<std::string> t;
+    for (const auto& m : fake.connections().at(conn).messages("clientContent"))
+      t.push_back(m["clientContent"]["turns"][0]["parts"][0]["text"]);
+    return t;
+  }
+
+  FakeLive fake;
+  ScopedEnv key{"GEMINI_API_KEY", KEY};
+  ScopedEnv url{"GEMINI_LIVE_URL", fake.url()};
+  std::shared_ptr<Page> page = std::make_shared<Page>();
+  std::vector<std::thread> threads_;
+};
+
+TEST_F(LiveSession, ReadySaysModelAndVoiceAfterASetupWithEveryToolAndTheKeyOnlyInTheHeader) {
+  start();
+  ASSERT_TRUE(page->wait_for("ready"));
+  EXPECT_EQ(page->out().at(0).data, R"({"type":"ready","model":"gemini-3.8-live","voice":"Kore"})");
+  json setup = message(0, "setup")["setup"];
+  EXPECT_EQ(setup["model"], "models/gemini-3.8-live");
+  EXPECT_EQ(setup["generationConfig"]["speechConfig"]["voiceConfig"]["prebuiltVoiceConfig"]["voiceName"], "Kore");
+  EXPECT_EQ(setup["tools"][0]["functionDeclarations"].size(), 78u);
+  EXPECT_EQ(setup["sessionResumption"], json::object());
+  EXPECT_TRUE(setup.contains("contextWindowCompression"));
+  EXPECT_TRUE(text::startswith(setup["systemInstruction"]["parts"][0]["text"].get<std::string>(), "You are VANTORIX"));
+  auto conn = fake.connections().at(0);
+  EXPECT_EQ(conn.header("x-goog-api-key"), KEY);
+  EXPECT_EQ(conn.target, "/ws/live");
+  finish();
+  for (const auto& o : page->out()) EXPECT_FALSE(text::contains(o.data, KEY));
+}
+
+TEST_F(LiveSession, AQuotaRefusalIsOneAttemptAndTheQuotaFallback) {
+  ScopedEnv traced{"VANTORIX_TEST", std::nullopt};
+  fake.push({.setup = LiveScript::refuse, .refuse_code = 1011, .refuse_reason = "RESOURCE_EXHAUSTED"});
+  start();
+  ASSERT_TRUE(page->wait_for("fallback"));
+  finish();
+  EXPECT_EQ(fake.count(), 1u);
+  EXPECT_EQ(page->kinds(), std::vector<std::string>{"fallback"});
+  EXPECT_EQ(page->of_type("fallback")[0]["why"], "Live voice is out of free quota for now -- tap WORK to continue.");
+  std::ifstream in(paths::data("trace.log"));
+  std::stringstream log;
+  log << in.rdbuf();
+  EXPECT_TRUE(text::contains(log.str(), "### LIVE: connect gemini-3.8-live (resume=True) failed: "
+                                         "LiveClosed(1011, 'RESOURCE_EXHAUSTED')"))
+      << log.str();
+  EXPECT_TRUE(text::contains(log.str(), "### LIVE: fallback: LiveClosed(1011, 'RESOURCE_EXHAUSTED')"));
+  EXPECT_FALSE(text::contains(log.str(), KEY));
+}
+
+TEST_F(LiveSession, ARefusedKeyHeaderIsTriedOnceMoreAsAQueryParameterAndThatFormIsKept) {
+  LiveScript first{.refuse_header_key = true};
+  first.steps = {LiveStep::message(FakeLive::resumption("h1")), LiveStep::closing(1011, "internal error")};
+  fake.push(first);
+  fake.push(first);  // the reconnect
+  start();
+  ASSERT_TRUE(fake.wait([](const auto& c) { return c.size() >= 3 && c[2].messages("setup").size() == 1; }));
+  auto conns = fake.connections();
+  EXPECT_TRUE(conns[0].header("x-goog-api-key"));
+  EXPECT_EQ(conns[1].target, std::string("/ws/live?key=") + KEY);
+  EXPECT_FALSE(conns[1].header("x-goog-api-key"));
+  EXPECT_EQ(conns[2].target, std::string("/ws/live?key=") + KEY);
+  EXPECT_EQ(message(2, "setup")["setup"]["sessionResumption"]["handle"], "h1");
+  finish();
+  for (const auto& o : page->out()) EXPECT_FALSE(text::contains(o.data, KEY));
+}
+
+TEST_F(LiveSession, OneTurnReachesThePageInOrderAndTheWorkHistory) {
+  std::vector<std::pair<std::string, std::string>> remembered;
+  std::mutex mu;
+  live::set_hooks(nullptr, [&](const std::string& said, const std::string& reply) {
+    std::lock_guard<std::mutex> g(mu);
+    remembered.emplace_back(said, reply);
+  });
+  std::string pcm_in("\x01\x00\xff\x7f", 4), pcm_out(960, '\x05');
+  LiveScript s;
+  s.steps = {LiveStep::wait("realtimeInput"),
+             LiveStep::message(FakeLive::heard("kya ")),
+             LiveStep::message(FakeLive::heard("haal hai")),
+             LiveStep::message(FakeLive::audio(pcm_out)),
+             LiveStep::message(FakeLive::said("Sab ")),
+             LiveStep::message(FakeLive::said("theek.")),
+             LiveStep::message(FakeLive::turn_complete())};
+  s.binary_frames = true;  // the service may send its JSON in binary frames
+  fake.push(s);
+  start();
+  ASSERT_TRUE(page->wait_for("ready"));
+  page->push_binary("");
+  page->push_binary(pcm_in);
+  ASSERT_TRUE(page->wait_for("turn_end"));
+  EXPECT_EQ(page->kinds(), (std::vector<std::string>{"ready", "heard", "<audio>", "said", "turn_end"}));
+  auto out = page->out();
+  EXPECT_EQ(json::parse(out[1].data), json::parse(R"({"type":"heard","text":"kya haal hai"})"));
+  EXPECT_EQ(out[2].data, pcm_out);
+  EXPECT_EQ(json::parse(out[3].data), json::parse(R"({"type":"said","text":"Sab theek."})"));
+  auto audio = fake.connections()[0].messages("realtimeInput");
+  ASSERT_EQ(audio.size(), 1u);  // the empty frame sent nothing
+  EXPECT_EQ(audio[0]["realtimeInput"]["audio"]["mimeType"], "audio/pcm;rate=16000");
+  EXPECT_EQ(base64::decode(audio[0]["realtimeInput"]["audio"]["data"].get<std::string>()), pcm_in);
+  std::lock_guard<std::mutex> g(mu);
+  EXPECT_EQ(remembered, (std::vector<std::pair<std::string, std::string>>{{"kya haal hai", "Sab theek."}}));
+}
+
+TEST_F(LiveSession, HushMutesTheRestOfTheAnswerButNotItsTranscript) {
+  LiveScript s;
+  s.steps = {LiveStep::wait("clientContent"), LiveStep::message(FakeLive::audio("AAAA")),
+             LiveStep::message(FakeLive::said("Hello.")), LiveStep::message(FakeLive::turn_complete()),
+             LiveStep::message(FakeLive::audio("BBBB"))};
+  fake.push(s);
+  start();
+  ASSERT_TRUE(page->wait_for("ready"));
+  page->push_text({{"type", "hush"}});
+  page->push_text({{"type", "text"}, {"text", "  hello there  "}});
+  ASSERT_TRUE(page->wait_for("turn_end"));
+  ASSERT_TRUE(page->wait_frames(5));
+  finish();
+  EXPECT_EQ(page->kinds(), (std::vector<std::string>{"ready", "heard", "said", "turn_end", "<audio>"}));
+  EXPECT_EQ(turns(0), std::vector<std::string>{"hello there"});
+}
+
+class LiveTools : public LiveSession {
+ protected:
+  void call(const std::string& name, const json& args, LiveScript s = {}) {
+    s.steps.insert(s.steps.begin(),
+                   LiveStep::message(FakeLive::tool_call(json::array({{{"id", "c1"}, {"name", name}, {"args", args}}}))));
+    fake.push(s);
+    start();
+    ASSERT_TRUE(page->wait_for("ready"));
+  }
+  std::string response(size_t i = 0) {
+    fake.wait([&](const auto& c) { return !c.empty() && c[0].messages("toolResponse").size() > i; });
+    json r = message(0, "toolResponse", i);
+    return r.is_null() ? "" : r["toolResponse"]["functionResponses"][0]["response"]["result"].get<std::string>();
+  }
+};
+
+TEST_F(LiveTools, AMessageWaitsForAYesAndRunsOnceWhenItComes) {
+  int runs = 0;
+  agent::TOOLS.bind("whatsapp_message", [&](const json&) {
+    ++runs;
+    return std::string("Message sent to Papa, sir.");
+  });
+  call("whatsapp_message", {{"to", "Papa"}, {"message", "main late hoon"}});
+  EXPECT_TRUE(text::startswith(response(), "NOT DONE YET -- "));
+  ASSERT_TRUE(page->wait_for("confirm"));
+  EXPECT_EQ(page->of_type("confirm")[0],
+            json::parse(R"({"type":"confirm","name":"whatsapp_message","args":{"to":"Papa","message":"main late hoon"}})"));
+  EXPECT_EQ(runs, 0);
+  page->push_text({{"type", "text"}, {"text", "haan bhej do"}});
+  page->push_text({{"type", "text"}, {"text", "haan"}});  // a second yes finds nothing waiting
+  ASSERT_TRUE(fake.wait_message(0, "clientContent", "He said yes."));
+  ASSERT_TRUE(fake.wait([](const auto& c) { return !c.empty() && c[0].messages("clientContent").size() >= 3; }));
+  finish();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(turns(0), (std::vector<std::string>{
+                          "[SYSTEM, not the user] He said yes. Result: Message sent to Papa, sir.. Tell him exactly this "
+                          "in one short line.",
+                          "haan bhej do", "haan"}));
+  EXPECT_EQ(page->of_type("tool")[0]["result"], "Message sent to Papa, sir.");
+}
+
+TEST_F(LiveTools, ANoCancelsAndNothingRuns) {
+  int runs = 0;
+  agent::TOOLS.bind("whatsapp_message", [&](const json&) {
+    ++runs;
+    return std::string("sent");
+  });
+  call("whatsapp_message", {{"to", "Papa"}, {"message", "main late hoon"}});
+  ASSERT_TRUE(page->wait_for("confirm"));
+  page->push_text({{"type", "text"}, {"text", "do not send"}});
+  ASSERT_TRUE(page->wait_for("tool"));
+  EXPECT_EQ(page->of_type("tool")[0]["result"], "Cancelled -- nothing was sent.");
+  ASSERT_TRUE(fake.wait_message(0, "clientContent", "He said no."));
+  finish();
+  EXPECT_EQ(runs, 0);
+}
+
+TEST_F(LiveTools, ASlowToolStartsInTheBackgroundAndItsResultComesAsANote) {
+  HeldTool vision;
+  vision.result = "Notepad is open.";
+  agent::TOOLS.bind("vision_task", vision.fn());
+  call("vision_task", {{"goal", "open notepad"}});
+  EXPECT_EQ(response(),
+            "STARTED -- this takes a while and runs in the background. Tell him in a few words that you are on it; "
+            "never say it is done until the [SYSTEM] Result line arrives.");
+  ASSERT_TRUE(vision.wait_called());
+  ASSERT_TRUE(page->wait_for("work", 2));
+  EXPECT_EQ(page->of_type("work")[1]["on"], true);  // still running after the message
+  vision.release();
+  ASSERT_TRUE(fake.wait_message(0, "clientContent", "Result of vision_task"));
+  finish();
+  EXPECT_EQ(page->of_type("tool").at(0), json::parse(R"({"type":"tool","name":"vision_task","result":"Notepad is open."})"));
+  EXPECT_EQ(page->of_type("work").back()["on"], false);
+  EXPECT_EQ(turns(0), std::vector<std::string>{"[SYSTEM, not the user] Result of vision_task: Notepad is open.. Tell "
+                                               "him truthfully in one short line."});
+}
+
+TEST_F(LiveTools, AnInlineRunPastItsBudgetGoesOnAndPingsAreAnsweredMeanwhile) {
+  live::INLINE_BUDGET = 0.3;
+  HeldTool web;
+  web.result = "Gold is at 7,000 rupees a gram.";
+  agent::TOOLS.bind("web_answer", web.fn());
+  LiveScript s;
+  s.steps = {LiveStep{LiveStep::ping}};
+  call("web_answer", {{"question", "gold rate"}}, s);
+  ASSERT_TRUE(web.wait_called());
+  // The tool still holds the model relay: the client's own reader answers the ping.
+  ASSERT_TRUE(fake.wait([](const auto& c) { return !c.empty() && c[0].pongs >= 1; }));
+  EXPECT_TRUE(text::startswith(response(), "STARTED -- this is taking a while"));
+  web.release();
+  ASSERT_TRUE(fake.wait_message(0, "clientContent", "Result of web_answer: Gold is at 7,000 rupees a gram."));
+  finish();
+  EXPECT_EQ(page->of_type("tool").size(), 1u);
+}
+
+TEST_F(LiveTools, AFinalResultAnswersTheSameCallAgainWithinAMinute) {
+  int runs = 0;
+  agent::TOOLS.bind("web_answer", [&](const json&) { return "It is sunny. (" + std::to_string(++runs) + ")"; });
+  json c = {{"id", "a"}, {"name", "web_answer"}, {"args", {{"question", "weather"}}}};
+  LiveScript s;
+  s.steps = {LiveStep::message(FakeLive::tool_call(json::array({c, c, {{"id", "b"}, {"name", "no_such_tool"}}})))};
+  fake.push(s);
+  start();
+  ASSERT_TRUE(fake.wait([](const auto& c) { return !c.empty() && c[0].messages("toolResponse").size() == 1; }));
+  finish();
+  json r = message(0, "toolResponse")["toolResponse"]["functionResponses"];
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], json::parse(R"j({"id":"a","name":"web_answer","response":{"result":"It is sunny. (1)"}})j"));
+  EXPECT_EQ(r[1]["response"]["result"], "Already done a moment ago: It is sunny. (1)");
+  EXPECT_EQ(r[2]["response"]["result"], "Unknown tool no_such_tool.");
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(LiveSession, AResumableConnectionIsResumedThreeTimesThenTheFourthShortOneFallsBack) {
+  for (int i = 0; i < 4; ++i) {
+    LiveScript s;
+    s.steps = {LiveStep::message(FakeLive::resumption("h" + std::to_string(i))), LiveStep::closing(1011, "Internal error")};
+    fake.push(s);
+  }
+  start();
+  ASSERT_TRUE(page->wait_for("fallback"));
+  finish();
+  EXPECT_EQ(fake.count(), 4u);
+  EXPECT_EQ(page->kinds(), (std::vector<std::string>{"ready", "ready", "ready", "ready", "fallback"}));
+  EXPECT_EQ(page->of_type("fallback")[0]["why"],
+            "Live voice stopped (LiveClosed(1011, 'Internal error')) -- tap WORK to continue.");
+  EXPECT_EQ(message(3, "setup")["setup"]["sessionResumption"]["handle"], "h2");
+}
+
+TEST_F(LiveSession, WithoutAHandleALostConnectionFallsBackAtOnce) {
+  LiveScript s;
+  s.steps = {LiveStep{LiveStep::drop}};
+  fake.push(s);
+  start();
+  ASSERT_TRUE(page->wait_for("fallback"));
+  finish();
+  EXPECT_EQ(fake.count(), 1u);
+  EXPECT_EQ(page->of_type("fallback")[0]["why"], "Could not reach Live voice (internet?) -- tap WORK to continue.");
+}
+
+TEST_F(LiveSession, ANewerPageEndsTheOlderOneSilently) {
+  start();
+  ASSERT_TRUE(page->wait_for("ready"));
+  auto second = std::make_shared<Page>();
+  start(second);
+  ASSERT_TRUE(second->wait_for("ready"));
+  ASSERT_TRUE(fake.wait([](const auto& c) { return c.size() == 2 && c[0].ended; }));
+  EXPECT_EQ(page->kinds(), std::vector<std::string>{"ready"});
+  second->push_text({{"type", "stop"}});
+  finish();
+  EXPECT_EQ(second->kinds(), std::vector<std::string>{"ready"});
+  EXPECT_EQ(fake.count(), 2u);
+}
+
+TEST_F(LiveSession, TheGreetingIsAskedForOnceWhenThePageAndTheSettingsWantIt) {
+  live::DEVICES_FN = [] { return 1; };
+  start({{"type", "start"}, {"intro", true}});
+  ASSERT_TRUE(fake.wait_message(0, "clientContent", "Vantorix is starting up."));
+  finish();
+  live::DEVICES_FN = nullptr;
+  auto t = turns(0);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_TRUE(text::startswith(t[0], "[SYSTEM, not the user] Vantorix is starting up. Say this startup intro exactly, "
+                                     "in your manner, then wait for him: Allow me to introduce myself."));
+  EXPECT_TRUE(text::contains(t[0], "Phone link, secured."));
+}
+
+}  // namespace
