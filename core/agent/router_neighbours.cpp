@@ -32,6 +32,15 @@ bool _no_browser(const Text&, const Text&) { throw std::runtime_error("PC contro
 bool _no_chrome(const Text&) { throw std::runtime_error("PC control is not connected"); }
 bool _no_app(const Text&) { return false; }
 
+std::optional<json> _no_write_request(const Text&) { return std::nullopt; }
+Text _no_note(const Text&, const Text&, const json&) { throw std::runtime_error("notes are not connected"); }
+Text _no_name(const Text&) { return ""; }
+Text _not_ready3(const Text&, const Text&, const Text&) { return std::string(NOT_READY); }
+bool _not_in_use() { return false; }
+namespace learned {
+std::pair<bool, int> no_routine(const Text&, const json&, const json&) { return {false, 0}; }
+}  // namespace learned
+
 Text _device_pick(const json& dev_id) {
   std::string msg = devices()->select("phone", dev_id);
   double at = _after_phone_pick.get_num("at");

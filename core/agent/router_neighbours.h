@@ -9,6 +9,7 @@
 // and nothing claims success. The owner fills a hook from its registration entry:
 //     agent::_route_on_phone.set(my_phone_router);   // nullptr puts the stand-in back
 // PC control's browser openers fail (throw) until PC control fills them.
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -101,6 +102,70 @@ inline Hook<bool(const Text&)> open_in_chrome{_no_chrome};
 // Whether a name looks like an app of the PC.
 bool _no_app(const Text& name);
 inline Hook<bool(const Text&)> looks_like_app{_no_app};
+
+// ---- side skills: the smart-home module's reply to a device command (or to its own open lock
+// question), or no value
+namespace home {
+inline Hook<MaybeText(const Text&)> handle{_no_answer};
+}  // namespace home
+
+// ---- web research, web answers and document writing
+// {topic, words, lang} of a request to have a text written, or no value.
+std::optional<nlohmann::ordered_json> _no_write_request(const Text& text);
+inline Hook<std::optional<nlohmann::ordered_json>(const Text&)> _parse_write_request{_no_write_request};
+// Opens a link of the last web answer (or a search for its subject): the sentence, or no value.
+inline Hook<MaybeText(const Text&)> _open_link_command{_no_answer};
+// A web query made of the last web subject and a short follow-up, or no value.
+inline Hook<MaybeText(const Text&)> _web_followup{_no_answer};
+// (question, query): the web answer for a forced query.
+inline Hook<Text(const Text&, const Text&)> _web_answer_q{_not_ready2};
+// (question, answer, [[title, url], ...]): saves the answer as a note and shows it; the saved
+// file's path. Throws when it cannot, so no note is ever claimed.
+Text _no_note(const Text& question, const Text& answer, const nlohmann::ordered_json& sources);
+inline Hook<Text(const Text&, const Text&, const nlohmann::ordered_json&)> _web_note{_no_note};
+
+// ---- delegated tasks, screen answers and find-in-app
+// (kind, text) of a site-building request: kind "ask", "build" or "edit".
+inline Hook<TextPair(const Text&)> _site_command{_no_pair};
+// The name asked about in "is there a contact named ...", or no value.
+inline Hook<MaybeText(const Text&)> _contact_ask{_no_answer};
+// The app named after a place word, or no value.
+inline Hook<MaybeText(const Text&)> _find_app{_no_answer};
+// (what, app) of a request to find something inside an app.
+inline Hook<TextPair(const Text&)> _find_question{_no_pair};
+
+// ---- phone contacts, pending answers and calling
+// (who, goal) of a request to let the assistant hold a call.
+inline Hook<TextPair(const Text&)> _parse_ai_call{_no_pair};
+// The answer (lower case) to an open call confirmation: its sentence, or no value.
+inline Hook<MaybeText(const Text&)> _pending_call_answer{_no_answer};
+// The answer (lower case) to an open message confirmation: its sentence, or no value.
+inline Hook<MaybeText(const Text&)> _pending_msg_answer{_no_answer};
+// Another name said to a contact offer made on the phone: the sentence of what it did, or no value.
+inline Hook<MaybeText(const Text&)> _pending_other_name{_no_answer};
+// The contact name a message text really is, or "".
+Text _no_name(const Text& message);
+inline Hook<Text(const Text&)> _message_is_name{_no_name};
+
+// ---- phone messaging: (person, message, whole utterance) -> the sentence of sending it
+Text _not_ready3(const Text& a, const Text& b, const Text& c);
+inline Hook<Text(const Text&, const Text&, const Text&)> send_to{_not_ready3};
+
+// ---- app-control: whether a messaging app, or WhatsApp, is in use (false on any failure)
+bool _not_in_use();
+inline Hook<bool()> _in_chat_context{_not_in_use};
+inline Hook<bool()> _in_whatsapp_context{_not_in_use};
+
+// ---- learned routines
+// Runs a taught routine that matches the utterance: its sentence, or no value.
+inline Hook<MaybeText(const Text&)> _try_learned{_no_answer};
+namespace learned {
+// (routine, slot values, phone serial or null) -> (ok, steps done); (false, 0) for no routine.
+std::pair<bool, int> no_routine(const Text& name, const nlohmann::ordered_json& values,
+                                const nlohmann::ordered_json& serial);
+inline Hook<std::pair<bool, int>(const Text&, const nlohmann::ordered_json&, const nlohmann::ordered_json&)> play{
+    no_routine};
+}  // namespace learned
 
 // ---- the device pick: a phone picked from a numbered offer
 // Makes the device the phone target and runs the action parked by the which-phone question

@@ -11,6 +11,13 @@ std::string tool(std::string_view name, json args) { return agent::TOOLS.call(na
 
 size_t word_count(std::string_view s) { return text::split(s).size(); }
 
+bool starts_with_joiner(std::string_view s) {
+  std::vector<std::string> words = text::split(text::lower(s));
+  if (words.empty()) return false;
+  const std::string& w = words[0];
+  return w == "aur" || w == "and" || w == "or" || w == "evam";
+}
+
 Reply _fast_route_inner(const std::string& text) {
   Turn t;
   t.text = text;
@@ -34,17 +41,5 @@ Reply _fast_route_inner(const std::string& text) {
     if (Step s = rule(t)) return std::move(*s);
   return std::nullopt;
 }
-
-// Rule groups whose rules are not carried out yet: each lets the utterance pass.
-Step early_rules(Turn&) { return pass(); }
-Step persona_web_rules(Turn&) { return pass(); }
-Step answer_rules(Turn&) { return pass(); }
-Step vision_rules(Turn&) { return pass(); }
-Step routine_rules(Turn&) { return pass(); }
-Step contact_offer(Turn&) { return pass(); }
-Step send_rules(Turn&) { return pass(); }
-Step chat_call_rules(Turn&) { return pass(); }
-Step open_chat_rules(Turn&) { return pass(); }
-Step message_check(Turn&) { return pass(); }
 
 }  // namespace router

@@ -36,6 +36,9 @@ std::string tool(std::string_view name, json args = json::object());
 
 // Words of a text split at white space.
 size_t word_count(std::string_view s);
+// Whether a parsed recipient or message begins with a joining word (aur, and, or, evam): then
+// the words list several things ("whatsapp aur gmail check karo") and nobody is written to.
+bool starts_with_joiner(std::string_view s);
 
 // ---- the rule groups, in the order the rules run
 Step early_rules(Turn& t);         // focus, writing, voice, smart home, song stop, site builder, ...
@@ -90,5 +93,44 @@ const re::Pattern& PLAY_VERB_RE();
 const re::Pattern& NON_WORD_RE();
 const re::Pattern& FOLLOW_WORD_RE();
 const re::Pattern& LEADING_SEARCH_RE();
+const re::Pattern& STOP_SONG_RE();
+const re::Pattern& ANOTHER_SONG_RE();
+const re::Pattern& PAGE_Q_RE();
+const re::Pattern& PAGE_ASK_RE();
+const re::Pattern& FORGET_RE();
+const re::Pattern& NUM_CONFIRM_CMD_RE();
+const re::Pattern& VISION_CMD_RE();
+const re::Pattern& SCREEN_WORD_RE();
+const re::Pattern& CAPTURE_WORD_RE();
+const re::Pattern& LOOK_WORD_RE();
+const re::Pattern& DEVICE_WORD_RE();
+const re::Pattern& OTHER_OBJECT_RE();
+const re::Pattern& WHICH_WORD_RE();
+const re::Pattern& DEVICE_COUNT_RE();
+const re::Pattern& CONTACT_WORD_RE();
+const re::Pattern& CONTACT_COUNT_RE();
+const re::Pattern& PHONE_NAME_RE();
+const re::Pattern& AI_WORD_RE();
+const re::Pattern& REPLY_WORD_RE();
+const re::Pattern& AUTO_REPLY_RE();
+const re::Pattern& SAVE_NUM_RE();
+const re::Pattern& YES_SEND_RE();
+const re::Pattern& PLAIN_YES_RE();
+const re::Pattern& CHAT_CALL_RE();
+const re::Pattern& NOT_WORD_OR_SPACE_RE();
+const re::Pattern& CHAT_OPEN_VERB_RE();
+const re::Pattern& CHAT_NOUN_RE();
+const re::Pattern& READ_INTENT();
+const re::Pattern& CLEAR_WORD_RE();
+const re::Pattern& SEARCH_FOR_RE();
+const re::Pattern& SEARCH_FOR2_RE();
+const re::Pattern& EXCLUDED_CHAT_RE();
+const re::Pattern& CHAT_WORD_RE();
+const re::Pattern& CHECK_WORD_RE();
+const re::Pattern& MESSAGE_WORD_RE();
+const re::Pattern& CHECK_TAIL_RE();
+const re::Pattern& LEADING_FILLER_RE();
+const re::Pattern& LEFT_MESSAGE_RE();
+const re::Pattern& SERVICE_RE();
 
 }  // namespace router

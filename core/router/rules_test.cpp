@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/tables/vocab.h"
-#include "core/router/testing/fakes.h"
+#include "core/router/testing/table.h"
 #include "settings/config.h"
 #include "settings/paths.h"
 
@@ -18,34 +18,9 @@ using agent::json;
 using testing::Calls;
 using testing::RouterEnv;
 
-struct Row {
-  std::string say;
-  std::function<void(RouterEnv&)> before;  // the state before the turn (may be empty)
-  Calls acts;                              // what was called, queries and parsers left out
-  Reply reply;
-};
-
-void run(const std::vector<Row>& rows) {
-  for (const Row& r : rows) {
-    RouterEnv env;
-    if (r.before) r.before(env);
-    Reply got = env.say(r.say);
-    EXPECT_EQ(env.acts, r.acts) << "said: " << r.say;
-    EXPECT_EQ(got, r.reply) << "said: " << r.say;
-  }
-}
-
-// The phone holds the focus, with one phone.
-void phone_focus(RouterEnv& env) {
-  env.devices->phones({{"S1", "Bench 1"}});
-  env.devices->select("phone", "S1");
-}
-
-json rows(std::initializer_list<const char*> l) {
-  json a = json::array();
-  for (const char* s : l) a.push_back(s);
-  return a;
-}
+using testing::phone_focus;
+using testing::rows;
+using testing::run;
 
 const std::string NOTHING_DONE = "Okay, sir -- nothing done.";
 
@@ -59,14 +34,14 @@ TEST(RouterChoices, PickSayNoOrYesAndHandOverByKind) {
       // A number beyond the rows, or an offer that is too old, is not answered here.
       {"7", [](RouterEnv& e) { e.offer_rows("pcapp", rows({"A", "B"}), rows({"A", "B"})); }, {}, std::nullopt},
       {"2", [](RouterEnv& e) { e.offer_rows("pcapp", rows({"A", "B"}), rows({"A", "B"}), 180); }, {}, std::nullopt},
-      // A contact offer put after the numbered offer gets the number.
+      // A contact offer put after the numbered offer takes the number from it.
       {"2",
        [](RouterEnv& e) {
          e.offer_rows("pcapp", rows({"A", "B"}), rows({"A", "B"}), 20);
          agent::_pending_contact.update(json{{"options", rows({"Asha", "Amit"})}, {"at", e.clock - 5}});
        },
-       {},
-       std::nullopt},
+       {"contact_pick(choice=2)"},
+       "contact_pick done."},
       {"nahi", [](RouterEnv& e) { e.offer_rows("approw", rows({"Row"}), json::array({rows({"p", "Row"})})); }, {},
        NOTHING_DONE},
       {"nahi", [](RouterEnv& e) { e.offer_rows("site", rows({"Row"}), rows({"https://a.in"})); }, {}, std::nullopt},
@@ -175,10 +150,10 @@ TEST(RouterDeviceBranch, PhoneHandlersAndPcRules) {
        "Calling Mummy."},
       {"scroll up", [](RouterEnv& e) { e.answer("_scroll_direction", "up"); }, {"scroll_page(direction=up)"},
        "scroll_page done."},
-      {"what does scroll up do?", [](RouterEnv& e) { e.answer("_scroll_direction", "up"); }, {}, std::nullopt},
+      {"does scroll up do anything?", [](RouterEnv& e) { e.answer("_scroll_direction", "up"); }, {}, std::nullopt},
       {"chrome band karo", [](RouterEnv& e) { e.answer("_pc_close_target", "chrome"); }, {"close_app(name=chrome)"},
        "close_app done."},
-      {"music band karo", [](RouterEnv& e) { e.answer("_pc_close_target", "music"); }, {}, std::nullopt},
+      {"fan band karo", [](RouterEnv& e) { e.answer("_pc_close_target", "fan"); }, {}, std::nullopt},
       {"Mummy ko video call karo", [](RouterEnv& e) { e.answer("_parse_video_call", json::array({"Mummy", "video"})); },
        {"call_anyone(who=Mummy, kind=video)"}, "call_anyone done."},
   });
@@ -277,7 +252,7 @@ TEST_F(RouterDomains, SpokenDomainPhoneChoiceTabsAndDialogs) {
       {"phone badlo", nullptr, {"_route_on_phone(badlo)", "_phone_scroll_or_type(badlo, badlo)",
                                 "_phone_call_or_search(badlo, badlo)", "phone_choose()"},
        "phone_choose done."},
-      {"which device", nullptr, {"phone_choose()"}, "phone_choose done."},
+      {"device badlo", nullptr, {"phone_choose()"}, "phone_choose done."},
       {"mobile list", nullptr, {"_route_on_phone(list)", "_phone_scroll_or_type(list, list)",
                                 "_phone_call_or_search(list, list)", "phone_choose()"},
        "phone_choose done."},
@@ -297,7 +272,7 @@ TEST(RouterOpenApp, AppsSitesAndRepliesToTheOpenChat) {
       {"notepad kholo", nullptr, {"pc_open_app(app=notepad)"}, "pc_open_app done."},
       {"Vantorix, youtube kholo", nullptr, {"open_website(site=youtube)"}, "open_website done."},
       {"chrome kholo", nullptr, {"pc_open_app(app=chrome)"}, "pc_open_app done."},
-      {"message app kholo", nullptr, {}, std::nullopt},
+      {"search app kholo", nullptr, {}, std::nullopt},
       {"what happens when you open youtube", nullptr, {}, std::nullopt},
       {"reply karo: theek hai", nullptr, {"send_reply(text=theek hai)"}, "send_reply done."},
       {"Vantorix reply: OK Boss", nullptr, {"send_reply(text=OK Boss)"}, "send_reply done."},

@@ -40,6 +40,11 @@ inline const std::vector<std::string>& ROUTER_TOOLS() {
       "click_on_screen", "phone_type_text", "phone_press_key", "pc_press",     "open_website",   "phone_choose",
       "close_all_tabs", "close_dialog",  "phone_open_app",  "pc_open_app",    "send_reply",     "youtube_pick",
       "youtube_play",  "youtube_options", "phone_close_app", "phone_search",
+      "stop_music",    "write_document", "build_website",   "update_website", "contact_exists", "find_in_app",
+      "page_answer",   "ai_call",       "web_answer",      "pc_task",        "vision_task",    "see_screen",
+      "phone_inventory", "phone_count", "ai_reply",        "contact_pick",   "save_contact_number",
+      "send_to_open_chat", "whatsapp_call", "whatsapp_message", "whatsapp_clear_search", "open_chat_with",
+      "check_contact_messages", "check_messages",
   };
   return names;
 }
@@ -52,6 +57,7 @@ class RouterEnv {
   double clock = 1'000'000.0;
   std::shared_ptr<agent::testing::FakeDevices> devices = std::make_shared<agent::testing::FakeDevices>();
   std::shared_ptr<agent::ChoicesInMemory> offer = std::make_shared<agent::ChoicesInMemory>();
+  std::shared_ptr<agent::BookInMemory> book = std::make_shared<agent::BookInMemory>();
 
   RouterEnv() {
     reset_records();
@@ -59,6 +65,7 @@ class RouterEnv {
     agent::SEND_WAIT = 0.0;
     agent::set_devices(devices);
     agent::set_choices(offer);
+    agent::set_contacts(book);
     for (const std::string& name : ROUTER_TOOLS())
       agent::TOOLS.bind(name, [this, name](const json& args) {
         std::string line = name + "(";
@@ -95,6 +102,38 @@ class RouterEnv {
     fake(agent::open_in_browser, "open_in_browser");
     fake(agent::open_in_chrome, "open_in_chrome");
     fake(agent::looks_like_app, "looks_like_app");
+    fake(agent::_voices_handle, "_voices_handle");
+    fake(agent::_persona_command, "_persona_command");
+    fake(agent::_lang_command, "_lang_command");
+    fake(agent::home::handle, "home.handle");
+    fake(agent::_parse_write_request, "_parse_write_request");
+    fake(agent::_open_link_command, "_open_link_command");
+    fake(agent::_web_followup, "_web_followup");
+    fake(agent::_web_question, "_web_question");
+    fake(agent::_web_answer_q, "_web_answer_q");
+    fake(agent::_web_note, "_web_note");
+    fake(agent::_site_command, "_site_command");
+    fake(agent::_contact_ask, "_contact_ask");
+    fake(agent::_find_app, "_find_app");
+    fake(agent::_find_question, "_find_question");
+    fake(agent::_parse_ai_call, "_parse_ai_call");
+    fake(agent::_pending_call_answer, "_pending_call_answer");
+    fake(agent::_pending_msg_answer, "_pending_msg_answer");
+    fake(agent::_pending_other_name, "_pending_other_name");
+    fake(agent::_message_is_name, "_message_is_name");
+    fake(agent::send_to, "send_to");
+    fake(agent::_in_chat_context, "_in_chat_context");
+    fake(agent::_in_whatsapp_context, "_in_whatsapp_context");
+    fake(agent::_try_learned, "_try_learned");
+    fake(agent::learned::play, "learned.play");
+    fake(agent::_phone_target, "_phone_target");
+    agent::set_phone_contacts([this](bool fresh) {
+      log(std::string("phone_contacts(") + (fresh ? "true" : "false") + ")", "phone_contacts");
+      std::vector<std::pair<std::string, std::string>> out;
+      for (const json& row : answer_for("phone_contacts", {fresh}))
+        if (row.is_array() && row.size() == 2) out.emplace_back(row[0].get<std::string>(), row[1].get<std::string>());
+      return out;
+    });
   }
 
   ~RouterEnv() {
@@ -123,8 +162,35 @@ class RouterEnv {
     agent::open_in_browser.set(nullptr);
     agent::open_in_chrome.set(nullptr);
     agent::looks_like_app.set(nullptr);
+    agent::_voices_handle.set(nullptr);
+    agent::_persona_command.set(nullptr);
+    agent::_lang_command.set(nullptr);
+    agent::home::handle.set(nullptr);
+    agent::_parse_write_request.set(nullptr);
+    agent::_open_link_command.set(nullptr);
+    agent::_web_followup.set(nullptr);
+    agent::_web_question.set(nullptr);
+    agent::_web_answer_q.set(nullptr);
+    agent::_web_note.set(nullptr);
+    agent::_site_command.set(nullptr);
+    agent::_contact_ask.set(nullptr);
+    agent::_find_app.set(nullptr);
+    agent::_find_question.set(nullptr);
+    agent::_parse_ai_call.set(nullptr);
+    agent::_pending_call_answer.set(nullptr);
+    agent::_pending_msg_answer.set(nullptr);
+    agent::_pending_other_name.set(nullptr);
+    agent::_message_is_name.set(nullptr);
+    agent::send_to.set(nullptr);
+    agent::_in_chat_context.set(nullptr);
+    agent::_in_whatsapp_context.set(nullptr);
+    agent::_try_learned.set(nullptr);
+    agent::learned::play.set(nullptr);
+    agent::_phone_target.set(nullptr);
+    agent::set_phone_contacts(nullptr);
     agent::set_devices(nullptr);
     agent::set_choices(nullptr);
+    agent::set_contacts(nullptr);
     agent::NOW_FN = nullptr;
     agent::SEND_WAIT = 1.0;
     reset_records();
@@ -175,10 +241,25 @@ class RouterEnv {
     static const std::set<std::string> quiet = {
         "vision_agent.pending", "vision_agent.pending_kind", "_all_gibberish",     "looks_like_app",
         "_front_site",          "_recent_site",              "_site_key",          "_parse_video_call",
-        "_parse_phone_search",  "_scroll_direction",         "_pc_close_target",
+        "_parse_phone_search",  "_scroll_direction",         "_pc_close_target",    "_parse_write_request",
+        "_web_followup",        "_web_question",             "_site_command",       "_contact_ask",
+        "_find_app",            "_find_question",            "_parse_ai_call",      "_message_is_name",
+        "_in_chat_context",     "_in_whatsapp_context",      "_phone_target",       "phone_contacts",
+    };
+    // Handlers asked on every turn count as acting only when they took the utterance.
+    static const std::set<std::string> quiet_unless_taken = {
+        "_voices_handle",      "_persona_command",    "_lang_command",       "home.handle",  "_open_link_command",
+        "_pending_call_answer", "_pending_msg_answer", "_pending_other_name", "_try_learned",
     };
     calls.push_back(line);
-    if (!quiet.count(name)) acts.push_back(line);
+    if (!quiet.count(name) && !quiet_unless_taken.count(name)) acts.push_back(line);
+  }
+  void taken(const std::string& line, const std::string& name, const json& out) {
+    static const std::set<std::string> handlers = {
+        "_voices_handle",      "_persona_command",    "_lang_command",       "home.handle",  "_open_link_command",
+        "_pending_call_answer", "_pending_msg_answer", "_pending_other_name", "_try_learned",
+    };
+    if (handlers.count(name) && out.is_string() && !out.get<std::string>().empty()) acts.push_back(line);
   }
 
   json answer_for(const std::string& name, const std::vector<json>& args) {
@@ -197,6 +278,7 @@ class RouterEnv {
       for (size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + show(args[i]);
       log(line + ")", name);
       json out = answer_for(name, args);
+      taken(line + ")", name, out);
       if constexpr (!std::is_void_v<R>) return convert<R>(out, name);
     });
   }
@@ -213,7 +295,22 @@ inline agent::MaybeText RouterEnv::convert<agent::MaybeText>(const json& out, co
 }
 template <>
 inline std::string RouterEnv::convert<std::string>(const json& out, const std::string& name) {
-  return out.is_string() ? out.get<std::string>() : name + " done.";
+  if (out.is_string()) return out.get<std::string>();
+  return name == "_message_is_name" ? "" : name + " done.";
+}
+template <>
+inline std::optional<json> RouterEnv::convert<std::optional<json>>(const json& out, const std::string&) {
+  if (out.is_null()) return std::nullopt;
+  return out;
+}
+template <>
+inline json RouterEnv::convert<json>(const json& out, const std::string&) {
+  return out;
+}
+template <>
+inline std::pair<bool, int> RouterEnv::convert<std::pair<bool, int>>(const json& out, const std::string&) {
+  if (out.is_array() && out.size() == 2) return {out[0].get<bool>(), out[1].get<int>()};
+  return {false, 0};
 }
 template <>
 inline agent::TextPair RouterEnv::convert<agent::TextPair>(const json& out, const std::string&) {
