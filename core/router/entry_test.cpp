@@ -171,5 +171,37 @@ TEST(RouterFrame, TheStandInsSendEverythingElseToTheModel) {
     EXPECT_EQ(env.say(said), std::nullopt) << said;
 }
 
+TEST(RouterEntry, AnUtteranceEverySlotDeclinesIsAskedAgain) {
+  RouterEnv env;
+  EXPECT_EQ(env.say("hmm"), std::string(UNCAUGHT));
+  EXPECT_FALSE(agent::_turn.get_bool("acted"));
+  // Each slot the rules reach was asked, in the rules' order, and nothing acted.
+  EXPECT_EQ(env.calls, (Calls{
+                           "vision_agent.pending()",
+                           "_parse_write_request(hmm)",
+                           "_voices_handle(hmm)",
+                           "home.handle(hmm)",
+                           "_site_command(hmm)",
+                           "_contact_ask(hmm)",
+                           "_find_question(hmm)",
+                           "_parse_ai_call(hmm)",
+                           "_persona_command(hmm)",
+                           "_lang_command(hmm)",
+                           "_open_link_command(hmm)",
+                           "_web_followup(hmm)",
+                           "_web_question(hmm)",
+                           "_pending_call_answer(hmm)",
+                           "_pending_msg_answer(hmm)",
+                           "vision_agent.pending()",
+                           "_try_learned(hmm)",
+                           "_parse_video_call(hmm)",
+                           "_parse_phone_search(hmm)",
+                           "_in_chat_context()",
+                           "_in_whatsapp_context()",
+                           "looks_like_app(hmm)",
+                       }));
+  EXPECT_TRUE(env.acts.empty()) << ::testing::PrintToString(env.acts);
+}
+
 }  // namespace
 }  // namespace router
