@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "base/base64.h"
 #include "base/testing/temp_dir.h"
 #include "base/text.h"
+#include "core/agent/loop_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/live/bridge.h"
 #include "core/live/live.h"
@@ -449,6 +451,170 @@ TEST_F(LiveSession, TheGreetingIsAskedForOnceWhenThePageAndTheSettingsWantIt) {
   EXPECT_TRUE(text::startswith(t[0], "[SYSTEM, not the user] Vantorix is starting up. Say this startup intro exactly, "
                                      "in your manner, then wait for him: Allow me to introduce myself."));
   EXPECT_TRUE(text::contains(t[0], "Phone link, secured."));
+}
+
+TEST_F(LiveTools, NoiseAndTheGuardRefuseBeforeAnythingRunsButReadOnlyToolsStillRun) {
+  int sent = 0;
+  agent::TOOLS.bind("whatsapp_message", [&](const json&) {
+    ++sent;
+    return std::string("sent");
+  });
+  agent::TOOLS.bind("web_answer", [](const json&) { return std::string("Sunny."); });
+  LiveScript s;
+  s.steps = {LiveStep::message(FakeLive::heard("ありがとう ございます")),
+             LiveStep::message(FakeLive::tool_call(json::array(
+                 {{{"id", "1"}, {"name", "whatsapp_message"}, {"args", {{"to", "Papa"}, {"message", "hi"}}}},
+                  {{"id", "2"}, {"name", "web_answer"}, {"args", {{"question", "weather"}}}},
+                  {{"id", "3"}, {"name", "pc_type"}, {"args", {{"text", "x"}}}}})))};
+  fake.push(s);
+  agent::_tool_blocked.set([](const std::string& name) {
+    return name == "pc_type" ? std::string("Phone mode is on, sir -- that is a PC action.") : std::string();
+  });
+  start();
+  ASSERT_TRUE(fake.wait([](const auto& c) { return !c.empty() && c[0].messages("toolResponse").size() == 1; }));
+  finish();
+  agent::_tool_blocked.set(nullptr);
+  json r = message(0, "toolResponse")["toolResponse"]["functionResponses"];
+  EXPECT_TRUE(text::startswith(r[0]["response"]["result"].get<std::string>(),
+                               "IGNORED -- what was heard ('ありがとう ございます') is not his language;"));
+  EXPECT_EQ(r[1]["response"]["result"], "Sunny.");
+  EXPECT_EQ(r[2]["response"]["result"], "Phone mode is on, sir -- that is a PC action.");
+  EXPECT_EQ(sent, 0);
+  EXPECT_TRUE(page->of_type("confirm").empty());
+}
+
+TEST_F(LiveTools, TheSameCallRepeatedAfterWordsThatNameTheActionRunsIt) {
+  int runs = 0;
+  agent::TOOLS.bind("whatsapp_message", [&](const json&) { return "Sent (" + std::to_string(++runs) + ")."; });
+  json c = {{"id", "1"}, {"name", "whatsapp_message"}, {"args", {{"to", "Papa"}, {"message", "hi"}}}};
+  LiveScript s;
+  s.steps = {LiveStep::wait("do it"), LiveStep::message(FakeLive::tool_call(json::array({c})))};
+  call("whatsapp_message", c["args"], s);
+  ASSERT_TRUE(page->wait_for("confirm"));
+  page->push_text({{"type", "text"}, {"text", "do it"}});  // neither yes nor no: only marks it heard
+  EXPECT_EQ(response(1), "Sent (1).");
+  finish();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(text::startswith(response(0), "NOT DONE YET -- "));
+}
+
+TEST_F(LiveTools, AYesLaterThanNinetySecondsRunsNothingAndSaysTheRequestExpired) {
+  struct Case {
+    double after;
+    int runs;
+  } cases[] = {{89.0, 1}, {90.5, 0}};
+  size_t conn = 0;
+  for (const auto& k : cases) {
+    std::atomic<double> clock{1000.0};
+    live::CLOCK_FN = [&] { return clock.load(); };
+    int runs = 0;
+    agent::TOOLS.bind("whatsapp_message", [&](const json&) {
+      ++runs;
+      return std::string("Sent.");
+    });
+    page = std::make_shared<Page>();
+    call("whatsapp_message", {{"to", "Papa"}, {"message", "hi"}});
+    ASSERT_TRUE(page->wait_for("confirm"));
+    clock = 1000.0 + k.after;
+    page->push_text({{"type", "text"}, {"text", "haan"}});
+    ASSERT_TRUE(fake.wait([&](const auto& c) {
+      return c.size() > conn && !c[conn].messages("clientContent").empty() &&
+             text::contains(c[conn].messages("clientContent").back().dump(), "\"haan\"");
+    }));
+    finish();
+    live::CLOCK_FN = nullptr;
+    EXPECT_EQ(runs, k.runs) << k.after;
+    std::vector<std::string> t = turns(conn);
+    ASSERT_EQ(t.size(), 2u) << k.after;
+    EXPECT_EQ(text::contains(t[0], "That request expired -- nothing was done."), k.runs == 0) << t[0];
+    EXPECT_EQ(page->of_type("heard").size(), 1u);
+    ++conn;
+  }
+}
+
+TEST_F(LiveTools, AfterAReconnectTheModelHearsWhatIsStillRunningAndGetsItsResult) {
+  live::CLOCK_FN = [] { return 5000.0; };
+  HeldTool vision;
+  vision.result = "Tapped it.";
+  agent::TOOLS.bind("vision_task", vision.fn());
+  LiveScript s;
+  s.steps = {LiveStep::message(FakeLive::resumption("h1")), LiveStep::wait("toolResponse"),
+             LiveStep::closing(1000, "")};
+  call("vision_task", {{"goal", "tap the red button"}}, s);
+  ASSERT_TRUE(vision.wait_called());
+  ASSERT_TRUE(fake.wait_message(1, "clientContent", "Connection resumed."));
+  vision.release();
+  ASSERT_TRUE(fake.wait_message(1, "clientContent", "Result of vision_task: Tapped it."));
+  finish();
+  live::CLOCK_FN = nullptr;
+  EXPECT_EQ(turns(1).at(0), "[SYSTEM, not the user] Connection resumed. Still running: vision_task (0 s). Do not say "
+                            "it is done until its [SYSTEM] Result line arrives.");
+  EXPECT_EQ(message(1, "setup")["setup"]["sessionResumption"]["handle"], "h1");
+  EXPECT_EQ(page->kinds().front(), "ready");
+  EXPECT_TRUE(page->of_type("fallback").empty());
+}
+
+class LiveModels : public LiveSession {
+ protected:
+  void models(const json& list) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << json{{"models", list}}.dump();
+  }
+  void TearDown() override {
+    LiveSession::TearDown();
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    live::ATTEMPT_LIMIT = std::chrono::milliseconds(15000);
+  }
+  std::filesystem::path file = paths::memory("live.json");
+};
+
+TEST_F(LiveModels, EachModelIsTriedWithResumptionThenWithoutInListOrder) {
+  models({"m1", "m2"});
+  fake.push({.setup = LiveScript::refuse, .refuse_code = 1008, .refuse_reason = "resumption not allowed"});
+  fake.push({.upgrade_status = 404});
+  start();
+  ASSERT_TRUE(page->wait_for("ready"));
+  finish();
+  auto conns = fake.connections();
+  ASSERT_EQ(conns.size(), 3u);
+  EXPECT_EQ(conns[0].messages("setup")[0]["setup"]["model"], "models/m1");
+  EXPECT_TRUE(conns[1].messages("setup").empty());  // refused at the upgrade
+  json third = conns[2].messages("setup")[0]["setup"];
+  EXPECT_EQ(third["model"], "models/m2");
+  EXPECT_TRUE(third.contains("sessionResumption"));
+  EXPECT_EQ(page->of_type("ready")[0]["model"], "m2");
+}
+
+TEST_F(LiveModels, AModelThatTakesOnlyThePlainSetupGetsNoResumption) {
+  models({"m1"});
+  fake.push({.setup = LiveScript::refuse, .refuse_code = 1007, .refuse_reason = "invalid argument"});
+  start();
+  ASSERT_TRUE(page->wait_for("ready"));
+  finish();
+  json second = message(1, "setup")["setup"];
+  EXPECT_FALSE(second.contains("sessionResumption"));
+  EXPECT_FALSE(second.contains("contextWindowCompression"));
+}
+
+TEST_F(LiveModels, NoModelOrASilentServiceEndsInTheFallback) {
+  models(json::array());
+  start();
+  ASSERT_TRUE(page->wait_for("fallback"));
+  finish();
+  EXPECT_EQ(fake.count(), 0u);
+  EXPECT_EQ(page->of_type("fallback")[0]["why"], "Live voice stopped (RuntimeError('no live model')) -- tap WORK to continue.");
+
+  models({"m1"});
+  live::ATTEMPT_LIMIT = std::chrono::milliseconds(300);
+  fake.push({.setup = LiveScript::silent});
+  fake.push({.setup = LiveScript::silent});
+  page = std::make_shared<Page>();
+  start();
+  ASSERT_TRUE(page->wait_for("fallback"));
+  finish();
+  EXPECT_EQ(fake.count(), 2u);
+  EXPECT_EQ(page->of_type("fallback")[0]["why"], "Could not reach Live voice (internet?) -- tap WORK to continue.");
 }
 
 }  // namespace
