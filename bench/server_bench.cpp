@@ -1,8 +1,11 @@
 // The server's own time per request on loopback: a guarded JSON route with a trivial handler on
 // the worker pool, hit by 16 keep-alive clients at once. Prints requests per second and the
-// latency percentiles (goal: p99 under 1 ms).
-//   server_bench [requests per client, default 5000] [clients, default 16] [loop]
-// With "loop" the handler runs on the event loop instead of the pool (the hand-off's cost).
+// latency percentiles of each run, then the medians over the runs (goal: p99 under 1 ms).
+//   server_bench [requests per client, default 5000] [clients, default 16] [pool|loop] [quiet|busy]
+//                [runs, default 5]
+// With "loop" the handler runs on the event loop instead of the pool (the hand-off's cost). With
+// "busy" every core is held by a busy loop at a lower priority (nice 10) meanwhile, as the user's
+// own programs would hold them.
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -11,9 +14,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "base/process.h"
 #include "tests/testing/test_server.h"
 
 namespace beast = boost::beast;
@@ -60,10 +66,37 @@ double pct(const std::vector<double>& sorted, double p) {
 
 }  // namespace
 
+// Busy loops at nice 10, one per core, until the object goes.
+class BusyCores {
+ public:
+  BusyCores() {
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i)
+      if (auto pid = process::start_detached({"nice", "-n", "10", "sh", "-c", "while :; do :; done"}))
+        pids_.push_back(*pid);
+  }
+  ~BusyCores() {
+    std::vector<std::string> kill{"kill"};
+    for (int pid : pids_) kill.push_back(std::to_string(pid));
+    if (pids_.size()) process::run(kill);
+  }
+  std::size_t size() const { return pids_.size(); }
+
+ private:
+  std::vector<int> pids_;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 int main(int argc, char** argv) {
   int per_client = argc > 1 ? std::atoi(argv[1]) : 5000;
   int clients = argc > 2 ? std::atoi(argv[2]) : 16;
   bool on_pool = !(argc > 3 && std::string(argv[3]) == "loop");
+  bool busy = argc > 4 && std::string(argv[4]) == "busy";
+  int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
   setenv("VANTORIX_TEST", "1", 1);
 
   e2e::testing::TestServer::Options o;
@@ -75,22 +108,33 @@ int main(int argc, char** argv) {
     }, {.pool = on_pool, .model = &Ping, .name = "ping"});
   };
   e2e::testing::TestServer srv(o);
-
   client(srv.port(), srv.cookie(), 200);  // warm-up
-  std::vector<std::vector<double>> parts(clients);
-  std::vector<std::thread> threads;
-  auto t0 = Clock::now();
-  for (int c = 0; c < clients; ++c)
-    threads.emplace_back([&, c] { parts[c] = client(srv.port(), srv.cookie(), per_client); });
-  for (auto& t : threads) t.join();
-  double secs = std::chrono::duration<double>(Clock::now() - t0).count();
 
-  std::vector<double> all;
-  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  std::sort(all.begin(), all.end());
-  std::printf("server guarded JSON route (%s), %d clients x %d requests: %.0f requests/s, "
-              "p50 %.0f us, p90 %.0f us, p99 %.0f us, p99.9 %.0f us, max %.0f us\n",
-              on_pool ? "pool" : "loop", clients, per_client, static_cast<double>(all.size()) / secs, pct(all, 50),
-              pct(all, 90), pct(all, 99), pct(all, 99.9), all.back());
+  std::optional<BusyCores> hogs;
+  if (busy) hogs.emplace();
+  const char* where = on_pool ? "pool" : "loop";
+  std::vector<double> rates, p99s;
+  for (int run = 0; run < runs; ++run) {
+    std::vector<std::vector<double>> parts(clients);
+    std::vector<std::thread> threads;
+    auto t0 = Clock::now();
+    for (int c = 0; c < clients; ++c)
+      threads.emplace_back([&, c] { parts[c] = client(srv.port(), srv.cookie(), per_client); });
+    for (auto& t : threads) t.join();
+    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+
+    std::vector<double> all;
+    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    std::sort(all.begin(), all.end());
+    rates.push_back(static_cast<double>(all.size()) / secs);
+    p99s.push_back(pct(all, 99));
+    std::printf("server guarded JSON route (%s, %s), %d clients x %d requests: %.0f requests/s, "
+                "p50 %.0f us, p90 %.0f us, p99 %.0f us, p99.9 %.0f us, max %.0f us\n",
+                where, busy ? "busy" : "quiet", clients, per_client, rates.back(), pct(all, 50), pct(all, 90),
+                p99s.back(), pct(all, 99.9), all.back());
+  }
+  std::printf("median of %d runs (%s, %s%s): %.0f requests/s, p99 %.0f us\n", runs, where, busy ? "busy" : "quiet",
+              busy ? (", " + std::to_string(hogs->size()) + " busy loops at nice 10").c_str() : "", median(rates),
+              median(p99s));
   return 0;
 }

@@ -441,12 +441,13 @@ Response App::no_route(const Found& found) {
   return Response::json({{"detail", "Not Found"}}, 404);
 }
 
-Response App::run(const Route& route, Request& req) const {
+namespace {
+
+// Any failure of the route's own code as the route's answer.
+template <class F>
+auto answering(const App::Route& route, Request& req, F&& f) -> decltype(f()) {
   try {
-    if (route.type == Route::mount) return serve_file(route, req);
-    json errors = validate(route.options, req);
-    if (!errors.empty()) return Response::json({{"detail", errors}}, 422);
-    return route.handler(req);
+    return f();
   } catch (const BodyRefused& e) {
     print::tagged("server", req.method + " " + req.path + ": " + e.what(), 300);
     return Response::json({{"detail", e.what()}}, 400);
@@ -455,6 +456,32 @@ Response App::run(const Route& route, Request& req) const {
                                 print::redact(print::describe(e)), 300);
     return Response::text("Internal Server Error", 500);
   }
+}
+
+}  // namespace
+
+std::optional<Response> App::run_on_loop(const Route& route, Request& req) const {
+  return answering(route, req, [&]() -> std::optional<Response> {
+    if (route.type == Route::mount) return std::nullopt;
+    json errors = validate(route.options, req);
+    if (!errors.empty()) return Response::json({{"detail", errors}}, 422);
+    if (route.options.quick)
+      if (auto answer = route.options.quick(req)) return answer;
+    if (!route.options.pool) return route.handler(req);
+    return std::nullopt;
+  });
+}
+
+Response App::run_handler(const Route& route, Request& req) const {
+  return answering(route, req, [&]() -> Response {
+    if (route.type == Route::mount) return serve_file(route, req);
+    return route.handler(req);
+  });
+}
+
+Response App::run(const Route& route, Request& req) const {
+  if (auto answer = run_on_loop(route, req)) return std::move(*answer);
+  return run_handler(route, req);
 }
 
 Response App::handle(Request req) const {

@@ -19,8 +19,11 @@
 // for the rest of the path, slashes included, possibly empty. Handlers see the path
 // percent-decoded but never normalised ("." and ".." are left as sent).
 //
-// Threads: a handler runs on the worker pool (the default, for anything that may block) or,
-// with .pool = false, directly on the single event-loop thread, where it must never block.
+// Threads: each route says where its handler runs. On the worker pool (the default) for
+// anything that may block: the network, a child process, disk reads of any size, a lock that a
+// model call or a tool may hold. On the event loop (.pool = false) when it cannot block. A
+// route's quick answer (.quick) runs on the loop before a pool handler, for the cases that need
+// nothing that blocks. A body over 16 KiB is always read on the pool.
 #include <chrono>
 #include <stdexcept>
 #include <cstddef>
@@ -129,8 +132,12 @@ struct QueryParam {
 
 inline constexpr std::size_t JSON_BODY_LIMIT = 1 << 20;
 
+// The part of a pool handler that cannot block: an answer, or none to hand the request on.
+using QuickHandler = std::function<std::optional<Response>(const Request&)>;
+
 struct RouteOptions {
   bool pool = true;                        // run on the worker pool
+  QuickHandler quick = {};                 // tried on the event loop first
   const Model* model = nullptr;            // the declared JSON body, if any
   std::vector<QueryParam> query = {};      // typed query parameters
   std::size_t body_limit = JSON_BODY_LIMIT;  // larger bodies get 413
@@ -218,6 +225,10 @@ class App {
   const Route* find_websocket(std::string_view path) const;
   // Validates the declared inputs, then runs the handler; errors become 422 or 500 answers.
   Response run(const Route& route, Request& req) const;
+  // run() in two parts. The first, for the event loop: the checks, the quick answer and a loop
+  // handler; no value when the request is left to run_handler on the pool.
+  std::optional<Response> run_on_loop(const Route& route, Request& req) const;
+  Response run_handler(const Route& route, Request& req) const;
   // The answer for a request that found no route (404 or 405).
   static Response no_route(const Found& found);
   // The whole path for one request without a network: middleware, routing, handler.

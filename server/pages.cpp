@@ -53,7 +53,8 @@ void add_index_route(App& app, Context& ctx) {
 }
 
 void add_favicon_route(App& app, Context&) {
-  app.add("GET", "/favicon.ico", [](const Request&) { return Response::empty(204); }, {.name = "favicon"});
+  app.add("GET", "/favicon.ico", [](const Request&) { return Response::empty(204); },
+          {.pool = false, .name = "favicon"});
 }
 
 }  // namespace server

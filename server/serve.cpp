@@ -6,13 +6,16 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <future>
 #include <limits>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -38,133 +41,147 @@ constexpr std::size_t HEADER_LIMIT = 16 * 1024;
 // Longer than any address the page builds; a longer request line is refused with 414.
 constexpr std::size_t TARGET_LIMIT = 8 * 1024;
 constexpr std::size_t WS_MESSAGE_LIMIT = 16 * 1024 * 1024;
+// A body the loop may parse itself: well under a millisecond even in a debug build.
+constexpr std::size_t LOOP_BODY_LIMIT = 16 * 1024;
 
-// The worker pool for the pool handlers. A worker that runs out of work stays awake (spins)
-// while work keeps coming, and a spinning worker that takes a task wakes a sleeping one to spin
-// in its place: under a stream of requests the loop hands work over without a wake-up call of
-// its own (a futex call that costs the loop more than the rest of a small request).
+// The worker pool for the pool handlers. Threads start when work finds none free, up to a
+// maximum, and one that has had nothing to do for a while ends, so an idle program keeps few.
+// A task goes to a sleeping worker with one wake-up; nothing spins, so on a busy machine the
+// cores go to threads with work to do.
 class Workers {
  public:
-  explicit Workers(unsigned threads) {
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
-  }
+  explicit Workers(unsigned max_threads) : max_(max_threads ? max_threads : 1) {}
   ~Workers() { join(); }
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
   void post(std::function<void()> task) {
-    bool wake;
+    std::vector<std::thread> ended;
+    bool wake = false;
     {
       std::lock_guard<std::mutex> g(mu_);
       if (closing_) return;
       queue_.push_back(std::move(task));
-      pending_.store(queue_.size(), std::memory_order_release);
-      last_post_.store(now(), std::memory_order_relaxed);
-      wake = need_waker(0);
+      if (sleeping_ > waking_) {
+        ++waking_;
+        wake = true;
+      } else if (live_ < max_) {
+        ++live_;
+        threads_.emplace_back([this] { work(); });
+      }
+      ended.swap(ended_);
     }
     if (wake) cv_.notify_one();
+    for (auto& t : ended) t.join();
   }
 
-  // Runs what is queued, then ends the workers (safe to call twice).
+  // Runs what is queued, then ends the workers (safe to call twice, and from a worker).
   void join() {
-    {
-      std::lock_guard<std::mutex> g(mu_);
-      closing_ = true;
-    }
+    std::unique_lock<std::mutex> g(mu_);
+    closing_ = true;
     cv_.notify_all();
-    std::lock_guard<std::mutex> g(join_mu_);
-    for (auto& t : threads_)
-      if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+    const unsigned self = current_ == this ? 1 : 0;
+    gone_.wait(g, [&] { return live_ == self; });
+    std::vector<std::thread> all;
+    all.swap(ended_);
+    for (auto& t : threads_) all.push_back(std::move(t));
+    threads_.clear();
+    g.unlock();
+    for (auto& t : all) {
+      if (t.get_id() == std::this_thread::get_id()) t.detach();
+      else if (t.joinable()) t.join();
+    }
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
-  static constexpr Clock::rep SPIN_TICKS =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(100)).count();
-  static constexpr unsigned MAX_SPINNING = 2;
-
-  static Clock::rep now() { return Clock::now().time_since_epoch().count(); }
-
-  // A spinning worker gives its core to any thread that is ready to run.
-  static void relax() { std::this_thread::yield(); }
-
-  // Under mu_: whether to wake a sleeping worker (then counted as on its way) so that `waiting`
-  // tasks find a worker and one is left spinning.
-  bool need_waker(std::size_t waiting) {
-    if (spinning_ + waking_ > waiting || sleeping_ == waking_) return false;
-    ++waking_;
-    return true;
-  }
+  // How long a worker with nothing to do stays for the next task.
+  static constexpr std::chrono::seconds IDLE_END{30};
 
   void work() {
+    current_ = this;
     std::unique_lock<std::mutex> g(mu_);
     for (;;) {
       if (!queue_.empty()) {
         std::function<void()> task = std::move(queue_.front());
         queue_.pop_front();
-        pending_.store(queue_.size(), std::memory_order_release);
-        bool wake = need_waker(queue_.size());
         g.unlock();
-        if (wake) cv_.notify_one();
         task();
         task = nullptr;
         g.lock();
         continue;
       }
-      if (closing_) return;
-      if (spinning_ < MAX_SPINNING) {
-        ++spinning_;
-        g.unlock();
-        // Until the pool has had no work for a while.
-        for (unsigned i = 1; pending_.load(std::memory_order_acquire) == 0; ++i) {
-          relax();
-          if (i % 8 == 0 && now() - last_post_.load(std::memory_order_relaxed) >= SPIN_TICKS) break;
-        }
-        g.lock();
-        --spinning_;
-        if (!queue_.empty() || closing_) continue;
-      }
+      if (closing_) break;
       ++sleeping_;
-      cv_.wait(g, [this] { return !queue_.empty() || closing_ || waking_ > 0; });
+      bool woken = cv_.wait_for(g, IDLE_END, [this] { return waking_ > 0 || closing_; });
       --sleeping_;
       if (waking_ > 0) --waking_;
+      if (!woken && queue_.empty()) break;
     }
+    --live_;
+    // The thread's own handle goes to those that the next post() (or join()) joins.
+    for (auto it = threads_.begin(); it != threads_.end(); ++it)
+      if (it->get_id() == std::this_thread::get_id()) {
+        ended_.push_back(std::move(*it));
+        threads_.erase(it);
+        break;
+      }
+    gone_.notify_all();
   }
 
+  static thread_local Workers* current_;
+  const unsigned max_;
   std::mutex mu_;
   std::condition_variable cv_;
+  std::condition_variable gone_;
   std::deque<std::function<void()>> queue_;
-  std::atomic<std::size_t> pending_{0};
-  std::atomic<Clock::rep> last_post_{0};
-  unsigned spinning_ = 0;
+  unsigned live_ = 0;
   unsigned sleeping_ = 0;
   unsigned waking_ = 0;  // woken, not yet running
   bool closing_ = false;
-  std::mutex join_mu_;
-  std::vector<std::thread> threads_;
+  std::list<std::thread> threads_;
+  std::vector<std::thread> ended_;
 };
+
+thread_local Workers* Workers::current_ = nullptr;
+
+// A few loop threads when the machine has the cores: one is the limit for many small requests.
+unsigned loop_count(unsigned asked) {
+  if (asked) return asked;
+  unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores / 4, 1u, 3u);
+}
 
 }  // namespace
 
 struct Server::Impl {
   class Conn;
   class WsSession;
-  // The loop is one thread, so connections need no strands; the concrete executor spares the
-  // type-erased one on every operation.
+  // Each loop is one thread owning its connections, so they need no strands; the concrete
+  // executor spares the type-erased one on every operation.
   using Executor = net::io_context::executor_type;
   using Socket = net::basic_stream_socket<tcp, Executor>;
   using Timer = net::basic_waitable_timer<std::chrono::steady_clock, net::wait_traits<std::chrono::steady_clock>, Executor>;
+  using Acceptor = net::basic_socket_acceptor<tcp, Executor>;
+
+  struct Loop {
+    net::io_context ioc{1};
+    // Makes the loop's own descriptors now: later, a first connection would add them, or fail
+    // to when the process is out of descriptors.
+    Timer ready{ioc.get_executor()};
+    std::thread thread;
+  };
 
   const App& app;
   ServeOptions opts;
-  net::io_context ioc{1};
+  std::vector<std::unique_ptr<Loop>> loops;  // loop 0 also accepts
   std::optional<Workers> pool;
-  net::basic_socket_acceptor<tcp, Executor> acceptor{ioc.get_executor()};
-  // loop thread only: the wait after running out of descriptors, and whether it was logged
+  std::optional<Acceptor> acceptor;
+  // loop 0 only: the next loop to get a connection, the wait after running out of
+  // descriptors, and whether it was logged
+  std::size_t next_loop = 0;
   static constexpr std::chrono::milliseconds ACCEPT_RETRY{100};
-  Timer accept_retry{ioc.get_executor()};
+  std::optional<Timer> accept_retry;
   bool accept_starved = false;
-  std::thread loop;
   std::atomic<bool> started{false};
   std::atomic<bool> exiting{false};
   std::atomic<unsigned short> port{0};
@@ -178,14 +195,17 @@ struct Server::Impl {
   explicit Impl(const App& a) : app(a) {}
 
   void accept();
-  void close_all();
+  // On loop `i`: drops that loop's connections and sessions (and, on loop 0, stops accepting).
+  void close_loop(std::size_t i);
 };
 
 // ---- a WebSocket session: reads on the loop into an inbox, writes from a queue on the loop
 class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(Impl& srv, beast::tcp_stream&& stream, Request req)
-      : srv_(srv), ws_(std::move(stream)), req_(std::move(req)) {}
+  WsSession(Impl& srv, std::size_t loop, beast::tcp_stream&& stream, Request req)
+      : loop(loop), srv_(srv), ws_(std::move(stream)), req_(std::move(req)) {}
+
+  const std::size_t loop;  // the loop that owns the socket
 
   void accept(bhttp::request<bhttp::string_body> handshake, WsHandler handler) {
     ws_.read_message_max(WS_MESSAGE_LIMIT);
@@ -325,7 +345,10 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
 // ---- one HTTP connection, request after request
 class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
  public:
-  Conn(Impl& srv, Socket socket) : srv_(srv), socket_(std::move(socket)), timer_(socket_.get_executor()) {}
+  Conn(Impl& srv, std::size_t loop, Socket socket)
+      : loop(loop), srv_(srv), socket_(std::move(socket)), timer_(socket_.get_executor()) {}
+
+  const std::size_t loop;  // the loop that owns the socket
 
   void start() {
     // Synchronous sends (a worker's first try at an answer) must never block.
@@ -475,12 +498,17 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
 
   void too_large() { send(Response::json({{"detail", "Request Entity Too Large"}}, 413), true); }
 
+  // What may run on the loop does (the checks of a small body, a quick answer, a loop
+  // handler); the rest goes to the pool. A large body is read on the pool whatever the route.
   void dispatch() {
     expire_never();
-    if (!route_->options.pool) return send(srv_.app.run(*route_, req_), false);
+    const bool small = req_.body.size() <= LOOP_BODY_LIMIT;
+    if (small)
+      if (auto answer = srv_.app.run_on_loop(*route_, req_)) return send(std::move(*answer), false);
     auto self = shared_from_this();
-    srv_.pool->post([self] {
-      Response r = self->srv_.app.run(*self->route_, self->req_);
+    srv_.pool->post([self, small] {
+      const App& app = self->srv_.app;
+      Response r = small ? app.run_handler(*self->route_, self->req_) : app.run(*self->route_, self->req_);
       self->send_and_return(self->prepare_or_500(std::move(r), false));
     });
   }
@@ -594,7 +622,7 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     timer_.cancel();
     beast::error_code ec;
     socket_.non_blocking(false, ec);
-    auto ws = std::make_shared<WsSession>(srv_, beast::tcp_stream(tcp::socket(std::move(socket_))), std::move(req_));
+    auto ws = std::make_shared<WsSession>(srv_, loop, beast::tcp_stream(tcp::socket(std::move(socket_))), std::move(req_));
     {
       std::lock_guard<std::mutex> g(srv_.mu);
       srv_.sessions[ws.get()] = ws;
@@ -632,47 +660,65 @@ bool out_of_resources(const beast::error_code& ec) {
 }  // namespace
 
 void Server::Impl::accept() {
-  acceptor.async_accept([this](beast::error_code ec, Socket socket) {
-    if (!acceptor.is_open() || exiting.load()) return;
+  const std::size_t i = next_loop;
+  next_loop = (next_loop + 1) % loops.size();
+  acceptor->async_accept(loops[i]->ioc, [this, i](beast::error_code ec, Socket socket) {
+    if (!acceptor->is_open() || exiting.load()) return;
     if (ec && out_of_resources(ec)) {
       if (!accept_starved) print::tagged("server", "accept paused: " + ec.message() + "; retrying every 100 ms", 300);
       accept_starved = true;
-      accept_retry.expires_after(ACCEPT_RETRY);
-      accept_retry.async_wait([this](beast::error_code e) {
-        if (!e && acceptor.is_open() && !exiting.load()) accept();
+      accept_retry->expires_after(ACCEPT_RETRY);
+      accept_retry->async_wait([this](beast::error_code e) {
+        if (!e && acceptor->is_open() && !exiting.load()) accept();
       });
       return;
     }
     if (!ec) {
       accept_starved = false;
       socket.set_option(tcp::no_delay(true), ec);
-      auto c = std::make_shared<Conn>(*this, std::move(socket));
+      auto c = std::make_shared<Conn>(*this, i, std::move(socket));
       {
         std::lock_guard<std::mutex> g(mu);
         for (auto it = conns.begin(); it != conns.end();)
           it = it->second.expired() ? conns.erase(it) : std::next(it);
         conns[c.get()] = c;
       }
-      c->start();
+      // The connection starts on the loop that owns it.
+      if (i == 0) c->start();
+      else net::post(loops[i]->ioc, [c] { c->start(); });
     }
     accept();
   });
 }
 
-void Server::Impl::close_all() {
+void Server::Impl::close_loop(std::size_t i) {
   beast::error_code ec;
-  acceptor.close(ec);
-  accept_retry.cancel();
+  if (i == 0) {
+    acceptor->close(ec);
+    accept_retry->cancel();
+  }
   std::vector<std::shared_ptr<Conn>> cs;
   std::vector<std::shared_ptr<WsSession>> ws;
   {
     std::lock_guard<std::mutex> g(mu);
-    for (auto& [_, w] : conns)
-      if (auto c = w.lock()) cs.push_back(c);
-    for (auto& [_, w] : sessions)
-      if (auto s = w.lock()) ws.push_back(s);
-    conns.clear();
-    sessions.clear();
+    for (auto it = conns.begin(); it != conns.end();) {
+      auto c = it->second.lock();
+      if (c && c->loop != i) {
+        ++it;
+        continue;
+      }
+      if (c) cs.push_back(c);
+      it = conns.erase(it);
+    }
+    for (auto it = sessions.begin(); it != sessions.end();) {
+      auto s = it->second.lock();
+      if (s && s->loop != i) {
+        ++it;
+        continue;
+      }
+      if (s) ws.push_back(s);
+      it = sessions.erase(it);
+    }
   }
   for (auto& c : cs) c->abort();
   for (auto& s : ws) s->abort();
@@ -689,33 +735,39 @@ Server::~Server() { stop(); }
 
 void Server::start(const ServeOptions& options) {
   Impl& s = *impl_;
-  if (s.loop.joinable() || s.started.load()) throw std::logic_error("server already started");
+  if (!s.loops.empty() || s.started.load()) throw std::logic_error("server already started");
   s.opts = options;
+  const unsigned n = loop_count(options.loop_threads);
+  for (unsigned i = 0; i < n; ++i) s.loops.push_back(std::make_unique<Impl::Loop>());
+  net::io_context& first = s.loops.front()->ioc;
+  s.acceptor.emplace(first.get_executor());
+  s.accept_retry.emplace(first.get_executor());
   tcp::endpoint ep(net::ip::make_address(options.host), options.port);
-  s.acceptor.open(ep.protocol());
+  s.acceptor->open(ep.protocol());
   // A port left in TIME_WAIT by the previous copy's connections binds again; never reuse_port.
-  s.acceptor.set_option(net::socket_base::reuse_address(true));
-  s.acceptor.bind(ep);
-  s.acceptor.listen(net::socket_base::max_listen_connections);
-  s.port.store(s.acceptor.local_endpoint().port());
-  s.pool.emplace(options.pool_threads ? options.pool_threads : 1);
+  s.acceptor->set_option(net::socket_base::reuse_address(true));
+  s.acceptor->bind(ep);
+  s.acceptor->listen(net::socket_base::max_listen_connections);
+  s.port.store(s.acceptor->local_endpoint().port());
+  s.pool.emplace(options.pool_threads);
   s.accept();
-  std::promise<void> serving;
-  auto serving_f = serving.get_future();
-  net::post(s.ioc, [&s, &serving] {
-    s.started.store(true);
-    serving.set_value();
-  });
-  s.loop = std::thread([&s] {
-    auto guard = net::make_work_guard(s.ioc);
-    try {
-      s.ioc.run();
-    } catch (const std::exception& e) {
-      print::tagged("server", "event loop failed: " + print::describe(e), 300);
-    }
-    s.started.store(false);
-  });
-  serving_f.wait();
+  std::vector<std::future<void>> serving;
+  for (auto& loop : s.loops) {
+    auto ready = std::make_shared<std::promise<void>>();
+    serving.push_back(ready->get_future());
+    net::post(loop->ioc, [ready] { ready->set_value(); });
+    loop->thread = std::thread([&s, &ioc = loop->ioc] {
+      auto guard = net::make_work_guard(ioc);
+      try {
+        ioc.run();
+      } catch (const std::exception& e) {
+        print::tagged("server", "event loop failed: " + print::describe(e), 300);
+      }
+      s.started.store(false);
+    });
+  }
+  for (auto& f : serving) f.wait();
+  s.started.store(true);
 }
 
 bool Server::started() const { return impl_->started.load(); }
@@ -725,16 +777,19 @@ bool Server::exit_requested() const { return impl_->exiting.load(); }
 void Server::request_exit() {
   Impl& s = *impl_;
   if (s.exiting.exchange(true)) return;
-  if (!s.loop.joinable()) return;
-  net::post(s.ioc, [&s] {
-    s.close_all();
-    s.ioc.stop();
-  });
+  for (std::size_t i = 0; i < s.loops.size(); ++i) {
+    net::io_context& ioc = s.loops[i]->ioc;
+    net::post(ioc, [&s, &ioc, i] {
+      s.close_loop(i);
+      ioc.stop();
+    });
+  }
 }
 
 void Server::wait() {
   Impl& s = *impl_;
-  if (s.loop.joinable() && std::this_thread::get_id() != s.loop.get_id()) s.loop.join();
+  for (auto& loop : s.loops)
+    if (loop->thread.joinable() && std::this_thread::get_id() != loop->thread.get_id()) loop->thread.join();
   if (s.pool) s.pool->join();
   std::unique_lock<std::mutex> g(s.mu);
   s.ws_done.wait_for(g, std::chrono::seconds(5), [&s] { return s.ws_handlers == 0; });

@@ -1,9 +1,10 @@
 #pragma once
-// Serving an App over HTTP/1.1 and WebSocket on one address: one event-loop thread that reads
-// requests, runs the middleware and the loop handlers and writes answers, plus a worker pool
+// Serving an App over HTTP/1.1 and WebSocket on one address: a few event-loop threads, each
+// owning the connections it was given, that read requests, run the middleware, the checks of
+// small bodies, the quick answers and the loop handlers, and write answers; plus a worker pool
 // for the pool handlers (a worker also sends its handler's answer, as far as the socket takes it
-// at once); every WebSocket session gets a thread of its own. Workers that run out of work
-// spin for a moment before they sleep.
+// at once) that grows as work needs it and shrinks when idle. Every WebSocket session gets a
+// thread of its own. Nothing spins: an idle server uses no CPU.
 //
 //     server::Server http(app);
 //     http.start({.host = "127.0.0.1", .port = 47861});   // throws when it cannot listen
@@ -25,7 +26,8 @@ namespace server {
 struct ServeOptions {
   std::string host = "127.0.0.1";
   unsigned short port = 0;  // 0: a free port chosen by the system
-  unsigned pool_threads = 32;
+  unsigned pool_threads = 32;  // the most the pool grows to
+  unsigned loop_threads = 0;   // 0: one to three, by the machine's cores
   std::chrono::seconds idle_timeout{75};
 };
 

@@ -44,8 +44,14 @@ const server::App& app() {
   static const server::App a = [] {
     server::App app;
     for (std::size_t i = 0; i < models().size(); ++i)
-      app.add("POST", "/m/" + std::to_string(i), [](const server::Request& r) {
-        return server::Response::json({{"model", r.model}, {"args", r.args}});
+      app.add("POST", "/m/" + std::to_string(i), [i](const server::Request& r) {
+        // Checked here: a NaN from the query reaches the handler as a number but not through JSON.
+        bool kinds = r.model.size() == models()[i]->fields.size();
+        std::size_t k = 0;
+        for (auto it = r.model.begin(); kinds && it != r.model.end(); ++it, ++k)
+          kinds = it.key() == models()[i]->fields[k].name && of_kind(it.value(), models()[i]->fields[k].kind);
+        for (const auto& q : QUERY) kinds = kinds && of_kind(r.args[q.name], q.kind);
+        return server::Response::json({{"kinds", kinds}});
       }, {.model = models()[i], .query = QUERY});
     // A route that reads its body itself, as the page-state route does.
     app.add("POST", "/raw", [](const server::Request& r) {
@@ -86,15 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   check(res.status == 200);
-  // Exactly the declared fields, in their order, each of its kind.
-  const server::Model& m = *models()[pick];
-  const json& model = out["model"];
-  check(model.size() == m.fields.size());
-  std::size_t i = 0;
-  for (auto it = model.begin(); it != model.end(); ++it, ++i) {
-    check(it.key() == m.fields[i].name);
-    check(of_kind(it.value(), m.fields[i].kind));
-  }
-  for (const auto& q : QUERY) check(of_kind(out["args"][q.name], q.kind));
+  // Exactly the declared fields, in their order, each of its kind; query parameters of theirs.
+  check(out["kinds"] == true);
   return 0;
 }
