@@ -12,6 +12,7 @@
 #include "core/repair/wire.h"
 #include "core/router/wire.h"
 #include "core/screen/wire.h"
+#include "core/skills/app_control/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -30,6 +31,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"router", router::wire},
       {"repair", repair::wire},
       {"live", live::wire},
+      {"app_control", app_control::wire},
   };
   return list;
 }

@@ -43,6 +43,21 @@ TEST(NumberedChoices, WaitingTakeAndClear) {
   EXPECT_TRUE(c.pending().labels.empty());
 }
 
+TEST(NumberedChoices, OfferKeepsFiveAndSpeaksTheList) {
+  Clock clock;
+  ChoicesInMemory c;
+  json labels = json::array({"A", "B", "C", "D", "E", "F", "G"});
+  json data = json::array({"a", "b", "c", "d", "e", "f", "g"});
+  EXPECT_EQ(c.offer("phone", labels, data, "Which one?"),
+            "Which one? 1) A   2) B   3) C   4) D   5) E   -- say the number.");
+  ChoicePending p = c.pending();
+  EXPECT_EQ(p.kind, "phone");
+  EXPECT_EQ(p.labels.size(), 5u);
+  EXPECT_EQ(p.data, json::array({"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(p.at, clock.now);
+  EXPECT_EQ(c.take(5)->item, json("e"));
+}
+
 TEST(TargetDevice, LatestTurnThenThePhoneFocusTest) {
   Clock clock;
   testing::NeighbourGuard guard;

@@ -346,6 +346,24 @@ void ChoicesInMemory::set(ChoicePending p) {
 }
 void ChoicesInMemory::clear() { set(ChoicePending{}); }
 
+std::string ChoicesInMemory::offer(std::string kind, const json& labels, const json& data, std::string_view prompt) {
+  auto first5 = [](const json& v) {
+    json out = json::array();
+    if (v.is_array())
+      for (size_t i = 0; i < v.size() && i < 5; ++i) out.push_back(v[i]);
+    return out;
+  };
+  ChoicePending p{std::move(kind), first5(labels), first5(data), now_seconds()};
+  std::vector<std::string> items;
+  for (size_t i = 0; i < p.labels.size(); ++i) {
+    const json& l = p.labels[i];
+    items.push_back(std::to_string(i + 1) + ") " + (l.is_string() ? l.get<std::string>() : l.dump()));
+  }
+  std::string said = std::string(prompt) + " " + text::join(items, "   ") + "   -- say the number.";
+  set(std::move(p));
+  return said;
+}
+
 namespace {
 
 bool offer_waiting(const ChoicePending& p) {

@@ -159,6 +159,9 @@ class NumberedChoices {
   virtual std::optional<ChoiceTaken> take(const json& n) = 0;
   // Closes the offer: kind none, no labels, no data, at 0.
   virtual void clear() = 0;
+  // Replaces the offer with the first five labels and data items, offered now; returns the
+  // prompt, a blank and the "%d) %s" items joined by three blanks, then "   -- say the number.".
+  virtual std::string offer(std::string kind, const json& labels, const json& data, std::string_view prompt) = 0;
 };
 
 class ChoicesInMemory : public NumberedChoices {
@@ -167,6 +170,7 @@ class ChoicesInMemory : public NumberedChoices {
   bool waiting() override;
   std::optional<ChoiceTaken> take(const json& n) override;
   void clear() override;
+  std::string offer(std::string kind, const json& labels, const json& data, std::string_view prompt) override;
   void set(ChoicePending p);
 
  private:

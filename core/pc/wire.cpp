@@ -14,12 +14,6 @@ std::string arg(const json& args, const char* key) {
 }  // namespace
 
 void wire(wiring::Registry& r) {
-  r.tool("pc_scan", [](const json& a) { return scan(arg(a, "query")); });
-  r.tool("pc_type", [](const json& a) { return type_text(arg(a, "text")); });
-  r.tool("pc_press", [](const json& a) { return press(arg(a, "keys")); });
-  r.tool("pc_focus_window", [](const json& a) { return focus_app(arg(a, "name")); });
-  r.tool("pc_find_file", [](const json& a) { return find_file_tool(arg(a, "name")); });
-  r.tool("pc_delete_file", [](const json& a) { return delete_file(arg(a, "name")); });
   r.tool("close_tab", [](const json& a) { return close_tab(arg(a, "name")); });
   r.tool("close_all_tabs", [](const json& a) { return close_all_tabs(arg(a, "name")); });
   agent::_front_window_title.set([] { return front_window_title(); });

@@ -23,13 +23,13 @@ std::vector<Tool> tool_rows() {
   t.push_back({"open_website",
                {{"site", ParamKind::Text, std::nullopt}},
                "Open a website / online service in THIS PC's browser. 'site' is a friendly\n"
-               "    name like 'youtube', 'gmail', 'google', 'whatsapp', or a full URL. Use this for YouTube,\n"
-               "    Gmail, Google, WhatsApp Web and the like -- NOT open_pc_app."});
+               "    name like 'youtube', 'gmail', 'google', 'whatsapp', or a full URL. Use this for\n"
+               "    YouTube, Gmail, Google, WhatsApp Web, etc. -- NOT open_pc_app."});
   // 2
   t.push_back({"open_pc_app",
                {{"name", ParamKind::Text, std::nullopt}},
                "Open an app or file on THIS Windows PC. Examples: 'notepad', 'chrome',\n"
-               "    'calc', 'explorer'. This is for the computer, not the phones."});
+               "    'calc', 'explorer'. Use for the computer, not the phones."});
   // 3
   t.push_back({"pc_search_web",
                {{"query", ParamKind::Text, std::nullopt}},
@@ -53,38 +53,38 @@ std::vector<Tool> tool_rows() {
   t.push_back({"pc_scan",
                {{"query", ParamKind::Text, json("")}},
                "Scan THIS PC: how many apps are installed, processes running, drives. With\n"
-               "    a query it lists the installed apps that match it. Use to see what is on the computer."});
+               "    a query, list installed apps matching it. Use to see what's on the computer."});
   // 7
   t.push_back({"pc_list_apps",
                {{"filter", ParamKind::Text, json("")}},
                "List the NAMES of installed apps on this PC (optionally filtered). Use when\n"
-               "    the user asks 'kaunse app hain' or 'name the apps'.",
+               "    the user asks 'kaunse app hain' / 'name the apps'.",
                [](const json& a) -> std::string { return empty(a, "filter") ? std::string("No app found.") : "No app found for '" + arg(a, "filter") + "'."; }});
   // 8
   t.push_back({"pc_open_app",
                {{"app", ParamKind::Text, std::nullopt}},
                "Open ANY installed app on this PC by name (fuzzy): whatsapp, chrome, vs code,\n"
-               "    notepad, spotify, a game -- anything in the Start Menu. Prefer this over open_pc_app for\n"
-               "    real applications."});
+               "    notepad, spotify, a game -- anything in the Start Menu. Prefer this over\n"
+               "    open_pc_app for real applications."});
   // 9
   t.push_back({"pc_type",
                {{"text", ParamKind::Text, std::nullopt}},
                "Type text into the field that is ALREADY focused. Only use this right after\n"
-               "    opening an app that puts the cursor in the right place. Otherwise use type_into, so you\n"
-               "    never type blindly."});
+               "    you opened an app that puts the cursor in the right place; otherwise prefer\n"
+               "    type_into so you don't type blindly."});
   // 10
   t.push_back({"type_into",
                {{"where", ParamKind::Text, std::nullopt}, {"text", ParamKind::Text, std::nullopt}},
                "Type text into a SPECIFIC field by first looking at the screen and clicking\n"
-               "    the right box, then typing -- never blind. 'where' describes the box, e.g. 'the search box\n"
-               "    at top', 'the address bar'. Use for searching or typing into any app so the text lands in\n"
-               "    the right place."});
+               "    it (never blind). 'where' describes the box, e.g. 'the search box at top', 'the\n"
+               "    message box at the bottom', 'the address bar'. Use this for searching or typing\n"
+               "    into any app so the text lands in the right place."});
   // 11
   t.push_back({"pc_press",
                {{"keys", ParamKind::Text, std::nullopt}},
                "Press a key or combo on the PC: 'enter', 'esc', 'ctrl+c', 'ctrl+v',\n"
-               "    'alt+f4', 'win+d', 'ctrl+shift+esc'. Use to press buttons by keyboard, send, or close\n"
-               "    windows."});
+               "    'alt+f4', 'win+d', 'ctrl+shift+esc'. Use to click buttons via keyboard, send,\n"
+               "    close windows, etc."});
   // 12
   t.push_back({"pc_focus_window",
                {{"name", ParamKind::Text, std::nullopt}},
@@ -113,7 +113,7 @@ std::vector<Tool> tool_rows() {
   t.push_back({"whatsapp_clear_search",
                {},
                "Clear WhatsApp's search box (fast keyboard action, no vision guess). Use for\n"
-               "    'search saaf karo' or 'clear the search' when WhatsApp's search box holds leftover text."});
+               "    'search saaf karo' / 'clear the search' when WhatsApp's search has leftover text."});
   // 17
   t.push_back({"see_screen",
                {},
@@ -252,7 +252,7 @@ std::vector<Tool> tool_rows() {
   t.push_back({"phone_choose",
                {},
                "Ask WHICH connected phone to control, as a numbered list. With many phones\n"
-               "    on the bench a command like 'youtube kholo' is ambiguous until the phone is set.",
+               "    on the bench a command like 'youtube kholo' is ambiguous until this is set.",
                [](const json&) -> std::string { return "No phone is connected."; }});
   // 41
   t.push_back({"phone_target",
@@ -303,7 +303,7 @@ std::vector<Tool> tool_rows() {
   t.push_back({"phone_open_app",
                {{"app", ParamKind::Text, std::nullopt}, {"which", ParamKind::Text, json("")}},
                "Open an app on the phones. 'app' is a friendly name like 'youtube' or a\n"
-               "    package name. which='all' opens it on every phone, or a device serial picks one."});
+               "    package name. which='all' opens on every phone, or pass a device serial."});
   // 50
   t.push_back({"phone_type_text",
                {{"text", ParamKind::Text, std::nullopt}, {"which", ParamKind::Text, json("")}},
@@ -324,7 +324,7 @@ std::vector<Tool> tool_rows() {
   t.push_back({"phone_ad_watch",
                {{"on", ParamKind::Text, json("on")}, {"which", ParamKind::Text, json("")}},
                "Turn the PHONE ad-watcher on or off -- 'phone pe ad hatate raho' /\n"
-               "    'phone ka pehra hata do'. The watcher skips ads by itself while a video app is open."});
+               "    'phone ka pehra hata do'. It skips ads by itself while a video app is open."});
   // 54
   t.push_back({"call_anyone",
                {{"who", ParamKind::Text, std::nullopt}, {"kind", ParamKind::Text, json("")}},
@@ -342,7 +342,7 @@ std::vector<Tool> tool_rows() {
   t.push_back({"phone_list_apps",
                {{"filter", ParamKind::Text, json("")}},
                "What apps are actually installed on the PHONE. Use when the user asks\n"
-               "    'phone pe kaunse app hain'. It READS the phone; it does not guess."});
+               "    'phone pe kaunse app hain' -- this READS the phone, it does not guess."});
   // 57
   t.push_back({"phone_find_contact",
                {{"name", ParamKind::Text, std::nullopt}},
@@ -388,7 +388,7 @@ std::vector<Tool> tool_rows() {
   t.push_back({"phone_scroll",
                {{"direction", ParamKind::Text, json("down")}, {"which", ParamKind::Text, json("")}},
                "Scroll the PHONE screen -- 'scroll karo', 'scroll the screen', 'neeche\n"
-               "    karo', 'upar jao'. direction is 'down' (default) or 'up'."});
+               "    karo', 'upar jao'. direction = 'down' (default) or 'up'."});
   // 64
   t.push_back({"stop_music",
                {},

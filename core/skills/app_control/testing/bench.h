@@ -1,0 +1,144 @@
+#pragma once
+// A phone bench on the fake ADB tool and a fake desktop: phones by id with their bench reports,
+// the real device registry over them, a clock, recorded waits, and the least neighbours in place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/agent/app_neighbours.h"
+#include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/pc/testing/fake_pc.h"
+#include "core/phones/devices.h"
+#include "core/phones/neighbours.h"
+#include "core/phones/phones.h"
+#include "core/phones/shop.h"
+#include "core/skills/app_control/app_control.h"
+#include "tests/fakes/fake_adb.h"
+
+namespace app_control::testing {
+
+using Lines = std::vector<std::string>;
+
+// The neighbours as the registration entry leaves them when no owner has come.
+inline void install_least() {
+  agent::set_phone_packages(least::_phone_packages);
+  agent::_phone_app_pkg.set(least::_phone_app_pkg);
+  agent::_phone_app_missing.set(least::_phone_app_missing);
+  agent::_pkg_label.set(least::_pkg_label);
+  agent::_name_ratio.set(least::_name_ratio);
+  agent::_phones_named.set(least::_phones_named);
+  agent::whatsapp_clear_search.set(least::whatsapp_clear_search);
+  agent::ad_watch::start.set(least::watch_start);
+  agent::ad_watch::stop.set(least::watch_stop);
+  agent::_phone_target.set([](const std::string& w) { return _phone_target(w); });
+}
+
+class Bench : public pc::testing::PcTest {
+ protected:
+  void SetUp() override {
+    PcTest::SetUp();
+    phones::_reset_for_tests();
+    devices::_reset_for_tests();
+    phones::SLEEP_FN = [](double) {};
+    phones::NOW_FN = [this] { return clock; };
+    devices::NOW_FN = [this] { return clock; };
+    agent::NOW_FN = [this] { return clock; };
+    app_control::SLEEP_FN = [this](double s) { tool_waits.push_back(s); };
+    shop::REPORT_FN = [this](const std::string& id) {
+      auto it = reports.find(id);
+      if (it == reports.end()) throw std::runtime_error("no report for " + id);
+      return it->second;
+    };
+    phones::set_front_app([this](const std::string& serial) { return front_fn ? front_fn(serial) : std::string(); });
+    agent::set_devices(std::make_shared<devices::Registry>());
+    agent::set_choices(nullptr);
+    agent::set_target_dev([this] { return dev; });
+    install_least();
+    least::_reset_watch();
+    agent::_last_app.reset();
+    agent::_last_site.reset();
+    agent::_current.reset();
+    agent::_after_phone_pick.reset();
+    // Anything not scripted succeeds with no output.
+    auto rule = adb.dir() / "rules" / "9999";
+    std::filesystem::create_directories(rule);
+    std::ofstream(rule / "argv.json") << R"(["**"])";
+  }
+  void TearDown() override {
+    agent::set_target_dev(nullptr);
+    agent::set_devices(nullptr);
+    agent::set_choices(nullptr);
+    agent::_last_app.reset();
+    agent::_last_site.reset();
+    agent::_current.reset();
+    agent::_after_phone_pick.reset();
+    least::_reset_watch();
+    shop::REPORT_FN = nullptr;
+    phones::set_front_app(nullptr);
+    phones::SLEEP_FN = nullptr;
+    phones::NOW_FN = nullptr;
+    devices::NOW_FN = nullptr;
+    agent::NOW_FN = nullptr;
+    app_control::SLEEP_FN = nullptr;
+    devices::_reset_for_tests();
+    phones::_reset_for_tests();
+    PcTest::TearDown();
+  }
+
+  // Connected phones: (id, brand, model[, hardware serial: the id when not given]). The device
+  // registry's cached rows are left to expire.
+  void phones_on(const std::vector<std::vector<std::string>>& rows) {
+    clock += devices::TTL + 1;
+    std::vector<std::pair<std::string, std::string>> listing;
+    for (const auto& r : rows) {
+      listing.emplace_back(r[0], "device");
+      shop::BenchReport b;
+      b.serial = r[0];
+      b.hw_serial = r.size() > 3 ? r[3] : r[0];
+      b.brand = r.size() > 1 ? r[1] : "";
+      b.model = r.size() > 2 ? r[2] : "";
+      b.android = "13";
+      b.battery_pct = "87";
+      reports[r[0]] = b;
+      adb.on({"-s", r[0], "shell", "getprop", "ro.serialno"}, {b.hw_serial + "\n"});
+    }
+    adb.devices(listing);
+  }
+  // The launcher apps a phone lists.
+  void apps_on(const std::string& id, const std::vector<std::string>& pkgs) {
+    std::string out;
+    for (const auto& p : pkgs) out += p + "/.Main\n";
+    adb.on({"-s", id, "shell", "cmd", "package", "query-activities", "**"}, {out});
+  }
+  // The commands one phone got, without the device selection; the waking steps left out.
+  Lines sent_to(const std::string& id) const {
+    Lines out;
+    for (const auto& c : adb.calls()) {
+      if (c.argv.size() < 3 || c.argv[0] != "-s" || c.argv[1] != id) continue;
+      std::string l;
+      for (size_t i = 2; i < c.argv.size(); ++i) l += (l.empty() ? "" : " ") + c.argv[i];
+      if (l.rfind("shell dumpsys", 0) == 0 || l == "shell input keyevent 224" || l == "shell getprop ro.serialno")
+        continue;
+      out.push_back(l);
+    }
+    return out;
+  }
+  agent::ChoicePending offer() { return agent::choices()->pending(); }
+
+  fakes::FakeAdb adb;
+  std::map<std::string, shop::BenchReport> reports;
+  std::string dev = "pc";
+  double clock = 10000.0;
+  std::vector<double> tool_waits;
+  // The component in front on a phone ("pkg/activity"), by serial ("" for the default phone).
+  std::function<std::string(const std::string&)> front_fn;
+};
+
+}  // namespace app_control::testing

@@ -1,0 +1,80 @@
+#include "core/skills/app_control/wire.h"
+
+#include "core/agent/app_neighbours.h"
+#include "core/agent/loop_neighbours.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/pc/pc.h"
+#include "core/skills/app_control/app_control.h"
+
+namespace app_control {
+
+namespace {
+
+std::string arg(const json& args, const char* key) {
+  auto it = args.find(key);
+  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+template <class Sig, class Fn>
+void fill_if_empty(agent::Hook<Sig>& hook, Fn fn) {
+  if (!hook.filled()) hook.set(std::move(fn));
+}
+
+}  // namespace
+
+void wire(wiring::Registry& r) {
+  r.tool("phone_target", [](const json&) { return phone_target(); });
+  r.tool("phone_choose", [](const json&) { return phone_choose(); });
+  r.tool("use_phone", [](const json& a) { return use_phone(arg(a, "name")); });
+  r.tool("open_website", [](const json& a) { return open_website(arg(a, "site")); });
+  r.tool("pc_search_web", [](const json& a) { return pc_search_web(arg(a, "query")); });
+  r.tool("open_pc_app", [](const json& a) { return open_pc_app(arg(a, "name")); });
+  r.tool("pc_list_apps", [](const json& a) { return pc_list_apps(arg(a, "filter")); });
+  r.tool("pc_open_app", [](const json& a) { return pc_open_app(arg(a, "app")); });
+  r.tool("phone_open_app", [](const json& a) { return phone_open_app(arg(a, "app"), arg(a, "which")); });
+  r.tool("phone_list_apps", [](const json& a) { return phone_list_apps(arg(a, "filter")); });
+  r.tool("phone_close_app", [](const json& a) { return phone_close_app(arg(a, "app"), arg(a, "which")); });
+  r.tool("phone_ad_watch", [](const json& a) { return phone_ad_watch(arg(a, "on"), arg(a, "which")); });
+  r.tool("phone_count", [](const json&) { return phone_count(); });
+  r.tool("phone_inventory", [](const json&) { return phone_inventory(); });
+  r.tool("phone_scroll", [](const json& a) { return phone_scroll(arg(a, "direction"), arg(a, "which")); });
+  r.tool("phone_type_text", [](const json& a) { return phone_type_text(arg(a, "text"), arg(a, "which")); });
+  r.tool("phone_press_key", [](const json& a) { return phone_press_key(arg(a, "key"), arg(a, "which")); });
+  r.tool("type_into", [](const json& a) { return type_into(arg(a, "where"), arg(a, "text")); });
+  r.tool("whatsapp_clear_search", [](const json&) { return whatsapp_clear_search(); });
+  // The thin PC tools hand their one argument to PC control unchanged.
+  r.tool("pc_scan", [](const json& a) { return pc::scan(arg(a, "query")); });
+  r.tool("pc_type", [](const json& a) { return pc::type_text(arg(a, "text")); });
+  r.tool("pc_press", [](const json& a) { return pc::press(arg(a, "keys")); });
+  r.tool("pc_focus_window", [](const json& a) { return pc::focus_app(arg(a, "name")); });
+  r.tool("pc_find_file", [](const json& a) { return pc::find_file_tool(arg(a, "name")); });
+  r.tool("pc_delete_file", [](const json& a) { return pc::delete_file(arg(a, "name")); });
+
+  agent::_phone_target.set([](const std::string& which) { return _phone_target(which); });
+  agent::_site_key.set([](const std::string& name) -> agent::MaybeText {
+    std::string k = _site_key(name);
+    if (k.empty()) return std::nullopt;
+    return k;
+  });
+
+  // Nothing else reads the phone's package list yet.
+  agent::set_phone_packages(least::_phone_packages);
+  fill_if_empty(agent::_phone_app_pkg, least::_phone_app_pkg);
+  fill_if_empty(agent::_phone_app_missing, least::_phone_app_missing);
+  fill_if_empty(agent::_pkg_label, least::_pkg_label);
+  fill_if_empty(agent::_name_ratio, least::_name_ratio);
+  fill_if_empty(agent::_phones_named, least::_phones_named);
+  fill_if_empty(agent::whatsapp_clear_search, least::whatsapp_clear_search);
+  fill_if_empty(agent::ad_watch::start, least::watch_start);
+  fill_if_empty(agent::ad_watch::stop, least::watch_stop);
+
+  r.probe("core.agent", "_site_key", [](const std::vector<pyprint::Value>& a) {
+    return pyprint::Value(_site_key(a.empty() ? std::string() : a[0].s));
+  });
+  r.probe("core.agent", "_phone_site_for", [](const std::vector<pyprint::Value>& a) {
+    return pyprint::Value(_phone_site_for(a.empty() ? std::string() : a[0].s));
+  });
+}
+
+}  // namespace app_control
