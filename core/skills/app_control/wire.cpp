@@ -69,6 +69,10 @@ void wire(wiring::Registry& r) {
   fill_if_empty(agent::ad_watch::start, least::watch_start);
   fill_if_empty(agent::ad_watch::stop, least::watch_stop);
 
+  r.warm("app_control.patterns", [] {
+    (void)_site_key("a.example");
+    (void)least::_phones_named("the 2467 phone", json::array());
+  });
   r.probe("core.agent", "_site_key", [](const std::vector<pyprint::Value>& a) {
     return pyprint::Value(_site_key(a.empty() ? std::string() : a[0].s));
   });

@@ -63,6 +63,7 @@ class Bench : public pc::testing::PcTest {
     install_least();
     least::_reset_watch();
     agent::_last_app.reset();
+    agent::_last_app.update(json{{"pc_window", nullptr}, {"pc_at", 0.0}});  // a reset keeps added fields
     agent::_last_site.reset();
     agent::_current.reset();
     agent::_after_phone_pick.reset();

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "core/skills/app_control/app_control.h"
+#include "core/skills/app_control/testing/bench.h"
+
+namespace app_control {
+namespace {
+
+using testing::Bench;
+using Lines = testing::Lines;
+
+TEST_F(Bench, TypeTextOnThePhones) {
+  EXPECT_EQ(phone_type_text("hi"), "I could not type on your phone, sir.");
+  phones_on({{"S1", "Samsung", "SM-A515F"}, {"S2", "OnePlus", "CPH2467"}});
+  EXPECT_EQ(phone_type_text("hello world", "S1"), "Typed on 1 phone(s).");
+  EXPECT_EQ(sent_to("S1"), Lines{"shell input text 'hello%sworld'"});
+  adb.on({"-s", "S2", "shell", "input", "text", "**"}, {"", "error: device offline", 1});
+  EXPECT_EQ(phone_type_text("it's", "all"), "Typed on 1 phone(s).");
+  EXPECT_EQ(phone_type_text("x", "S2"),
+            "I could not type on your phone, sir -- the phone is not reachable over ADB right now -- please reconnect "
+            "it.");
+}
+
+TEST_F(Bench, PressKeysOnThePhones) {
+  EXPECT_EQ(phone_press_key("home"), "I could not press home on your phone, sir.");
+  phones_on({{"S1", "Samsung", "SM-A515F"}});
+  EXPECT_EQ(phone_press_key("home"), "Pressed home on 1 phone(s).");
+  EXPECT_EQ(phone_press_key("Back"), "Pressed Back on 1 phone(s).");
+  Lines sent = sent_to("S1");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], "shell input keyevent '3'");
+  EXPECT_EQ(sent[1], "shell input keyevent 'Back'");  // not in the key table: sent as spoken
+  adb.on({"-s", "S1", "shell", "input", "keyevent", "**"}, {"", "error: device unauthorized", 1});
+  EXPECT_EQ(phone_press_key("enter", "S1"),
+            "I could not press enter on your phone, sir -- the phone has not allowed USB debugging from this PC.");
+}
+
+TEST_F(Bench, TypeIntoAndClearSearchOnThePc) {
+  EXPECT_EQ(type_into("the search box", "abc"), "No box like 'the search box' was visible, so nothing was typed.");
+  EXPECT_EQ(whatsapp_clear_search(), "WhatsApp is not open.");
+  auto wa = win("WhatsApp");
+  desk->clear_events();
+  EXPECT_EQ(whatsapp_clear_search(), "Cleared the search.");
+  EXPECT_EQ(desk->foreground(), wa);
+  EXPECT_EQ(desk->keys(), (Lines{"down ctrl", "down f", "up f", "up ctrl", "down ctrl", "down a", "up a", "up ctrl",
+                                 "down delete", "up delete", "down esc", "up esc"}));
+}
+
+}  // namespace
+}  // namespace app_control
