@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/screen/screen.h"
+
 namespace app_control {
 
 using json = nlohmann::ordered_json;
@@ -61,8 +63,8 @@ std::string phone_inventory();
 std::string phone_scroll(const std::string& direction = "down", const std::string& which = "");
 
 // ---- typing and keys
-// The texts of the items on the current phone's screen ([] when it cannot be read).
-std::vector<std::string> _phone_item_texts();
+// The items on the current phone's screen ([] when it cannot be read).
+std::vector<screen::Item> _phone_items();
 std::string phone_type_text(const std::string& text, const std::string& which = "");
 std::string phone_press_key(const std::string& key, const std::string& which = "");
 std::string type_into(const std::string& where, const std::string& text);

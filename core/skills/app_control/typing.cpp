@@ -23,11 +23,11 @@ std::string reason_of(const phones::PhoneResults& r) {
 // The typed text did not show up on the current phone's screen (a live run checks this).
 bool typed_text_missing(const std::string& typed) {
   if (agent::SEND_WAIT.load() != 0.0) _sleep(0.6);
-  std::vector<std::string> items = _phone_item_texts();
+  std::vector<screen::Item> items = _phone_items();
   std::string want = text::cut(text::lower(text::strip(text::join(text::split(typed), " "))), 20);
   if (items.empty() || want.empty()) return false;
-  for (const auto& t : items)
-    if (text::lower(t).find(want) != std::string::npos) return false;
+  for (const auto& item : items)
+    if (text::lower(item.text).find(want) != std::string::npos) return false;
   return true;
 }
 

@@ -21,6 +21,30 @@ TEST_F(Bench, TypeTextOnThePhones) {
             "it.");
 }
 
+// A screen of the current phone whose one text box shows `shown`.
+std::string dump_showing(const std::string& shown) {
+  return "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?><hierarchy rotation=\"0\">"
+         "<node index=\"0\" text=\"" + shown + "\" resource-id=\"com.x:id/search_src_text\" "
+         "class=\"android.widget.EditText\" package=\"com.x\" content-desc=\"\" clickable=\"true\" "
+         "bounds=\"[40,200][900,300]\"/></hierarchy>";
+}
+
+TEST_F(Bench, LiveTypingIsCheckedOnTheScreen) {
+  phones_on({{"S1", "Samsung", "SM-A515F"}});
+  // No phone chosen: the one connected phone is read without naming it.
+  adb.on({"exec-out", "uiautomator dump /dev/tty"}, {dump_showing("Hello World and more")});
+  EXPECT_EQ(phone_type_text("hello world"), "Typed on 1 phone(s).");  // a work-mode turn: no look
+  EXPECT_TRUE(tool_waits.empty());
+  agent::_current.set("live", true);
+  EXPECT_EQ(phone_type_text("  HELLO \t world "), "Typed on 1 phone(s).");
+  EXPECT_EQ(tool_waits, std::vector<double>{0.6});
+  std::string longer(45, 'q');
+  EXPECT_EQ(phone_type_text(longer),
+            "I tried to type '" + longer.substr(0, 40) + "', but it did not appear in the box on your phone, sir. Tap "
+            "the search box first, or say 'search " + longer.substr(0, 40) + " in <app>'.");
+  EXPECT_EQ(phone_type_text("   "), "Typed on 1 phone(s).");  // nothing to compare
+}
+
 TEST_F(Bench, PressKeysOnThePhones) {
   EXPECT_EQ(phone_press_key("home"), "I could not press home on your phone, sir.");
   phones_on({{"S1", "Samsung", "SM-A515F"}});
