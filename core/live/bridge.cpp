@@ -223,8 +223,8 @@ void Bridge::run() {
       _trace("fallback: " + printed(e));
       return;
     }
-    send({{"type", "ready"}, {"model", model}, {"voice", c["voice"]}});
     double started = now();
+    send({{"type", "ready"}, {"model", model}, {"voice", c["voice"]}});
     _trace(fmt::sprintf("connected %s, voice %s", model, str_of(c["voice"])));
     if (intro) {
       intro = false;

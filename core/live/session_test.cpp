@@ -554,6 +554,54 @@ TEST_F(LiveTools, AfterAReconnectTheModelHearsWhatIsStillRunningAndGetsItsResult
   EXPECT_TRUE(page->of_type("fallback").empty());
 }
 
+TEST_F(LiveSession, OnlyConnectionsEndingWithinAMinuteOfTheirReadyCountTowardsTheFallback) {
+  struct Case {
+    double lasted;
+    bool falls_back;  // after the fourth connection
+  } cases[] = {{61.0, false}, {60.0, true}};
+  for (const auto& k : cases) {
+    std::atomic<double> clock{10000.0};
+    live::CLOCK_FN = [&] { return clock.load(); };
+    for (int i = 0; i < 5; ++i) {
+      LiveScript s;
+      s.steps = {LiveStep::message(FakeLive::resumption("h")), LiveStep::wait("GO"), LiveStep::closing(1011, "x")};
+      fake.push(s);
+    }
+    page = std::make_shared<Page>();
+    start();
+    for (size_t n = 1; n <= 5; ++n) {
+      if (k.falls_back && n == 5) break;
+      ASSERT_TRUE(page->wait_for("ready", n)) << k.lasted << " " << n;
+      clock = clock + k.lasted;
+      page->push_text({{"type", "text"}, {"text", "GO"}});
+    }
+    if (k.falls_back) {
+      ASSERT_TRUE(page->wait_for("fallback"));
+      EXPECT_EQ(page->of_type("ready").size(), 4u);
+    } else {
+      ASSERT_TRUE(page->wait_for("ready", 6));  // the default script stays open
+      EXPECT_TRUE(page->of_type("fallback").empty());
+      page->push_text({{"type", "stop"}});
+    }
+    finish();
+    live::CLOCK_FN = nullptr;
+  }
+}
+
+TEST_F(LiveTools, APageThatLeavesDuringAnInlineRunEndsAtOnceAndTheRunFinishesUnseen) {
+  HeldTool web;
+  agent::TOOLS.bind("web_answer", web.fn());
+  call("web_answer", {{"question", "gold rate"}});
+  ASSERT_TRUE(web.wait_called());
+  auto left = std::chrono::steady_clock::now();
+  finish();  // well inside the 8 s the inline wait would take
+  EXPECT_LT(std::chrono::steady_clock::now() - left, 6s);
+  web.release();
+  live::join_tool_runs();
+  EXPECT_TRUE(page->of_type("tool").empty());
+  EXPECT_TRUE(fake.connections()[0].messages("toolResponse").empty());
+}
+
 class LiveModels : public LiveSession {
  protected:
   void models(const json& list) {
