@@ -10,7 +10,6 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <future>
@@ -144,11 +143,11 @@ class Workers {
 
 thread_local Workers* Workers::current_ = nullptr;
 
-// A few loop threads when the machine has the cores: one is the limit for many small requests.
+// Two loop threads when the machine has the cores: one is the limit for many small requests
+// on a busy machine, and a third measured no better.
 unsigned loop_count(unsigned asked) {
   if (asked) return asked;
-  unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores / 4, 1u, 3u);
+  return std::thread::hardware_concurrency() >= 4 ? 2 : 1;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct ServeOptions {
   std::string host = "127.0.0.1";
   unsigned short port = 0;  // 0: a free port chosen by the system
   unsigned pool_threads = 32;  // the most the pool grows to
-  unsigned loop_threads = 0;   // 0: one to three, by the machine's cores
+  unsigned loop_threads = 0;   // 0: two, or one on a machine of under four cores
   std::chrono::seconds idle_timeout{75};
 };
 

@@ -79,6 +79,24 @@ TEST(ServeAccept, OutOfDescriptorsTheLoopWaitsAndServesOnceOneFrees) {
   EXPECT_EQ(srv.get("/favicon.ico").status, 204);
 }
 
+TEST(ServeIdle, AServerThatHasWorkedUsesNoCpuOnceItIsIdle) {
+  TestServer srv;
+  // Pool and loop routes on several connections at once, so that workers and both loops woke.
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 8; ++c)
+    clients.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(srv.get("/api/setup/state").status, 200);
+        EXPECT_EQ(srv.get("/favicon.ico").status, 204);
+      }
+    });
+  for (auto& t : clients) t.join();
+  const std::clock_t cpu0 = std::clock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  EXPECT_LT(cpu_ms, 50.0) << "CPU used in 500 ms of idleness";
+}
+
 }  // namespace
 
 namespace {
