@@ -13,6 +13,7 @@
 #include "core/router/wire.h"
 #include "core/screen/wire.h"
 #include "core/skills/app_control/wire.h"
+#include "core/skills/calling/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -32,6 +33,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"repair", repair::wire},
       {"live", live::wire},
       {"app_control", app_control::wire},
+      {"calling", calling::wire},
   };
   return list;
 }

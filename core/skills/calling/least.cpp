@@ -1,0 +1,61 @@
+// Small pieces the calling skills need from neighbours that do not have them yet, and the pauses
+// of the phone screen flows.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "base/regex.h"
+#include "base/text.h"
+#include "core/agent/frame.h"
+#include "core/agent/tables/vocab.h"
+#include "core/skills/calling/calling.h"
+#include "core/skills/calling/internal.h"
+
+namespace calling {
+
+std::optional<std::string> _phone_app_in(std::string_view low) {
+  struct Key {
+    std::string name;
+    re::Pattern word;
+  };
+  static const std::vector<Key> keys = [] {
+    std::vector<Key> out;
+    for (const agent::TableEntry& e : agent::APP_PACKAGES)
+      out.push_back({std::string(e.key), re::Pattern("\\b" + re::escape(e.key) + "\\b")});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Key& a, const Key& b) { return text::len(a.name) > text::len(b.name); });
+    return out;
+  }();
+  for (const Key& k : keys)
+    if (k.word.search(low)) return k.name;
+  return std::nullopt;
+}
+
+// Until heard-speech repair counts contact uses and knows contact words: nothing counted, no
+// word known (so a lone unusual word is always read back first).
+void contact_used(const std::string&) {}
+bool name_token(const std::string&) { return false; }
+
+std::string _ascii_digits(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c >= '0' && c <= '9') out += c;
+  return out;
+}
+
+// No screen reader yet: every reading is unreadable, so the flows end in their please-tap-it
+// sentence instead of guessing.
+std::vector<SeenItem> _seen_items() { return {}; }
+
+void _pause(double seconds) {
+  if (seconds <= 0) return;
+  if (SLEEP_FN) return SLEEP_FN(seconds);
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void _screen_wait() {
+  double w = agent::SEND_WAIT.load();
+  if (w) _pause(w);
+}
+
+}  // namespace calling

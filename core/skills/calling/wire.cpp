@@ -1,0 +1,42 @@
+#include "core/skills/calling/wire.h"
+
+#include "core/agent/neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/skills/calling/calling.h"
+
+namespace calling {
+
+namespace {
+
+std::string arg(const json& args, const char* key) {
+  auto it = args.find(key);
+  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+std::string first_arg(const std::vector<pyprint::Value>& a) { return a.empty() ? std::string() : a[0].s; }
+
+}  // namespace
+
+void wire(wiring::Registry& r) {
+  r.tool("phone_find_contact", [](const json& a) { return phone_find_contact(arg(a, "name")); });
+  r.tool("contact_pick", [](const json& a) { return contact_pick(arg(a, "choice")); });
+  r.tool("phone_end_call", [](const json& a) { return phone_end_call(arg(a, "which")); });
+  r.tool("ai_call", [](const json& a) { return ai_call(arg(a, "who"), arg(a, "goal")); });
+  r.tool("phone_call", [](const json& a) { return phone_call(arg(a, "number"), arg(a, "which")); });
+
+  agent::set_phone_contacts([](bool fresh) { return phone_contacts(fresh); });
+  agent::set_phone_contact_matches([](std::string_view name, int limit) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Candidate& c : _phone_contact_matches(name, limit)) out.emplace_back(c.name, c.number);
+    return out;
+  });
+  agent::_parse_video_call.set([](const std::string& t) { return _parse_video_call(t); });
+
+  r.probe("core.agent", "_parse_video_call",
+          [](const std::vector<pyprint::Value>& a) { return pyprint::Value(_parse_video_call(first_arg(a))); });
+  r.probe("core.agent", "_parse_ai_call",
+          [](const std::vector<pyprint::Value>& a) { return pyprint::Value(_parse_ai_call(first_arg(a))); });
+  r.warm("calling._phone_app_in", [] { _phone_app_in(""); });
+}
+
+}  // namespace calling
