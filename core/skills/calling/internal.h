@@ -55,11 +55,6 @@ void _pause(double seconds);
 // The pause of the screen flows: SEND_WAIT seconds while it is not zero.
 void _screen_wait();
 
-// Heard-speech repair's contact-word services: one use of a contact counted, and whether a
-// lower-case word is a word of a contact's name.
-void contact_used(const std::string& name);
-bool name_token(const std::string& low);
-
 // Digits 0-9 of a text, everything else dropped.
 std::string _ascii_digits(std::string_view s);
 

@@ -31,11 +31,6 @@ std::optional<std::string> _phone_app_in(std::string_view low) {
   return std::nullopt;
 }
 
-// Until heard-speech repair counts contact uses and knows contact words: nothing counted, no
-// word known (so a lone unusual word is always read back first).
-void contact_used(const std::string&) {}
-bool name_token(const std::string&) { return false; }
-
 std::string _ascii_digits(std::string_view s) {
   std::string out;
   for (char c : s)

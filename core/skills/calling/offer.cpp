@@ -79,7 +79,9 @@ std::optional<long> _option_index(std::string_view choice, const std::vector<std
   for (size_t i = 0; i < options.size(); ++i) {
     std::string k = agent::_raw_key(options[i]);
     if (k == want) equal.push_back(static_cast<long>(i));
-    if (k.find(want) != std::string::npos || want.find(k) != std::string::npos) near.push_back(static_cast<long>(i));
+    // A name with no Latin letters has an empty key, which lies inside every answer: not a match.
+    if (!k.empty() && (k.find(want) != std::string::npos || want.find(k) != std::string::npos))
+      near.push_back(static_cast<long>(i));
   }
   if (equal.size() == 1) return equal[0];
   if (want.size() >= 3 && near.size() == 1) return near[0];

@@ -90,7 +90,7 @@ std::string _dial_on_phone(const std::string& name, const std::string& number, c
   std::string msg;
   if (!name.empty() && name != number) {
     agent::_last_contact.set("name", name);
-    contact_used(name);
+    agent::_contact_used(name);
     msg = "Calling " + name + " (" + number + ") from " + count + " phone(s).";
   } else {
     msg = "Calling " + number + " from " + count + " phone(s).";
