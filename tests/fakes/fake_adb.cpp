@@ -109,10 +109,14 @@ int main(int argc, char** argv) {
     if (e.is_directory()) rules.push_back(e.path());
   std::sort(rules.begin(), rules.end());
 
+  // The fake phone's state: a rule with a "when" file answers only in that state, and one with a
+  // "then" file moves the phone into another (what a screen shows after a link or a tap).
+  std::string state = read_file(dir / "state").value_or("");
   std::optional<fs::path> hit;
   for (const auto& r : rules) {
     auto text = read_file(r / "argv.json");
     if (!text) continue;
+    if (auto when = read_file(r / "when"); when && *when != state) continue;
     json pattern = json::parse(*text, nullptr, false);
     if (matches(pattern, args)) {
       hit = r;
@@ -130,6 +134,10 @@ int main(int argc, char** argv) {
     rc = std::atoi(part(*hit, "rc", n).value_or("0").c_str());
     delay_ms = std::atol(part(*hit, "delay_ms", n).value_or("0").c_str());
     hold_ms = std::atol(part(*hit, "hold_ms", n).value_or("0").c_str());
+    if (auto then = read_file(*hit / "then")) {
+      std::ofstream f(dir / "state", std::ios::binary | std::ios::trunc);
+      f << *then;
+    }
   } else {
     std::string line;
     for (const auto& a : args) line += (line.empty() ? "" : " ") + a;

@@ -9,6 +9,9 @@
 //   rules/NNNN/rc         exit status (0 when missing)
 //   rules/NNNN/delay_ms   wait before answering
 //   rules/NNNN/hold_ms    after answering, a child keeps the pipes open that long
+//   rules/NNNN/when       the rule answers only while the fake phone is in this state
+//   rules/NNNN/then       answering moves the fake phone into this state
+//   state                 the fake phone's state ("" at first)
 //   any of these with ".N" appended is used instead on the rule's N-th call (1-based)
 //   log                   one JSON line per call: argv, port (ANDROID_ADB_SERVER_PORT), t0 and t1
 //                         (start and end, microseconds of the monotonic clock), pid
@@ -90,6 +93,14 @@ class FakeAdb {
     if (a.hold_ms) write(r / "hold_ms", std::to_string(a.hold_ms));
     return r;
   }
+  // The rule answers only in state `when` (a screen after some step); answering it moves the
+  // phone into state `then` unless that is empty.
+  static void states(const std::filesystem::path& rule, const std::string& when, const std::string& then = "") {
+    write(rule / "when", when);
+    if (!then.empty()) write(rule / "then", then);
+  }
+  // A rule that moves the phone into state `then` whatever state it is in.
+  static void moves(const std::filesystem::path& rule, const std::string& then) { write(rule / "then", then); }
   // The answer of the rule's n-th call (1-based) instead of its usual one.
   static void nth(const std::filesystem::path& rule, int n, const AdbAnswer& a) {
     std::string k = "." + std::to_string(n);

@@ -10,6 +10,7 @@
 #include "core/phones/phones.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/calling/internal.h"
+#include "core/skills/calling/screen_items.h"
 
 namespace calling {
 
@@ -29,8 +30,8 @@ std::string rid_tail(const std::string& rid) {
 }
 
 // The chat's title on a screen reading: the first item whose id tail is a title id, with text.
-std::string chat_title(const std::vector<SeenItem>& items) {
-  for (const SeenItem& it : items) {
+std::string chat_title(const std::vector<screen::Item>& items) {
+  for (const screen::Item& it : items) {
     std::string tail = rid_tail(it.rid);
     bool title_id = false;
     for (std::string_view t : agent::TITLE_RIDS) title_id = title_id || tail == t;
@@ -92,9 +93,9 @@ std::string _wa_call_tap(const std::string& name, const std::string& number, boo
   const std::string person = norm_name(name);
   for (int attempt = 0; attempt < 3; ++attempt) {
     _screen_wait();
-    std::vector<SeenItem> items = _seen_items();
-    const SeenItem* page = nullptr;
-    for (const SeenItem& it : items)
+    std::vector<screen::Item> items = _phone_items();
+    const screen::Item* page = nullptr;
+    for (const screen::Item& it : items)
       if (!page && hand_over.search(text::lower(it.text))) page = &it;
     if (page) {
       phones::tap(page->x, page->y, where);
@@ -103,8 +104,8 @@ std::string _wa_call_tap(const std::string& name, const std::string& number, boo
     // The button counts only in the person's own chat: never the Calls tab or another chat.
     std::string title = norm_name(chat_title(items));
     if (title.empty() || title.find(person) == std::string::npos) continue;
-    const SeenItem* button = nullptr;
-    for (const SeenItem& it : items) {
+    const screen::Item* button = nullptr;
+    for (const screen::Item& it : items) {
       if (button) break;
       if (text::lower(text::strip(it.text)) == want || text::contains(text::lower(it.rid), want_rid)) button = &it;
     }

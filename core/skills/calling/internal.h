@@ -42,15 +42,6 @@ std::pair<std::optional<std::string>, std::optional<std::string>> one_phone(
     const nlohmann::ordered_json& target, const std::string& what, std::function<std::string()> resume);
 
 // ---- the phone's screen
-// What the flows read of a screen item.
-struct SeenItem {
-  std::string text;
-  int x = 0;
-  int y = 0;
-  std::string rid;
-};
-// The items on the current phone's screen; empty when it cannot be read.
-std::vector<SeenItem> _seen_items();
 void _pause(double seconds);
 // The pause of the screen flows: SEND_WAIT seconds while it is not zero.
 void _screen_wait();

@@ -38,10 +38,6 @@ std::string _ascii_digits(std::string_view s) {
   return out;
 }
 
-// No screen reader yet: every reading is unreadable, so the flows end in their please-tap-it
-// sentence instead of guessing.
-std::vector<SeenItem> _seen_items() { return {}; }
-
 void _pause(double seconds) {
   if (seconds <= 0) return;
   if (SLEEP_FN) return SLEEP_FN(seconds);
