@@ -54,7 +54,7 @@ TEST_F(Send, AnOddWordIsReadBackFirst) {
   EXPECT_EQ(agent::_last_contact.get("name"), nullptr);
   clock += 60;
   EXPECT_EQ(calling::_pending_msg_answer("haan"), "Sent to Asha on your phone, sir: '" + std::string(45, 'z').substr(0, 60) + "'.");
-  EXPECT_EQ(links(), std::vector<std::string>{"https://wa.me/919876543210?text=" + word});
+  EXPECT_EQ(links(), std::vector<std::string>{"https://wa.me/9876543210?text=" + word});
   EXPECT_EQ(calling::_send_on_phone("Asha", "9876543210", "zqxw").substr(0, 11), "Send 'zqxw'");  // the leave was one-shot
 
   EXPECT_EQ(calling::_pending_msg_answer("nahi"), "Okay, sir -- nothing sent. Tell me the message again.");

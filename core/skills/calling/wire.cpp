@@ -31,6 +31,14 @@ void wire(wiring::Registry& r) {
     return out;
   });
   agent::_parse_video_call.set([](const std::string& t) { return _parse_video_call(t); });
+  agent::_parse_ai_call.set([](const std::string& t) -> agent::TextPair {
+    if (auto got = _parse_ai_call(t)) return {got->first, got->second};
+    return {};
+  });
+  agent::_pending_call_answer.set([](const std::string& low) { return _pending_call_answer(low); });
+  agent::_pending_msg_answer.set([](const std::string& low) { return _pending_msg_answer(low); });
+  agent::_pending_other_name.set([](const std::string& orig) { return _pending_other_name(orig); });
+  agent::_message_is_name.set([](const std::string& msg) { return _message_is_name(msg); });
 
   r.probe("core.agent", "_parse_video_call",
           [](const std::vector<pyprint::Value>& a) { return pyprint::Value(_parse_video_call(first_arg(a))); });

@@ -1,0 +1,111 @@
+// Calls end to end through POST /api/command: the model (Gemini's fake) calls the tools, the
+// router takes the answers on the next turn, and a fake phone dials.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+#include "base/testing/temp_dir.h"
+#include "core/agent/agent.h"
+#include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/loop_neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/agent/tables/tools.h"
+#include "core/agent/wiring.h"
+#include "core/router/router.h"
+#include "core/router/wire.h"
+#include "core/skills/calling/testing/phone_fixture.h"
+#include "core/skills/calling/wire.h"
+#include "tests/fakes/fake_gemini.h"
+#include "tests/testing/test_server.h"
+
+namespace {
+
+using base::testing::ScopedEnv;
+
+class CallingEndToEnd : public calling::testing::CallingTest {
+ protected:
+  void SetUp() override {
+    e2e::testing::data_dir();  // the server's data folder, fixed before the book's fixture reads it
+    CallingTest::SetUp();
+    env_.push_back(std::make_unique<ScopedEnv>("GEMINI_API_KEY", "AIza-e2e-calling-key-000"));
+    env_.push_back(std::make_unique<ScopedEnv>("GEMINI_BASE_URL", gem.base()));
+    for (const char* name : {"GEMINI_API_KEY_BACKUP", "GEMINI_API_KEYS", "GROQ_API_KEY", "GROQ_KEY"})
+      env_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
+    agent::NET_PROBE_FN = [] { return true; };
+    agent::SLEEP_FN = [](double) {};
+    agent::_set_net_verdict({true, 0.0});
+    agent::_turn.reset();
+    router::LISTS.clear();
+    router::wire(registry_);
+    calling::wire(registry_);
+    settings(calling::json::object());
+    server_ = std::make_unique<e2e::testing::TestServer>();
+  }
+  void TearDown() override {
+    server_.reset();
+    for (const char* n : {"phone_find_contact", "contact_pick", "phone_end_call", "ai_call", "phone_call"})
+      agent::TOOLS.unbind(n);
+    for (auto* h : {&agent::_pending_call_answer, &agent::_pending_msg_answer, &agent::_pending_other_name})
+      h->set(nullptr);
+    agent::_fast_route.set(nullptr);
+    agent::_note_reply.set(nullptr);
+    agent::_parse_ai_call.set(nullptr);
+    agent::_parse_video_call.set(nullptr);
+    agent::_message_is_name.set(nullptr);
+    agent::set_phone_contacts(nullptr);
+    agent::set_phone_contact_matches(nullptr);
+    agent::NET_PROBE_FN = nullptr;
+    agent::SLEEP_FN = nullptr;
+    while (!env_.empty()) env_.pop_back();
+    CallingTest::TearDown();
+  }
+  std::string command(const std::string& text) {
+    return server_->post("/api/command", calling::json{{"text", text}}.dump()).json()["reply"].get<std::string>();
+  }
+  int dials() const {
+    return static_cast<int>(std::ranges::count_if(sent(), [](const std::string& l) { return l.find("action.CALL") != std::string::npos; }));
+  }
+
+  fakes::FakeGemini gem;
+
+ private:
+  wiring::Registry registry_;
+  std::deque<std::unique_ptr<ScopedEnv>> env_;
+  std::unique_ptr<e2e::testing::TestServer> server_;
+};
+
+TEST_F(CallingEndToEnd, ANumberIsDialledOnlyAfterTheYes) {
+  phones_on({"S1"});
+  rest_ok();
+  gem.push(fakes::gemini_call("phone_call", {{"number", "9876543210"}}));
+  EXPECT_EQ(command("zara dekhna yaar"), "Call 9876543210, sir? Say yes or no.");
+  EXPECT_EQ(gem.count(), 1u);
+  EXPECT_EQ(dials(), 0);
+  EXPECT_EQ(command("haan"), "Calling 9876543210 from 1 phone(s).");
+  ASSERT_FALSE(sent().empty());
+  EXPECT_EQ(sent().back(), "-s S1 shell am start -a android.intent.action.CALL -d tel:9876543210");
+  EXPECT_EQ(gem.count(), 1u);  // the answer never went to the model
+
+  gem.push(fakes::gemini_call("phone_call", {{"number", "9876543210"}}));
+  command("zara dekhna yaar");
+  EXPECT_EQ(command("nahi"), "Cancelled, sir -- no call was made.");
+  EXPECT_EQ(dials(), 1);
+}
+
+TEST_F(CallingEndToEnd, AnOfferedContactIsPickedByNumber) {
+  phones_on({"S1"});
+  contact_rows("S1", {{"Karan", "98111 22233"}, {"Kiran Bala", "9822233344"}});
+  rest_ok();
+  gem.push(fakes::gemini_call("phone_call", {{"number", "kiran"}}));
+  EXPECT_EQ(command("zara dekhna yaar"), "Which one shall I call, sir? 1) Kiran Bala   2) Karan   -- say the number.");
+  EXPECT_EQ(command("2"), "Calling Karan (+919811122233) from 1 phone(s).");
+  ASSERT_FALSE(sent().empty());
+  EXPECT_EQ(sent().back(), "-s S1 shell am start -a android.intent.action.CALL -d tel:+919811122233");
+  EXPECT_TRUE(agent::_pending_contact.get("options").empty());
+  EXPECT_EQ(gem.count(), 1u);
+}
+
+}  // namespace
