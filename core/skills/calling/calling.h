@@ -97,10 +97,6 @@ std::optional<std::string> _phone_app_in(std::string_view low);
 // ---- test seams
 // The phone's contact list in place of the phone layer's (tests, benchmarks).
 inline std::function<std::vector<PhoneContact>(bool fresh)> PHONE_CONTACTS_FN;
-// The app-control tools' one-phone choice: (target, what, resume) -> (device id, question).
-inline std::function<std::pair<std::optional<std::string>, std::optional<std::string>>(
-    const json& target, const std::string& what, std::function<std::string()> resume)>
-    SINGLE_PHONE_FN;
 // The pauses of the phone screen flows.
 inline std::function<void(double seconds)> SLEEP_FN;
 

@@ -173,7 +173,7 @@ TEST_F(Calls, AiGoalWaitsThroughThePhoneQuestion) {
   settings({{"confirm_number_call", false}});
   phones_on({"S1", "S2"});
   rest_ok();
-  EXPECT_EQ(calling::ai_call("9876543210", "ask"), "Which ONE phone should I use for the call, sir?");
+  EXPECT_EQ(calling::ai_call("9876543210", "ask"), "Which ONE phone should I use for the call, sir? 1) S1   2) S2   -- say the number.");
   auto resume = agent::_after_phone_pick.take();
   ASSERT_TRUE(resume);
   agent::devices()->select("phone", "S2");  // the router's pick

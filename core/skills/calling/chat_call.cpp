@@ -8,6 +8,7 @@
 #include "core/agent/tables/words.h"
 #include "core/contacts/contacts.h"
 #include "core/phones/phones.h"
+#include "core/skills/app_control/app_control.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/calling/internal.h"
 #include "core/skills/calling/screen_items.h"
@@ -93,7 +94,7 @@ std::string _wa_call_tap(const std::string& name, const std::string& number, boo
   const std::string person = norm_name(name);
   for (int attempt = 0; attempt < 3; ++attempt) {
     _screen_wait();
-    std::vector<screen::Item> items = _phone_items();
+    std::vector<screen::Item> items = app_control::_phone_items();
     const screen::Item* page = nullptr;
     for (const screen::Item& it : items)
       if (!page && hand_over.search(text::lower(it.text))) page = &it;

@@ -154,9 +154,4 @@ TEST(ScreenItems, BestItemScoring) {
   EXPECT_FALSE(calling::_is_search_box(it("Type a message")));
 }
 
-TEST_F(ChatCall, UnreadableScreenIsNoItems) {
-  rest_ok();  // the dump answers nothing
-  EXPECT_TRUE(calling::_phone_items().empty());
-}
-
 }  // namespace

@@ -1,4 +1,5 @@
 // One phone for an action that cannot run on several: the app-control tools' choice.
+#include "core/skills/app_control/app_control.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/calling/internal.h"
 
@@ -6,8 +7,7 @@ namespace calling {
 
 std::pair<std::optional<std::string>, std::optional<std::string>> one_phone(
     const json& target, const std::string& what, std::function<std::string()> resume) {
-  if (SINGLE_PHONE_FN) return SINGLE_PHONE_FN(target, what, std::move(resume));
-  return {std::nullopt, std::nullopt};
+  return app_control::_single_phone(target, what, std::move(resume));
 }
 
 }  // namespace calling

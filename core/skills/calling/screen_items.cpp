@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "base/print.h"
 #include "base/regex.h"
 #include "base/similarity.h"
 #include "base/text.h"
-#include "core/agent/loop_neighbours.h"
 
 namespace calling {
 
@@ -19,23 +17,7 @@ const std::vector<std::string_view>& FILLER() {
   return f;
 }
 
-// The reader takes one device id: a list of chosen phones reads its first, no choice the default.
-std::string serial_of(const nlohmann::ordered_json& target) {
-  if (target.is_string()) return target.get<std::string>();
-  if (target.is_array() && !target.empty() && target[0].is_string()) return target[0].get<std::string>();
-  return "";
-}
-
 }  // namespace
-
-std::vector<screen::Item> _phone_items() {
-  try {
-    return screen::read("phone", serial_of(agent::_phone_target("")), "");
-  } catch (const std::exception& e) {
-    print::tagged("phone ki screen nahi padhi", print::describe(e), 160);
-    return {};
-  }
-}
 
 std::optional<screen::Item> _best_item(const std::vector<screen::Item>& items, std::string_view what) {
   static const re::Pattern not_word("[^a-z0-9 ]");

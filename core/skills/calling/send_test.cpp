@@ -97,7 +97,8 @@ TEST_F(Send, NothingIsOpenedWithoutANumberOrAPhone) {
   phones_on({});
   EXPECT_EQ(calling::_send_on_phone("Asha", "9876543210", "hi"), "No phone is connected, sir.");
   phones_on({"S1", "S2"});
-  EXPECT_EQ(calling::_send_on_phone("Asha", "9876543210", "hi"), "Which ONE phone should I use for this message, sir?");
+  EXPECT_EQ(calling::_send_on_phone("Asha", "9876543210", "hi"),
+            "Which ONE phone should I use for this message, sir? 1) S1   2) S2   -- say the number.");
 }
 
 }  // namespace

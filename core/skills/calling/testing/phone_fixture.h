@@ -1,7 +1,7 @@
 #pragma once
 // A calling test: the contacts book's own data folder and settings, a fake ADB tool with the
 // phones and contact rows a test sets up, one clock for the frame, the phone layer and the AI
-// call, no screen waits, and the one-phone choice as its contract gives it.
+// call, and no screen waits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,9 +44,6 @@ class CallingTest : public contacts::testing::BookTest {
     ai_call::_reset_for_tests();
     agent::SEND_WAIT = 0.0;
     SLEEP_FN = [this](double s) { waits.push_back(s); };
-    SINGLE_PHONE_FN = [this](const json& target, const std::string& what, std::function<std::string()> resume) {
-      return single_phone(target, what, std::move(resume));
-    };
     for (agent::Record* r : {&agent::_current, &agent::_last_app, &agent::_last_contact, &agent::_pending_contact,
                              &agent::_pending_call, &agent::_pending_msg, &agent::_number_confirm})
       r->reset();
@@ -62,7 +59,6 @@ class CallingTest : public contacts::testing::BookTest {
     ai_call::NOW_FN = nullptr;
     agent::SEND_WAIT = 1.0;
     SLEEP_FN = nullptr;
-    SINGLE_PHONE_FN = nullptr;
     PHONE_CONTACTS_FN = nullptr;
     agent::_phone_press_send.set(nullptr);
     BookTest::TearDown();
@@ -102,25 +98,6 @@ class CallingTest : public contacts::testing::BookTest {
       ++list_reads;
       return rows;
     };
-  }
-
-  // What the app-control choice does: a list or one id stands; no target means the connected
-  // phones, and several of them ask which one (the resume parked for the pick).
-  std::pair<std::optional<std::string>, std::optional<std::string>> single_phone(
-      const json& target, const std::string& what, std::function<std::string()> resume) {
-    std::vector<std::string> ids;
-    if (target.is_array()) {
-      for (const json& id : target)
-        if (id.is_string() && !id.get<std::string>().empty()) ids.push_back(id.get<std::string>());
-    } else if (target.is_string() && !target.get<std::string>().empty()) {
-      return {target.get<std::string>(), std::nullopt};
-    } else {
-      ids = phones::unique_devices();
-    }
-    if (ids.empty()) return {std::nullopt, std::nullopt};
-    if (ids.size() == 1) return {ids[0], std::nullopt};
-    agent::_after_phone_pick.park(std::move(resume), what);
-    return {std::nullopt, "Which ONE phone should I use for " + what + ", sir?"};
   }
 
   fakes::FakeAdb adb;
