@@ -14,6 +14,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/wiring.h"
+#include "core/calls/ai_call.h"
 #include "core/router/router.h"
 #include "core/router/wire.h"
 #include "core/skills/calling/testing/phone_fixture.h"
@@ -106,6 +107,20 @@ TEST_F(CallingEndToEnd, AnOfferedContactIsPickedByNumber) {
   EXPECT_EQ(sent().back(), "-s S1 shell am start -a android.intent.action.CALL -d tel:+919811122233");
   EXPECT_TRUE(agent::_pending_contact.get("options").empty());
   EXPECT_EQ(gem.count(), 1u);
+}
+
+TEST_F(CallingEndToEnd, AnAskOnTheCallRequestDialsAndHandsOverTheGoal) {
+  phones_on({"S1"});
+  contact_rows("S1", {{"Papa", "9876500001"}});
+  rest_ok();
+  EXPECT_EQ(command("Vantorix papa ko call karke pooch kal aa rahe ho kya"),
+            "Calling Papa (+919876500001) from 1 phone(s). I will talk as soon as they pick up -- keep the phone on "
+            "speaker, close to the PC.");
+  calling::json st = ai_call::STATE();
+  EXPECT_TRUE(st["active"].get<bool>());
+  EXPECT_EQ(st["goal"], "pooch kal aa rahe ho kya");
+  EXPECT_EQ(command("papa ko call karke bata do main late aaunga"), "An AI call is already running, sir.");
+  EXPECT_EQ(gem.count(), 0u);
 }
 
 }  // namespace
