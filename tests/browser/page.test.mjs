@@ -7,3 +7,4 @@ import './suite_conversation.mjs';
 import './suite_mic.mjs';
 import './suite_live.mjs';
 import './suite_panels.mjs';
+import './suite_scene.mjs';

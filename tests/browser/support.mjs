@@ -129,7 +129,10 @@ export async function audio() {
 }
 
 // ---- the browser
-export async function launch({ micWav = null, viewport = { width: 1440, height: 900 } } = {}) {
+// `webgl`: the 3-D head draws (on the processor, through SwiftShader). Without the GPU every
+// WebGL frame is read back on the page's thread, which slows the whole page on a busy machine,
+// so only the suites that look at the head ask for it; the others get the page's no-WebGL path.
+export async function launch({ micWav = null, viewport = { width: 1440, height: 900 }, webgl = false } = {}) {
   micWav = micWav || (await audio()).quiet;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vtx-page-profile-'));
   const args = [
@@ -138,6 +141,7 @@ export async function launch({ micWav = null, viewport = { width: 1440, height: 
     '--autoplay-policy=no-user-gesture-required',
     '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
   ];
+  args.push(...(webgl ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-webgl']));
   args.push('--use-file-for-fake-audio-capture=' + micWav + '%noloop');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,

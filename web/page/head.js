@@ -1,0 +1,276 @@
+/* ================= the 3-D head ================= */
+// `mouth` holds the nine bar heights of the last frame; `loop` counts the frames drawn.
+const HEAD = { on: false, loaded: false, failed: false, loop: null, mouth: new Array(9).fill(0.024), glow: 0, eyeH: 0, camZ: 6 };
+
+// Nine bar heights: eased toward the voice while its level and bands are known, else by timers.
+function mouthHeights(out, state, t, level, bands, laughing) {
+  const k = laughing ? 1.45 : 1;
+  for (let i = 0; i < 9; i++) {
+    const c = 1 - Math.abs(i - 4) / 4;
+    if (level >= 0 && bands) {
+      const target = 0.024 + k * level * (0.05 + 0.17 * c) * (0.35 + 0.65 * bands[i]);
+      out[i] += (target - out[i]) * 0.5;
+    } else {
+      const kk = laughing ? 1.45 : ({ speak: 1, listen: 0.34, think: 0.2 }[state] || 0);
+      let v = kk * (0.05 + 0.17 * c) * Math.abs(Math.sin(t * (7.5 + 0.63 * i) + 1.7 * i));
+      if (state === 'speak') v *= 0.45 + 0.55 * Math.abs(Math.sin(2.7 * t + i));
+      out[i] = 0.024 + v;
+    }
+  }
+  return out;
+}
+
+function headGlow(state, t, level) {
+  if (state === 'listen') return 0.6 + 0.4 * Math.abs(Math.sin(4 * t));
+  if (state === 'think') return 0.5 + 0.5 * Math.abs(Math.sin(7 * t));
+  if (state === 'speak') return level >= 0 ? 0.55 + 0.45 * level : 0.6 + 0.4 * Math.abs(Math.sin(9 * t));
+  return 0.74 + 0.14 * Math.sin(1.1 * t);
+}
+
+// 128 x 128 sprite images, drawn once.
+function spriteImage(kind) {
+  const c = document.createElement('canvas');
+  c.width = c.height = 128;
+  const g = c.getContext('2d');
+  const disc = (r, stops) => {
+    const gr = g.createRadialGradient(64, 64, 0, 64, 64, r);
+    stops.forEach(([at, col]) => gr.addColorStop(at, col));
+    g.fillStyle = gr;
+    g.fillRect(0, 0, 128, 128);
+  };
+  if (kind === 'socket') disc(64, [[0, 'rgba(0,0,0,.92)'], [0.55, 'rgba(0,0,0,.7)'], [1, 'rgba(0,0,0,0)']]);
+  else if (kind === 'lens') {
+    disc(58, [[0, '#fff'], [0.7, 'rgba(255,255,255,.95)'], [0.86, 'rgba(255,255,255,.5)'], [1, 'rgba(255,255,255,0)']]);
+    // two rings and twelve spokes cut out of the disc, then a bright centre
+    g.globalCompositeOperation = 'destination-out';
+    g.strokeStyle = '#000';
+    g.lineWidth = 4; g.beginPath(); g.arc(64, 64, 30, 0, Math.PI * 2); g.stroke();
+    g.lineWidth = 3; g.beginPath(); g.arc(64, 64, 45, 0, Math.PI * 2); g.stroke();
+    g.lineWidth = 2.2;
+    for (let i = 0; i < 12; i++) {
+      const a = i * Math.PI / 6;
+      g.beginPath(); g.moveTo(64 + 15 * Math.cos(a), 64 + 15 * Math.sin(a)); g.lineTo(64 + 56 * Math.cos(a), 64 + 56 * Math.sin(a)); g.stroke();
+    }
+    g.globalCompositeOperation = 'source-over';
+    const gr = g.createRadialGradient(64, 64, 0, 64, 64, 13);
+    gr.addColorStop(0, '#fff'); gr.addColorStop(1, 'rgba(255,255,255,0)');
+    g.fillStyle = gr; g.beginPath(); g.arc(64, 64, 13, 0, Math.PI * 2); g.fill();
+  } else disc(64, [[0, 'rgba(255,255,255,1)'], [0.45, 'rgba(255,255,255,.75)'], [1, 'rgba(255,255,255,0)']]);
+  const tex = new THREE.CanvasTexture(c);
+  tex.encoding = THREE.sRGBEncoding;
+  return tex;
+}
+
+function envCanvas() {
+  const c = document.createElement('canvas');
+  c.width = 512; c.height = 256;
+  const g = c.getContext('2d');
+  const gr = g.createLinearGradient(0, 0, 0, 256);
+  gr.addColorStop(0, '#14274a'); gr.addColorStop(0.5, '#1b2b48'); gr.addColorStop(1, '#04070d');
+  g.fillStyle = gr; g.fillRect(0, 0, 512, 256);
+  const spot = (x, y, r, col) => {
+    const s = g.createRadialGradient(x, y, 0, x, y, r);
+    s.addColorStop(0, col); s.addColorStop(1, 'rgba(0,0,0,0)');
+    g.fillStyle = s; g.fillRect(0, 0, 512, 256);
+  };
+  spot(150, 80, 46, 'rgba(90,236,255,.6)');
+  spot(380, 110, 54, 'rgba(255,176,32,.5)');
+  return c;
+}
+
+function holoSkinMaterial() {
+  return new THREE.ShaderMaterial({
+    uniforms: { uCol: { value: new THREE.Color(0x22dcff) }, uAmt: { value: 0.65 }, uT: { value: 0 } },
+    vertexShader: `
+      varying vec3 vN; varying vec3 vV; varying float vY;
+      void main() {
+        vec4 wp = modelMatrix * vec4(position, 1.0);
+        vN = normalize(mat3(modelMatrix) * normal);
+        vV = normalize(cameraPosition - wp.xyz);
+        vY = wp.y;
+        gl_Position = projectionMatrix * viewMatrix * wp;
+      }`,
+    fragmentShader: `
+      uniform vec3 uCol; uniform float uAmt; uniform float uT;
+      varying vec3 vN; varying vec3 vV; varying float vY;
+      void main() {
+        float f = pow(1.0 - abs(dot(normalize(vN), normalize(vV))), 2.4);
+        float lines = smoothstep(0.55, 1.0, 0.5 + 0.5 * sin(140.0 * vY - 5.0 * uT));
+        float band = 1.0 - smoothstep(0.0, 0.06, abs(fract(0.35 * vY - 0.18 * uT) - 0.5));
+        float a = (f * 0.85 + lines * 0.10 + band * 0.22) * uAmt;
+        gl_FragColor = vec4(uCol * a, a);
+      }`,
+    blending: THREE.AdditiveBlending, transparent: true, depthWrite: false,
+    polygonOffset: true, polygonOffsetFactor: -1, polygonOffsetUnits: -1,
+  });
+}
+
+function initHead() {
+  const cv = $('face3d');
+  if (!window.THREE) { console.warn('3D head off: three.js did not load'); return; }
+  let renderer;
+  try {
+    renderer = new THREE.WebGLRenderer({ canvas: cv, antialias: true, alpha: true });
+  } catch (e) { console.warn('3D head off (no WebGL):', e); return; }
+  renderer.setPixelRatio(Math.min(2, window.devicePixelRatio || 1));
+  renderer.setClearColor(0x000000, 0);
+  renderer.outputEncoding = THREE.sRGBEncoding;
+  renderer.toneMapping = THREE.ACESFilmicToneMapping;
+  renderer.toneMappingExposure = 1.15;
+  HEAD.on = true;
+
+  const scene = new THREE.Scene();
+  const camZ = () => (HOLO.mode === 'off' ? 3.4 : 6);
+  const camera = new THREE.PerspectiveCamera(32, 1, 0.1, 100);
+  camera.position.set(0, 0, camZ());
+  const env = new THREE.CanvasTexture(envCanvas());
+  env.mapping = THREE.EquirectangularReflectionMapping;
+  env.encoding = THREE.sRGBEncoding;
+  scene.environment = env;
+  scene.add(new THREE.HemisphereLight(0xBCD4FF, 0x0A1220, 0.6));
+  const sun = new THREE.DirectionalLight(0xffffff, 2.1);
+  sun.position.set(2, 3, 4);
+  scene.add(sun);
+  const cyan = new THREE.PointLight(0x35E6FF, 1.6, 25), amber = new THREE.PointLight(0xFFB020, 1, 25);
+  scene.add(cyan, amber);
+
+  // face overlay: socket, core and halo sprites per part, drawn over the model
+  const img = { socket: spriteImage('socket'), lens: spriteImage('lens'), soft: spriteImage('soft') };
+  const face = new THREE.Group();
+  face.visible = false;
+  scene.add(face);
+  let order = 10;
+  const sprite = (map, additive) => {
+    const m = new THREE.SpriteMaterial({ map, transparent: true, depthTest: false, depthWrite: false, toneMapped: false,
+      blending: additive ? THREE.AdditiveBlending : THREE.NormalBlending });
+    const s = new THREE.Sprite(m);
+    s.renderOrder = order++;
+    face.add(s);
+    return s;
+  };
+  const part = (core) => ({ socket: sprite(img.socket, false), core: sprite(img[core], false), halo: sprite(img.soft, true) });
+  const eyes = [part('lens'), part('lens')];
+  const brows = [part('soft'), part('soft')];
+  const bars = Array.from({ length: 9 }, () => part('soft'));
+  let faceZ = 0.55 * 0.95;
+  const place = (p, x, y, z) => { for (const s of [p.socket, p.core, p.halo]) s.position.set(x, y, z); };
+
+  new THREE.GLTFLoader().load('/models/helmet.glb', (gltf) => {
+    const model = gltf.scene;
+    const box = new THREE.Box3().setFromObject(model);
+    const size = box.getSize(new THREE.Vector3());
+    const k = 1.9 / Math.max(size.x, size.y, size.z, 1e-6);
+    const centre = box.getCenter(new THREE.Vector3());
+    model.scale.setScalar(k);
+    model.position.copy(centre.multiplyScalar(-k));
+    scene.add(model);
+    faceZ = 0.55 * (size.z * k) / 2;
+    try {
+      const skin = holoSkinMaterial();
+      const meshes = [];
+      model.traverse((o) => { if (o.isMesh && !o.isSkinnedMesh) meshes.push(o); });
+      for (const o of meshes) {
+        const shell = new THREE.Mesh(o.geometry, skin);
+        shell.renderOrder = 2;
+        o.add(shell);
+      }
+      HOLO.skin = skin;
+    } catch (e) { console.warn('hologram skin off:', e); HOLO.skin = null; }
+    face.visible = true;
+    HEAD.loaded = true;
+  }, undefined, (e) => {
+    HEAD.failed = true;
+    said('3D model load fail');
+    console.warn('glb error', e);
+  });
+
+  const resize = () => {
+    const w = cv.clientWidth || 1, h = cv.clientHeight || 1;
+    renderer.setSize(w, h, false);
+    camera.aspect = w / h;
+    camera.updateProjectionMatrix();
+  };
+  resize();
+  window.addEventListener('resize', resize);
+
+  const eyeCol = new THREE.Color(EYECOL.idle), want = new THREE.Color();
+  let t = 0, nextBlink = 1.5 + 2.5 * Math.random(), blink = -1;
+  const tint = (p, col, coreOp, haloOp) => {
+    p.core.material.color.copy(col).multiplyScalar(0.45);
+    p.core.material.opacity = coreOp;
+    p.halo.material.color.copy(col);
+    p.halo.material.opacity = haloOp;
+    p.socket.material.opacity = 0.8;
+  };
+  const BROW = { idle: [0, 0], listen: [0.03, 0.14], think: [-0.02, 0.2], speak: [0.01, 0.05] };
+
+  HEAD.loop = frameLoop(() => Infinity, 0.1, () => {
+    t += 0.016;
+    const state = knownState();
+    const laughing = performance.now() < laughUntil;
+    let level = -1;
+    if (state === 'speak') { try { level = VOICE.level(); } catch (e) { level = -1; } }
+    HOLO.vl = level;
+    eyeCol.lerp(want.setHex(EYECOL[state]), 0.1);
+    const l = headGlow(state, t, level);
+    HEAD.glow = l;
+
+    // eyes: blinks, the laugh's squint, the lenses turning against each other
+    const w = 0.225;
+    let h = w;
+    if (blink < 0 && t >= nextBlink) blink = 0;
+    if (blink >= 0) {
+      h = w * (1 - 0.93 * (1 - Math.abs(blink - 4.5) / 4.5));
+      if (++blink >= 10) { blink = -1; nextBlink = t + 2.5 + 3.5 * Math.random(); }
+    }
+    if (laughing) h = w * (0.34 + 0.16 * Math.sin(19 * t));
+    HEAD.eyeH = h;
+    eyes.forEach((e, i) => {
+      const x = i ? 0.235 : -0.235;
+      place(e, x, 0.17, faceZ);
+      e.core.scale.set(w, h, 1);
+      e.socket.scale.set(w * 1.45, Math.max(h, w * 0.3) * 1.45, 1);
+      e.halo.scale.set(w * 2.3, h * 2.5, 1);
+      e.core.material.rotation = (i ? -0.22 : 0.22) * t;
+      tint(e, eyeCol, 0.8 + 0.2 * l, 0.6 * l);
+    });
+
+    const [lift, tilt] = BROW[state];
+    const bg = 0.45 + 0.3 * l;
+    brows.forEach((b, i) => {
+      const side = i ? 1 : -1;
+      place(b, side * 0.235, 0.33 + lift, faceZ);
+      b.core.scale.set(0.18, 0.026, 1);
+      b.socket.scale.set(0.22, 0.05, 1);
+      b.halo.scale.set(0.18 * 2.3, 0.026 * 2.5, 1);
+      for (const s of [b.core, b.socket, b.halo]) s.material.rotation = -side * tilt;
+      tint(b, eyeCol, bg, 0.6 * bg);
+    });
+
+    const bands = level >= 0 ? voiceBands(9) : null;
+    mouthHeights(HEAD.mouth, state, t, level, bands, laughing);
+    const q = state === 'speak' ? 0.95 : 0.3 + 0.3 * l;
+    bars.forEach((b, i) => {
+      const bh = HEAD.mouth[i];
+      place(b, (i - 4) * 0.058, -0.3, 0.92 * faceZ);
+      b.core.scale.set(0.038, bh, 1);
+      b.socket.scale.set(0.05, bh + 0.02, 1);
+      b.halo.scale.set(0.085, 1.7 * bh + 0.035, 1);
+      tint(b, eyeCol, 0.85 + 0.15 * q, 0.55 * q);
+    });
+
+    if (HOLO.skin) {
+      HOLO.skin.visible = HOLO.mode !== 'off';
+      const c = HOLOCOL[state];
+      HOLO.skin.uniforms.uCol.value.setRGB(c[0] / 255, c[1] / 255, c[2] / 255);
+      HOLO.skin.uniforms.uAmt.value = (HOLO.mode === 'lite' ? 0.5 : 0.65) + 0.35 * l;
+      HOLO.skin.uniforms.uT.value = t;
+    }
+    const a = 0.45 * t;
+    cyan.position.set(3.4 * Math.cos(a), 1.2, 2.6 + 1.4 * Math.sin(a));
+    amber.position.set(3.4 * Math.cos(a + 2.3), -1.1, 2.6 + 1.4 * Math.sin(a + 2.3));
+    camera.position.z += (camZ() - camera.position.z) * 0.08;
+    HEAD.camZ = camera.position.z;
+    renderer.render(scene, camera);
+  });
+}
