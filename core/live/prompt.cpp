@@ -169,8 +169,8 @@ std::string intro_text(const std::tm& now, bool phones) {
   static const char* MONTHS[] = {"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};
   int h12 = now.tm_hour % 12 == 0 ? 12 : now.tm_hour % 12;
-  char minutes[3];
-  std::snprintf(minutes, sizeof minutes, "%02d", now.tm_min % 60);
+  int m = ((now.tm_min % 60) + 60) % 60;
+  std::string minutes = std::string(1, static_cast<char>('0' + m / 10)) + static_cast<char>('0' + m % 10);
   std::string when = std::to_string(h12) + ":" + minutes + (now.tm_hour < 12 ? " AM" : " PM") + ", " +
                      DAYS[now.tm_wday % 7] + ", " + MONTHS[now.tm_mon % 12] + " " + std::to_string(now.tm_mday);
   std::string link = phones ? "Phone link, secured." : "Phone link, offline -- no phone is connected.";

@@ -199,7 +199,7 @@ TEST_F(LiveSession, ReadySaysModelAndVoiceAfterASetupWithEveryToolAndTheKeyOnlyI
 
 TEST_F(LiveSession, AQuotaRefusalIsOneAttemptAndTheQuotaFallback) {
   ScopedEnv traced{"VANTORIX_TEST", std::nullopt};
-  fake.push({.setup = LiveScript::refuse, .refuse_code = 1011, .refuse_reason = "RESOURCE_EXHAUSTED"});
+  fake.push(LiveScript::refusing(1011, "RESOURCE_EXHAUSTED"));
   start();
   ASSERT_TRUE(page->wait_for("fallback"));
   finish();
@@ -217,7 +217,8 @@ TEST_F(LiveSession, AQuotaRefusalIsOneAttemptAndTheQuotaFallback) {
 }
 
 TEST_F(LiveSession, ARefusedKeyHeaderIsTriedOnceMoreAsAQueryParameterAndThatFormIsKept) {
-  LiveScript first{.refuse_header_key = true};
+  LiveScript first;
+  first.refuse_header_key = true;
   first.steps = {LiveStep::message(FakeLive::resumption("h1")), LiveStep::closing(1011, "internal error")};
   fake.push(first);
   fake.push(first);  // the reconnect
@@ -369,7 +370,7 @@ TEST_F(LiveTools, AnInlineRunPastItsBudgetGoesOnAndPingsAreAnsweredMeanwhile) {
   web.result = "Gold is at 7,000 rupees a gram.";
   agent::TOOLS.bind("web_answer", web.fn());
   LiveScript s;
-  s.steps = {LiveStep{LiveStep::ping}};
+  s.steps = {LiveStep::pinging()};
   call("web_answer", {{"question", "gold rate"}}, s);
   ASSERT_TRUE(web.wait_called());
   // The tool still holds the model relay: the client's own reader answers the ping.
@@ -417,7 +418,7 @@ TEST_F(LiveSession, AResumableConnectionIsResumedThreeTimesThenTheFourthShortOne
 
 TEST_F(LiveSession, WithoutAHandleALostConnectionFallsBackAtOnce) {
   LiveScript s;
-  s.steps = {LiveStep{LiveStep::drop}};
+  s.steps = {LiveStep::dropping()};
   fake.push(s);
   start();
   ASSERT_TRUE(page->wait_for("fallback"));
@@ -619,8 +620,8 @@ class LiveModels : public LiveSession {
 
 TEST_F(LiveModels, EachModelIsTriedWithResumptionThenWithoutInListOrder) {
   models({"m1", "m2"});
-  fake.push({.setup = LiveScript::refuse, .refuse_code = 1008, .refuse_reason = "resumption not allowed"});
-  fake.push({.upgrade_status = 404});
+  fake.push(LiveScript::refusing(1008, "resumption not allowed"));
+  fake.push(LiveScript::upgrade_refused(404));
   start();
   ASSERT_TRUE(page->wait_for("ready"));
   finish();
@@ -636,7 +637,7 @@ TEST_F(LiveModels, EachModelIsTriedWithResumptionThenWithoutInListOrder) {
 
 TEST_F(LiveModels, AModelThatTakesOnlyThePlainSetupGetsNoResumption) {
   models({"m1"});
-  fake.push({.setup = LiveScript::refuse, .refuse_code = 1007, .refuse_reason = "invalid argument"});
+  fake.push(LiveScript::refusing(1007, "invalid argument"));
   start();
   ASSERT_TRUE(page->wait_for("ready"));
   finish();
@@ -655,8 +656,8 @@ TEST_F(LiveModels, NoModelOrASilentServiceEndsInTheFallback) {
 
   models({"m1"});
   live::ATTEMPT_LIMIT = std::chrono::milliseconds(300);
-  fake.push({.setup = LiveScript::silent});
-  fake.push({.setup = LiveScript::silent});
+  fake.push(LiveScript::silent_setup());
+  fake.push(LiveScript::silent_setup());
   page = std::make_shared<Page>();
   start();
   ASSERT_TRUE(page->wait_for("fallback"));

@@ -38,7 +38,13 @@ void wire(wiring::Registry& r) {
     return map_value(fix_name(text_arg(a, 0), map_arg(a, 1), text_arg(a, 2)));
   });
   r.live_declarations([] { return declaration_counts(); });
-  r.warm("live.declarations", [] { (void)tool_declarations(); });
+  // The rules' patterns compile on first use; a first tool call should not pay for them.
+  r.warm("live.patterns", [] {
+    (void)needs_yes("vantorix_command", {{"command", "mummy ko message bhejo"}});
+    (void)needs_yes("contact_pick", json::object(), "pehla wala");
+    (void)fix_name("whatsapp_message", {{"to", "a"}}, "a b ko message karo");
+    (void)yes_no("haan।");
+  });
 }
 
 }  // namespace live

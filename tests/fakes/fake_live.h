@@ -23,10 +23,12 @@ struct LiveStep {
   std::string reason;
   std::chrono::milliseconds time{0};  // pause: how long; wait_for: how long at most (0: 10 s)
 
-  static LiveStep message(const nlohmann::ordered_json& m) { return {send, m.dump()}; }
-  static LiveStep wait(std::string part) { return {wait_for, std::move(part)}; }
-  static LiveStep closing(int code, std::string reason = "") { return {close, "", code, std::move(reason)}; }
+  static LiveStep message(const nlohmann::ordered_json& m) { return {send, m.dump(), 1000, "", {}}; }
+  static LiveStep wait(std::string part) { return {wait_for, std::move(part), 1000, "", {}}; }
+  static LiveStep closing(int code, std::string reason = "") { return {close, "", code, std::move(reason), {}}; }
   static LiveStep sleep(std::chrono::milliseconds d) { return {pause, "", 1000, "", d}; }
+  static LiveStep pinging() { return {ping, "", 1000, "", {}}; }
+  static LiveStep dropping() { return {drop, "", 1000, "", {}}; }
 };
 
 struct LiveScript {
@@ -37,6 +39,24 @@ struct LiveScript {
   std::string refuse_reason;
   bool binary_frames = false;    // the service's JSON in binary frames
   std::vector<LiveStep> steps;   // after setupComplete; then the fake reads until the client goes
+
+  static LiveScript refusing(int code, std::string reason) {
+    LiveScript s;
+    s.setup = refuse;
+    s.refuse_code = code;
+    s.refuse_reason = std::move(reason);
+    return s;
+  }
+  static LiveScript upgrade_refused(int status) {
+    LiveScript s;
+    s.upgrade_status = status;
+    return s;
+  }
+  static LiveScript silent_setup() {
+    LiveScript s;
+    s.setup = silent;
+    return s;
+  }
 };
 
 struct LiveFrame {
