@@ -1,6 +1,9 @@
 // The phone's contact list and the matchers that turn a spoken name into candidates, exact hits
 // or a pick sure enough to act on without asking.
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <utf8proc.h>
 
@@ -30,6 +33,57 @@ using Seen = std::set<std::pair<std::string, std::string>>;
 bool first_seen(Seen& seen, const std::string& name, const std::string& number) {
   return seen.emplace(text::lower(name), number).second;
 }
+
+// The comparison keys of one contact name.
+struct Keys {
+  std::string norm;
+  std::string skeleton;
+  std::string raw;
+  std::vector<std::string> words;  // of the folding key
+};
+
+// The list with the keys of its names. Folding 2,000 names is most of a search's time and the
+// list changes rarely, so the keys of the last list seen are kept and reused while it is equal.
+struct Keyed {
+  std::vector<PhoneContact> list;
+  std::vector<Keys> keys;
+};
+
+std::shared_ptr<const Keyed> keyed_contacts() {
+  static std::mutex mu;
+  static std::shared_ptr<const Keyed> last;
+  std::vector<PhoneContact> list = phone_contacts();
+  {
+    std::lock_guard<std::mutex> g(mu);
+    if (last && last->list == list) return last;
+  }
+  auto k = std::make_shared<Keyed>();
+  k->keys.reserve(list.size());
+  for (const auto& [nm, num] : list) {
+    Keys x;
+    x.norm = contacts::_norm(nm);
+    for (char c : x.norm)
+      if (c != 'a' && c != 'e' && c != 'i' && c != 'o' && c != 'u' && c != ' ') x.skeleton += c;
+    x.raw = agent::_raw_key(nm);
+    x.words = text::split(x.norm, " ");
+    k->keys.push_back(std::move(x));
+  }
+  k->list = std::move(list);
+  std::lock_guard<std::mutex> g(mu);
+  last = k;
+  return k;
+}
+
+// The exact hits of a key in a keyed list, in list order, each pair once.
+std::vector<PhoneContact> exact_in(const Keyed& k, const std::string& key) {
+  std::vector<PhoneContact> out;
+  if (key.size() < 2) return out;
+  Seen seen;
+  for (size_t i = 0; i < k.list.size(); ++i)
+    if (k.keys[i].raw == key && first_seen(seen, k.list[i].first, k.list[i].second)) out.push_back(k.list[i]);
+  return out;
+}
+
 
 }  // namespace
 
@@ -68,18 +122,23 @@ std::vector<Candidate> _phone_contact_matches(std::string_view name, int limit) 
   Seen seen;
   similarity::SequenceMatcher sm;
   sm.set_seq1(key);
-  for (const auto& [nm, num] : phone_contacts()) {
-    std::string ck = contacts::_norm(nm);
-    if (ck.empty()) continue;
+  std::shared_ptr<const Keyed> k = keyed_contacts();
+  for (size_t i = 0; i < k->list.size(); ++i) {
+    const auto& [nm, num] = k->list[i];
+    const Keys& ck = k->keys[i];
+    if (ck.norm.empty()) continue;
     double score;
-    if (ck == key) {
-      score = agent::_raw_key(nm) == raw_key ? 1.0 : 0.97;
-    } else if (std::vector<std::string> words = text::split(ck, " "); std::ranges::find(words, key) != words.end()) {
+    if (ck.norm == key) {
+      score = ck.raw == raw_key ? 1.0 : 0.97;
+    } else if (std::ranges::find(ck.words, key) != ck.words.end()) {
       score = 0.94;
-    } else if (long_skeleton && contacts::_skeleton(nm) == ks) {
+    } else if (long_skeleton && ck.skeleton == ks) {
       score = 0.92;
     } else {
-      sm.set_seq2(ck);
+      // The quick bounds never fall below the ratio, so a pair they already put under the floor
+      // is dropped without finding its blocks.
+      sm.set_seq2(ck.norm);
+      if (sm.real_quick_ratio() < 0.78 || sm.quick_ratio() < 0.78) continue;
       score = sm.ratio();
     }
     if (score < 0.78) continue;
@@ -97,11 +156,7 @@ std::vector<Candidate> _phone_contact_matches(std::string_view name, int limit) 
 std::vector<PhoneContact> _phone_exact(std::string_view name) {
   std::string key = agent::_raw_key(name);
   if (key.size() < 2) return {};
-  std::vector<PhoneContact> out;
-  Seen seen;
-  for (const auto& [nm, num] : phone_contacts())
-    if (agent::_raw_key(nm) == key && first_seen(seen, nm, num)) out.emplace_back(nm, num);
-  return out;
+  return exact_in(*keyed_contacts(), key);
 }
 
 std::vector<Candidate> _phone_family_matches(std::string_view raw, std::string_view who) {
@@ -109,10 +164,13 @@ std::vector<Candidate> _phone_family_matches(std::string_view raw, std::string_v
   std::vector<std::string> fam = contacts::family_names(raw);
   if (fam.empty()) fam = contacts::family_names(who);
   std::vector<Candidate> out;
+  if (fam.empty()) return out;
+  std::shared_ptr<const Keyed> k = keyed_contacts();
   Seen seen;
   for (const std::string& cand : fam) {
-    if (skip.contains(agent::_raw_key(cand))) continue;
-    for (const auto& [nm, num] : _phone_exact(cand))
+    std::string key = agent::_raw_key(cand);
+    if (skip.contains(key)) continue;
+    for (const auto& [nm, num] : exact_in(*k, key))
       if (first_seen(seen, nm, num)) out.push_back({0.98, nm, num});
   }
   return out;
