@@ -13,12 +13,22 @@ namespace {
 
 const std::vector<std::string_view> BOX_HINTS = {"message", "entry", "compose", "input", "type a message"};
 
-bool looks_like_box(const screen::Item& it) {
-  std::string rid = text::lower(it.rid), txt = text::lower(it.text), kind = text::lower(it.kind);
-  if (text::contains(kind, "edittext")) return true;
+bool is_edit(const screen::Item& it) { return text::contains(text::lower(it.kind), "edittext"); }
+
+bool hints_box(const screen::Item& it) {
+  std::string rid = text::lower(it.rid), txt = text::lower(it.text);
   for (std::string_view h : BOX_HINTS)
     if (text::contains(rid, h)) return true;
   return text::contains(txt, "type a message") || text::contains(txt, "message");
+}
+
+// An edit field wins over the id and text hints: a chat's bubbles carry ids like
+// "message_text", and the first of them must not be taken for the box.
+const screen::Item* find_box(const std::vector<screen::Item>& items) {
+  for (auto* test : {&is_edit, &hints_box})
+    for (const screen::Item& it : items)
+      if (!calling::_is_search_box(it) && (*test)(it)) return &it;
+  return nullptr;
 }
 
 }  // namespace
@@ -30,14 +40,7 @@ std::string _phone_type_into_chat(const std::string& message, const std::string&
 
   std::vector<screen::Item> items = calling::_phone_items();
   if (items.empty()) return "I could not read your phone's screen, sir.";
-  const screen::Item* box = nullptr;
-  for (const screen::Item& it : items) {
-    if (calling::_is_search_box(it)) continue;
-    if (looks_like_box(it)) {
-      box = &it;
-      break;
-    }
-  }
+  const screen::Item* box = find_box(items);
   if (!box) {
     for (const screen::Item& it : items)
       if (calling::_is_search_box(it))
@@ -49,7 +52,7 @@ std::string _phone_type_into_chat(const std::string& message, const std::string&
   std::string old = text::strip(box->text);
   bool filled = !old.empty() && !_box_empty(old);
   bool same = filled && text::lower(old) == text::lower(text::strip(message));
-  if (filled && !same && text::contains(text::lower(box->kind), "edittext"))
+  if (filled && !same && is_edit(*box))
     return "The message box on your phone already has '" + text::cut(old, 40) +
            "' typed, sir. Clear it or send it first, then tell me again.";
 
