@@ -14,6 +14,7 @@
 #include "core/screen/wire.h"
 #include "core/skills/app_control/wire.h"
 #include "core/skills/calling/wire.h"
+#include "core/skills/messaging/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -34,6 +35,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"live", live::wire},
       {"app_control", app_control::wire},
       {"calling", calling::wire},
+      {"messaging", messaging::wire},
   };
   return list;
 }
