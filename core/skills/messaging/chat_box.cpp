@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/phones/phones.h"
+#include "core/skills/app_control/app_control.h"
 #include "core/skills/calling/screen_items.h"
 #include "core/skills/messaging/internal.h"
 #include "core/skills/messaging/messaging.h"
@@ -38,7 +39,7 @@ std::string _phone_type_into_chat(const std::string& message, const std::string&
                                  [message, who, send] { return _phone_type_into_chat(message, who, send); });
   if (ask) return *ask;
 
-  std::vector<screen::Item> items = calling::_phone_items();
+  std::vector<screen::Item> items = app_control::_phone_items();
   if (items.empty()) return "I could not read your phone's screen, sir.";
   const screen::Item* box = find_box(items);
   if (!box) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/router_neighbours.h"
 #include "core/skills/messaging/messaging.h"
 #include "core/skills/messaging/testing/phone_chat.h"
 
@@ -78,14 +80,23 @@ TEST_F(ChatBox, NoChatOrNoTyping) {
   EXPECT_EQ(_phone_type_into_chat("hi"), "I could not type that on your phone, sir.");
 }
 
-TEST_F(ChatBox, SeveralPhonesAskWhichOneFirst) {
+TEST_F(ChatBox, SeveralPhonesAskWhichOneFirstThenTypeOnThePickedOne) {
+  auto registry = std::make_shared<agent::DevicesInMemory>();
+  agent::set_devices(registry);
   fresh();
   phones_on({"S1", "S2"});
   screen("wa_chat_tarun_empty.xml");
   rest_ok();
-  EXPECT_EQ(_phone_type_into_chat("hi"), "Which ONE phone should I use for this message, sir?");
+  EXPECT_TRUE(_phone_type_into_chat("hi", "", false).starts_with("Which ONE phone should I use for this message, sir?"));
   EXPECT_TRUE(typed().empty());
   EXPECT_EQ(reads(), 0u);
+
+  EXPECT_NE(agent::_device_pick("S2").find("Ready on your phone, sir: 'hi'. Tap send."), std::string::npos);
+  EXPECT_EQ(typed(), std::vector<std::string>{"'hi'"});
+  bool on_s2 = false;
+  for (const std::string& l : sent()) on_s2 = on_s2 || l.starts_with("-s S2 shell input text");
+  EXPECT_TRUE(on_s2);
+  agent::set_devices(nullptr);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "base/print.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/loop_neighbours.h"
+#include "core/skills/app_control/app_control.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/messaging/internal.h"
 #include "core/skills/messaging/messaging.h"
@@ -33,7 +33,7 @@ std::optional<ScoredContact> _phone_best(std::string_view name) {
   return ScoredContact{got[0].score, got[0].name};
 }
 
-nlohmann::ordered_json _target() { return agent::_phone_target(""); }
+nlohmann::ordered_json _target() { return app_control::_phone_target(""); }
 
 std::string _serial_of(const nlohmann::ordered_json& target) {
   if (target.is_string()) return target.get<std::string>();
@@ -47,8 +47,7 @@ namespace messaging {
 
 std::pair<std::optional<std::string>, std::optional<std::string>> _one_phone(
     const nlohmann::ordered_json& target, const std::string& what, std::function<std::string()> resume) {
-  if (calling::SINGLE_PHONE_FN) return calling::SINGLE_PHONE_FN(target, what, std::move(resume));
-  return {std::nullopt, std::nullopt};
+  return app_control::_single_phone(target, what, std::move(resume));
 }
 
 }  // namespace messaging

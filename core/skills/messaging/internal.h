@@ -37,8 +37,7 @@ std::string _serial_of(const nlohmann::ordered_json& target);
 
 namespace messaging {
 
-// (device id, which-phone question) for an action on one phone: the app-control tools' choice,
-// the same one the calling skills use; neither while nobody has put it in place.
+// (device id, which-phone question) for an action on one phone: the app-control tools' choice.
 std::pair<std::optional<std::string>, std::optional<std::string>> _one_phone(
     const nlohmann::ordered_json& target, const std::string& what, std::function<std::string()> resume);
 

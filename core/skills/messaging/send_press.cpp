@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/phones/phones.h"
+#include "core/skills/app_control/app_control.h"
 #include "core/skills/calling/screen_items.h"
 #include "core/skills/messaging/internal.h"
 #include "core/skills/messaging/messaging.h"
@@ -96,7 +97,7 @@ SendVerdict _phone_press_send(const std::string& who, const std::string& message
   std::optional<screen::Item> send;
   for (int attempt = 0; attempt < 3 && !send; ++attempt) {
     _screen_wait(agent::SEND_WAIT.load());
-    items = calling::_phone_items();
+    items = app_control::_phone_items();
     if (items.empty()) continue;
     if (const screen::Item* page = first_of(items, [&](const screen::Item& it) { return static_cast<bool>(hand_over.search(text::lower(it.text))); })) {
       phones::tap(page->x, page->y, target);
@@ -136,7 +137,7 @@ SendVerdict _phone_press_send(const std::string& who, const std::string& message
   phones::tap(send->x, send->y, target);
   _screen_wait(0.9);
 
-  std::vector<screen::Item> after = calling::_phone_items();
+  std::vector<screen::Item> after = app_control::_phone_items();
   const screen::Item* entry2 = first_of(after, [](const screen::Item& it) { return is_entry(it) || _is_composer(it); });
   if (entry2 && !_box_empty(entry2->text)) return {false, "the message is still in the box"};
 

@@ -57,9 +57,12 @@ TEST_F(SendPress, NothingIsReadWhenAutoSendIsOffOrSeveralPhonesAreChosen) {
   settings({{"phone_auto_send", "off"}});
   EXPECT_EQ(_phone_press_send("Tarun", "hi"), (SendVerdict{false, "auto-send is off"}));
   settings(agent::json::object());
-  agent::_phone_target.set([](const std::string&) { return agent::json::array({"S1", "S2"}); });
+  auto two = std::make_shared<agent::DevicesInMemory>();
+  two->set_phones(agent::json::array({{{"id", "S1"}, {"kind", "adb"}, {"label", "One"}}, {{"id", "S2"}, {"kind", "adb"}, {"label", "Two"}}}));
+  two->select("phone", agent::json::array({"S1", "S2"}));
+  agent::set_devices(two);
   EXPECT_EQ(_phone_press_send("Tarun", "hi"), (SendVerdict{false, "more than one phone"}));
-  agent::_phone_target.set(nullptr);
+  agent::set_devices(nullptr);
   EXPECT_EQ(reads(), 0u);
   EXPECT_TRUE(taps().empty());
 }

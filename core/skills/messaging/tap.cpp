@@ -9,6 +9,7 @@
 #include "core/agent/frame.h"
 #include "core/phones/phones.h"
 #include "core/skills/calling/calling.h"
+#include "core/skills/app_control/app_control.h"
 #include "core/skills/calling/screen_items.h"
 #include "core/skills/messaging/internal.h"
 #include "core/skills/messaging/messaging.h"
@@ -57,7 +58,7 @@ std::optional<screen::Item> _call_icon_for(const std::vector<screen::Item>& item
 
 std::string _phone_tap(const std::string& what) {
   static const re::Pattern field_words(R"(\b(?:search|box|field|type|likh\w*|khaana|khana)\b)", re::I);
-  std::vector<screen::Item> items = calling::_phone_items();
+  std::vector<screen::Item> items = app_control::_phone_items();
   if (items.empty()) return "I could not read your phone's screen, sir.";
 
   std::optional<screen::Item> hit = _call_icon_for(items, what);

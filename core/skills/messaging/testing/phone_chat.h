@@ -57,8 +57,12 @@ class PhoneChat : public calling::testing::CallingTest {
   // The screen in state `when` ("" at first), as a dump of this folder or as given.
   void screen(const std::string& xml, const std::string& when = "") {
     std::string body = xml.starts_with("<") ? xml : fixture(xml);
-    std::filesystem::path r = adb.on({"exec-out", "uiautomator dump /dev/tty"}, {body});
-    if (!when.empty()) FakeAdb::states(r, when);
+    // Read for the default phone, or for a chosen one by its id.
+    for (std::vector<std::string> argv : {std::vector<std::string>{"exec-out", "uiautomator dump /dev/tty"},
+                                          std::vector<std::string>{"-s", "*", "exec-out", "uiautomator dump /dev/tty"}}) {
+      std::filesystem::path r = adb.on(argv, {body});
+      if (!when.empty()) FakeAdb::states(r, when);
+    }
   }
   // A command line that moves the phone into state `then`.
   void leads_to(const std::vector<std::string>& argv, const std::string& then) { FakeAdb::moves(adb.on(argv), then); }
