@@ -64,8 +64,10 @@ class Workers {
       if (sleeping_ > waking_) {
         ++waking_;
         wake = true;
-      } else if (live_ < max_) {
+      } else if (queue_.size() > waking_ + starting_ && live_ < max_) {
+        // Only for a task that no worker on its way will take.
         ++live_;
+        ++starting_;
         threads_.emplace_back([this] { work(); });
       }
       ended.swap(ended_);
@@ -99,6 +101,7 @@ class Workers {
   void work() {
     current_ = this;
     std::unique_lock<std::mutex> g(mu_);
+    --starting_;
     for (;;) {
       if (!queue_.empty()) {
         std::function<void()> task = std::move(queue_.front());
@@ -135,7 +138,8 @@ class Workers {
   std::deque<std::function<void()>> queue_;
   unsigned live_ = 0;
   unsigned sleeping_ = 0;
-  unsigned waking_ = 0;  // woken, not yet running
+  unsigned waking_ = 0;    // woken, not yet running
+  unsigned starting_ = 0;  // started, not yet running
   bool closing_ = false;
   std::list<std::thread> threads_;
   std::vector<std::thread> ended_;

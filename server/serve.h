@@ -10,7 +10,7 @@
 //     http.start({.host = "127.0.0.1", .port = 47861});   // throws when it cannot listen
 //     ... http.port(), http.started() ...
 //     http.request_exit();   // from any thread, a handler too
-//     http.wait();           // joins the loop and the pool
+//     http.wait();           // joins the loops and the pool
 //
 // Limits: request headers 16 KiB; a body over its route's limit gets 413 and the connection is
 // closed (a refused or unrouted request with a body is closed too, never read); idle
