@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/screen/screen.h"
+
 namespace messaging {
 
 // A failure the way replies quote it: its kind and its quoted message, "RuntimeError('...')".
@@ -18,6 +20,9 @@ std::string _printed(const std::exception& e);
 void _screen_wait(double seconds);
 // A pause that is always made.
 void _pause(double seconds);
+
+// The Send button of a chat app: by its id's tail or by its text.
+bool _is_send_button(const screen::Item& it);
 
 // The best phone contact for a chunk of an utterance.
 struct ScoredContact {

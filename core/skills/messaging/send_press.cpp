@@ -73,6 +73,12 @@ bool _box_empty(std::string_view t) {
   return std::ranges::find(BOX_EMPTY, low) != BOX_EMPTY.end() || hint.match(low);
 }
 
+bool _is_send_button(const screen::Item& it) {
+  static const re::Pattern send_rid("(?:^|_)send(?:_button|_btn)?(?:_container)?$");
+  std::string t = text::lower(text::strip(it.text));
+  return send_rid.search(rid_tail(it)) || t == "send" || t == "भेजें";
+}
+
 std::string last_sent_to() {
   std::lock_guard<std::mutex> g(g_sent_mu);
   return g_sent_to;
@@ -92,7 +98,6 @@ SendVerdict _phone_press_send(const std::string& who, const std::string& message
   std::string msg = text::lower(text::strip(message));
 
   static const re::Pattern hand_over("continue to chat|open whatsapp|chat par");
-  static const re::Pattern send_rid("(?:^|_)send(?:_button|_btn)?(?:_container)?$");
   std::vector<screen::Item> items;
   std::optional<screen::Item> send;
   for (int attempt = 0; attempt < 3 && !send; ++attempt) {
@@ -103,11 +108,7 @@ SendVerdict _phone_press_send(const std::string& who, const std::string& message
       phones::tap(page->x, page->y, target);
       continue;
     }
-    if (const screen::Item* b = first_of(items, [&](const screen::Item& it) {
-          std::string t = text::lower(text::strip(it.text));
-          return send_rid.search(rid_tail(it)) || t == "send" || t == "भेजें";
-        }))
-      send = *b;
+    if (const screen::Item* b = first_of(items, _is_send_button)) send = *b;
   }
   if (!send) return {false, "I could not see the Send button"};
 

@@ -2,6 +2,7 @@
 
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/skills/messaging/internal.h"
 #include "core/skills/messaging/messaging.h"
 #include "core/skills/messaging/testing/phone_chat.h"
 
@@ -87,6 +88,23 @@ TEST_F(SendPress, WaitsOnlyWhileTheSwitchIsOn) {
   agent::SEND_WAIT = 1.0;
   EXPECT_TRUE(_phone_press_send("Tarun", "main aa raha hoon").ok);
   EXPECT_EQ(waits, (std::vector<double>{1.0, 0.9}));
+}
+
+TEST(SendPressParts, SendButtonsAndMessageBoxes) {
+  auto rid = [](const char* tail) { return screen::Item{"", 0, 0, true, "ImageButton", "uiautomator", std::string("app:id/") + tail}; };
+  auto txt = [](const char* t) { return screen::Item{t, 0, 0, true, "Button", "uiautomator", ""}; };
+  for (const char* t : {"send", "send_button", "send_btn", "send_container", "send_button_container", "quick_send", "chat_send_btn"})
+    EXPECT_TRUE(messaging::_is_send_button(rid(t))) << t;
+  for (const char* t : {"sender", "resend", "send_icon", "sendbutton"}) EXPECT_FALSE(messaging::_is_send_button(rid(t))) << t;
+  for (const char* t : {"Send", " SEND ", "भेजें"}) EXPECT_TRUE(messaging::_is_send_button(txt(t))) << t;
+  EXPECT_FALSE(messaging::_is_send_button(txt("Send message")));
+
+  using screen::Item;
+  EXPECT_TRUE(messaging::_is_composer(Item{"", 5, 5, true, "EditText", "uiautomator", ""}));
+  EXPECT_TRUE(messaging::_is_composer(Item{"", 5, 5, true, "View", "uiautomator", "org.telegram.messenger:id/chat_input"}));
+  EXPECT_FALSE(messaging::_is_composer(Item{"", 5, 5, true, "EditText", "uiautomator", "app:id/search_src_text"}));
+  EXPECT_FALSE(messaging::_is_composer(Item{"", 5, 5, true, "EditText", "uiautomator", ""}, std::pair{5, 5}));
+  EXPECT_FALSE(messaging::_is_composer(Item{"Hi", 5, 5, false, "TextView", "uiautomator", "com.whatsapp:id/message_text"}));
 }
 
 TEST(SendPressParts, BoxPlaceholdersTitlesAndNames) {
