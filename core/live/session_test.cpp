@@ -287,6 +287,23 @@ TEST_F(LiveSession, HushMutesTheRestOfTheAnswerButNotItsTranscript) {
   EXPECT_EQ(turns(0), std::vector<std::string>{"hello there"});
 }
 
+TEST_F(LiveSession, AnInterruptionDropsTheUnfinishedAnswerAndWordsHeardWithAToolCallComeFirst) {
+  json both = FakeLive::tool_call(json::array({{{"id", "1"}, {"name", "no_such_tool"}}}));
+  both["serverContent"] = {{"inputTranscription", {{"text", "ruko"}}}};
+  LiveScript s;
+  s.steps = {LiveStep::message(FakeLive::said("Half of an ")), LiveStep::message({{"serverContent", {{"interrupted", true}}}}),
+             LiveStep::message(both), LiveStep::message(FakeLive::said("Stopped.")),
+             LiveStep::message(FakeLive::turn_complete())};
+  fake.push(s);
+  start();
+  ASSERT_TRUE(page->wait_for("turn_end"));
+  finish();
+  EXPECT_EQ(page->kinds(), (std::vector<std::string>{"ready", "interrupted", "heard", "work", "tool", "work", "said",
+                                                     "turn_end"}));
+  EXPECT_EQ(page->of_type("heard")[0]["text"], "ruko");
+  EXPECT_EQ(page->of_type("said")[0]["text"], "Stopped.");
+}
+
 class LiveTools : public LiveSession {
  protected:
   void call(const std::string& name, const json& args, LiveScript s = {}) {
