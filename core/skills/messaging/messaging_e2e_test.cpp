@@ -14,6 +14,7 @@
 #include "core/agent/tables/tools.h"
 #include "core/agent/wiring.h"
 #include "core/skills/messaging/testing/phone_chat.h"
+#include "core/router/wire.h"
 #include "core/skills/messaging/wire.h"
 #include "settings/config.h"
 #include "tests/fakes/fake_gemini.h"
@@ -64,6 +65,8 @@ class MessageCommand : public messaging::testing::PhoneChat {
     agent::_phone_press_send.set(nullptr);
     agent::send_to.set(nullptr);
     agent::_front_messenger.set(nullptr);
+    agent::_fast_route.set(nullptr);
+    agent::_note_reply.set(nullptr);
     agent::set_target_dev(nullptr);
     agent::NET_PROBE_FN = nullptr;
     agent::SLEEP_FN = nullptr;
@@ -101,6 +104,14 @@ TEST_F(MessageCommand, TheSaidMessageIsSentAndTheModelsOwnWordsAreNot) {
   EXPECT_EQ(command("tarun ko bolo main aa raha hoon"), "What should I send to Tarun, sir?");
   EXPECT_FALSE(opened_link());
   EXPECT_TRUE(taps().empty());
+}
+
+TEST_F(MessageCommand, TheRouterSendsASpokenMessageWithoutTheModel) {
+  wiring::Registry r;
+  router::wire(r);
+  EXPECT_EQ(command("tarun ko bolo main aa raha hoon"), "Sent to Tarun on your phone, sir: 'main aa raha hoon'.");
+  EXPECT_EQ(taps(), std::vector<std::string>{"970 2300"});
+  EXPECT_EQ(gem.count(), 0u);
 }
 
 }  // namespace
