@@ -1,6 +1,7 @@
 #include "base/pyprint.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "base/text.h"
 
@@ -158,6 +159,24 @@ std::string repr(const nlohmann::ordered_json& root) {
 std::string str(const nlohmann::ordered_json& j) {
   if (j.is_string()) return j.get<std::string>();
   return repr(j);
+}
+
+long int_of(const nlohmann::ordered_json& j) {
+  if (j.is_number_integer()) return j.get<long>();
+  if (j.is_number()) return static_cast<long>(std::trunc(j.get<double>()));
+  if (j.is_boolean()) return j.get<bool>() ? 1 : 0;
+  if (!j.is_string()) throw std::invalid_argument("int() argument must be a string or a number");
+  std::string s = text::strip(j.get<std::string>());
+  size_t used = 0;
+  long n = 0;
+  try {
+    n = std::stol(s, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (s.empty() || used != s.size())
+    throw std::invalid_argument("invalid literal for int() with base 10: " + repr(j));
+  return n;
 }
 
 }  // namespace pyprint

@@ -52,4 +52,9 @@ std::string repr(const nlohmann::ordered_json& j);
 // Python's str(): a text as it stands, anything else as repr().
 std::string str(const nlohmann::ordered_json& j);
 
+// Python's int() of a setting or argument: whole numbers as they are, floats cut toward zero,
+// True/False as 1/0, a text of digits with blanks around it. Anything else throws
+// std::invalid_argument with Python's message.
+long int_of(const nlohmann::ordered_json& j);
+
 }  // namespace pyprint

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 using nlohmann::ordered_json;
 
 TEST(PyPrint, JsonValuesAsPythonWritesThem) {
@@ -48,4 +52,37 @@ TEST(PyPrint, DeepNestingNeedsNoStack) {
 TEST(PyPrint, ValuesFromJsonPrintTheSameAsTheJson) {
   ordered_json j = ordered_json::parse(R"({"n":[1,2.5,1e15],"s":"q","t":true,"z":null})");
   EXPECT_EQ(pyprint::repr(pyprint::from_json(j)), pyprint::repr(j));
+}
+
+TEST(PyPrint, IntOfReadsSettingsAsPythonsIntDoes) {
+  struct Case {
+    ordered_json in;
+    long out;
+  };
+  for (const Case& c : std::vector<Case>{{9222, 9222},
+                                         {-3, -3},
+                                         {2.9, 2},
+                                         {-2.9, -2},
+                                         {true, 1},
+                                         {"  9333 ", 9333},
+                                         {"+7", 7},
+                                         {"-12", -12}})
+    EXPECT_EQ(pyprint::int_of(c.in), c.out) << c.in.dump();
+  struct Bad {
+    ordered_json in;
+    std::string what;
+  };
+  for (const Bad& b : std::vector<Bad>{{"", "invalid literal for int() with base 10: ''"},
+                                       {"92a", "invalid literal for int() with base 10: '92a'"},
+                                       {"0x10", "invalid literal for int() with base 10: '0x10'"},
+                                       {"1 2", "invalid literal for int() with base 10: '1 2'"},
+                                       {nullptr, "int() argument must be a string or a number"},
+                                       {ordered_json::array(), "int() argument must be a string or a number"}}) {
+    try {
+      pyprint::int_of(b.in);
+      ADD_FAILURE() << b.in.dump() << " was read";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), b.what);
+    }
+  }
 }

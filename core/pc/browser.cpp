@@ -8,6 +8,7 @@
 
 #include "base/print.h"
 #include "base/process.h"
+#include "base/pyprint.h"
 #include "base/text.h"
 #include "core/pc/keys.h"
 #include "core/pc/pc.h"
@@ -85,19 +86,7 @@ void _set_chrome(std::optional<std::string> path) {
 int _cdp_port() {
   json v = config::get("pc_cdp_port");
   if (v.is_null() || (v.is_string() && text::strip(v.get<std::string>()).empty())) return 9333;
-  if (v.is_number_integer()) return v.get<int>();
-  if (v.is_number()) return static_cast<int>(v.get<double>());
-  std::string s = text::strip(config::text_form(v));
-  size_t used = 0;
-  int port = 0;
-  try {
-    port = std::stoi(s, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (s.empty() || used != s.size())
-    throw std::invalid_argument("invalid literal for int() with base 10: " + text::repr(config::text_form(v)));
-  return port;
+  return static_cast<int>(pyprint::int_of(v));
 }
 
 std::vector<std::string> _cdp_args() {
