@@ -125,6 +125,8 @@ describe('work-mode conversation', () => {
     assert.deepEqual((await sayTexts(srv)).sort(), chunks.slice().sort(), 'every chunk requested, in parallel');
     assert.equal(chunks[0], 'Here is what I found on the web,');
     assert.equal(chunks.join(' '), reply);
+    // the row shows with the first chunk's audio, which may still be decoding
+    await until(async () => (await chatRows(page)).some((r) => r.text === reply), 'the reply row');
     const rows = await chatRows(page);
     assert.equal(rows.filter((r) => r.text === reply).length, 1, 'the reply row appears once');
   });

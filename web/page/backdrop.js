@@ -214,7 +214,7 @@ function initOstrelBg() {
   // off: the static layer once, nothing moving
   const onTick = () => {
     if (HOLO.mode !== 'off') { staticDrawn = false; return; }
-    if (staticDrawn || document.hidden) return;
+    if (staticDrawn || scenePaused()) return;
     g.setTransform(1, 0, 0, 1, 0, 0); g.clearRect(0, 0, cv.width, cv.height); g.drawImage(stat, 0, 0);
     staticDrawn = true;
   };

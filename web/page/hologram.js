@@ -53,11 +53,15 @@ function initHoloHud() {
   const g = cv.getContext('2d');
   const off = document.createElement('canvas');
   const o = off.getContext('2d');
+  // the glow under the frame is blurred at half size: the same radius for a quarter of the pixels
+  const half = document.createElement('canvas');
+  const hg = half.getContext('2d');
   let W = 0, H = 0, pr = 1;
   const resize = () => {
     pr = Math.min(2, window.devicePixelRatio || 1);
     W = Math.max(1, Math.round(cv.clientWidth * pr)); H = Math.max(1, Math.round(cv.clientHeight * pr));
     cv.width = off.width = W; cv.height = off.height = H;
+    half.width = Math.ceil(W / 2); half.height = Math.ceil(H / 2);
   };
   resize();
   window.addEventListener('resize', resize);
@@ -67,7 +71,7 @@ function initHoloHud() {
 
   const onTick = (now) => {
     // mean of 120 frame gaps, taken while the page is seen
-    if (!document.hidden) {
+    if (!scenePaused()) {
       if (HOLOHUD.lastRaf) HOLOHUD.gaps.push(now - HOLOHUD.lastRaf);
       HOLOHUD.lastRaf = now;
       if (HOLOHUD.gaps.length >= 120) {
@@ -92,7 +96,10 @@ function initHoloHud() {
       holoDraw(o, W, H, pr, state, look, rot, lite);
       g.clearRect(0, 0, W, H);
       if (!lite) {
-        g.save(); g.filter = 'blur(' + 6 * pr + 'px)'; g.globalAlpha = 0.9; g.drawImage(off, 0, 0); g.restore();
+        hg.clearRect(0, 0, half.width, half.height);
+        hg.filter = 'blur(' + 3 * pr + 'px)';
+        hg.drawImage(off, 0, 0, half.width, half.height);
+        g.globalAlpha = 0.9; g.drawImage(half, 0, 0, W, H); g.globalAlpha = 1;
       }
       g.drawImage(off, 0, 0);
       if (!lite) {

@@ -23,14 +23,16 @@ const lighter = (c) => c.map((v) => Math.round(v + (255 - v) * 0.55));
 const micNow = () => (MICAT > 0 && performance.now() - MICAT < 400 ? MICRMS : 0);
 const micShare = () => Math.min(1, micNow() / 0.06);
 
-// A loop on animation frames that does nothing while the page is hidden and at most `fps()`
-// frames a second otherwise. `frame(dt, now)` gets the seconds since its last frame, capped.
+// Nothing is drawn while the page is hidden, nor under the boot overlay, which covers it all.
+const scenePaused = () => document.hidden || BOOTING;
+// A loop on animation frames that draws at most `fps()` frames a second while not paused.
+// `frame(dt, now)` gets the seconds since its last frame, capped.
 function frameLoop(fps, cap, frame, onTick) {
   const loop = { frames: 0, last: 0 };
   const tick = (now) => {
     requestAnimationFrame(tick);
     if (onTick) onTick(now);
-    if (document.hidden) { loop.last = 0; return; }
+    if (scenePaused()) { loop.last = 0; return; }
     const f = fps();
     if (f <= 0) return;
     if (loop.last && now - loop.last < 1000 / f - 2) return;
