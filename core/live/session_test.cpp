@@ -304,6 +304,26 @@ TEST_F(LiveSession, AnInterruptionDropsTheUnfinishedAnswerAndWordsHeardWithATool
   EXPECT_EQ(page->of_type("said")[0]["text"], "Stopped.");
 }
 
+TEST_F(LiveSession, AConnectHookTakesEveryAttemptInsteadOfTheNetwork) {
+  std::vector<std::pair<std::string, json>> seen;
+  live::CONNECT_FN = [&](const std::string& model, const json& config) -> std::shared_ptr<live::Session> {
+    seen.emplace_back(model, config);
+    if (seen.size() < 3) throw live::Error("ConnectionError", "HTTP 429 from the service");  // not a quota word
+    throw live::Error("ClientError", "429 RESOURCE_EXHAUSTED");
+  };
+  start();
+  ASSERT_TRUE(page->wait_for("fallback"));
+  finish();
+  live::CONNECT_FN = nullptr;
+  EXPECT_EQ(fake.count(), 0u);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].first, "gemini-3.8-live");
+  EXPECT_TRUE(seen[0].second.contains("sessionResumption"));
+  EXPECT_FALSE(seen[1].second.contains("sessionResumption"));
+  EXPECT_EQ(seen[2].first, "gemini-2.5-flash-native-audio-latest");
+  EXPECT_EQ(page->of_type("fallback")[0]["why"], "Live voice is out of free quota for now -- tap WORK to continue.");
+}
+
 class LiveTools : public LiveSession {
  protected:
   void call(const std::string& name, const json& args, LiveScript s = {}) {
