@@ -162,6 +162,8 @@ class NumberedChoices {
   // Replaces the offer with the first five labels and data items, offered now; returns the
   // prompt, a blank and the "%d) %s" items joined by three blanks, then "   -- say the number.".
   virtual std::string offer(std::string kind, const json& labels, const json& data, std::string_view prompt) = 0;
+  // Replaces the whole offer in one step.
+  virtual void set(ChoicePending p) = 0;
 };
 
 class ChoicesInMemory : public NumberedChoices {
@@ -171,7 +173,7 @@ class ChoicesInMemory : public NumberedChoices {
   std::optional<ChoiceTaken> take(const json& n) override;
   void clear() override;
   std::string offer(std::string kind, const json& labels, const json& data, std::string_view prompt) override;
-  void set(ChoicePending p);
+  void set(ChoicePending p) override;
 
  private:
   std::mutex mu_;

@@ -1,0 +1,11 @@
+#include "core/agent/search_neighbours.h"
+
+#include "core/agent/tables/tools.h"
+
+namespace agent {
+
+nlohmann::ordered_json _no_live_labels() { return nlohmann::ordered_json::object(); }
+Text _no_search_ui(const Text&, const Text&, const nlohmann::ordered_json&) { return std::string(NOT_READY); }
+MediaApp _no_media_app() { return std::nullopt; }
+
+}  // namespace agent
