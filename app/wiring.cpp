@@ -15,6 +15,7 @@
 #include "core/skills/app_control/wire.h"
 #include "core/skills/calling/wire.h"
 #include "core/skills/messaging/wire.h"
+#include "core/skills/search/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -36,6 +37,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"app_control", app_control::wire},
       {"calling", calling::wire},
       {"messaging", messaging::wire},
+      {"search", search::wire},
   };
   return list;
 }
