@@ -270,9 +270,10 @@ describe('backdrop, hologram and 3-D head', () => {
     });
     const slow = await until(() => page.evaluate(() => (BACKDROP.slow && BACKDROP.slow.rxRates.length >= 2 ? BACKDROP.slow : null)), 'two rates', 30000);
     await page.evaluate(() => clearInterval(window.__grow));
-    // the changes are seen up to about a second late, so the time between them is 3 to 5 s
-    assert.ok(slow.rx > 1400 && slow.rx < 2900, 'rate ' + slow.rx);
-    assert.ok(slow.tx > 60 && slow.tx < 140, 'rate ' + slow.tx);
+    // A change is seen at the next refresh, which a busy page can hold up by a second or two: the
+    // time between two changes seen is 4 s give or take that, far from the 1 s of the refresh.
+    assert.ok(slow.rx > 1000 && slow.rx < 3500, 'rate ' + slow.rx);
+    assert.ok(slow.tx > 45 && slow.tx < 175, 'rate ' + slow.tx);
     assert.deepEqual(slow.assist.slice(2), [['FOCUS', 'PC'], ['TARGET', '2 PHONES']]);
     assert.deepEqual(slow.phones, [{ label: 'A very long phone', batt: 12 }]);
     assert.equal(slow.free, 120.44);

@@ -363,7 +363,7 @@ function initOstrelBg() {
       let fresh = free.filter((i) => !BACKDROP.seen.has(i));
       if (!fresh.length) { BACKDROP.seen.clear(); fresh = free; }
       for (let tries = 0; tries < 16 && fresh.length; tries++) {
-        const x = 8 + Math.random() * Math.max(0, geo.W - 166), y = geo.top + 8 + Math.random() * Math.max(0, geo.bottom - geo.top - 62);
+        const x = geo.left + 8 + Math.random() * Math.max(0, geo.W - geo.left - 166), y = geo.top + 8 + Math.random() * Math.max(0, geo.bottom - geo.top - 62);
         if (busy(x, y)) continue;
         const idx = fresh[Math.floor(Math.random() * fresh.length)];
         BACKDROP.seen.add(idx);
