@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
 #include <stdexcept>
@@ -20,8 +21,21 @@ struct Code {
   std::map<std::string, int> names;
   std::vector<std::string> name_of;  // by group number, "" when unnamed
   std::vector<int> parent;           // enclosing capturing group by number, 0 at top level
+  // JIT code cannot take PCRE2_ANCHORED or PCRE2_ENDANCHORED at match time (PCRE2 falls back to
+  // its interpreter, many times slower), so match() and fullmatch() get copies compiled with
+  // them, made on first use.
+  std::string translated;
+  uint32_t options = 0;
+  mutable std::once_flag anchored_once, full_once;
+  mutable std::atomic<bool> anchored_made{false}, full_made{false};
+  mutable pcre2_code* anchored = nullptr;
+  mutable pcre2_code* full = nullptr;
+  mutable bool anchored_jit = false, full_jit = false;
+  bool jit = false;  // JIT code is there: matches skip pcre2_match's checks (JIT does its own)
   ~Code() {
     if (code) pcre2_code_free(code);
+    if (anchored) pcre2_code_free(anchored);
+    if (full) pcre2_code_free(full);
   }
 };
 
@@ -188,7 +202,10 @@ std::shared_ptr<const Code> build(std::string_view pattern, Flags flags) {
   if (!code->code)
     throw std::invalid_argument("bad regular expression '" + code->pattern +
                                 "': " + pcre2_message(err) + " at offset " + std::to_string(off));
-  pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);  // the interpreter stays the fallback
+  // The interpreter stays the fallback.
+  code->jit = pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE) == 0;
+  code->translated = std::move(scan.out);
+  code->options = options;
 
   uint32_t count = 0;
   pcre2_pattern_info(code->code, PCRE2_INFO_CAPTURECOUNT, &count);
@@ -421,15 +438,67 @@ Flags Pattern::flags() const { return code_->flags; }
 int Pattern::groups() const { return code_->groups; }
 const std::map<std::string, int>& Pattern::groupindex() const { return code_->names; }
 
+namespace {
+
+// The pattern compiled once more with anchoring options, JIT compiled; null when that fails.
+pcre2_code* anchored_copy(const Code& c, uint32_t extra, bool& jit) {
+  pcre2_compile_context* ctx = pcre2_compile_context_create(nullptr);
+  pcre2_set_newline(ctx, PCRE2_NEWLINE_LF);
+  int err = 0;
+  PCRE2_SIZE off = 0;
+  pcre2_code* out = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(c.translated.data()), c.translated.size(),
+                                  c.options | extra, &err, &off, ctx);
+  pcre2_compile_context_free(ctx);
+  jit = out && pcre2_jit_compile(out, PCRE2_JIT_COMPLETE) == 0;
+  return out;
+}
+
+struct Run {
+  const pcre2_code* code;
+  unsigned options;  // what is left to pass at match time
+  bool jit;
+};
+
+// The code to run for the match-time options.
+Run code_for(const Code& c, unsigned options) {
+  constexpr unsigned both = PCRE2_ANCHORED | PCRE2_ENDANCHORED;
+  if ((options & both) == both) {
+    if (!c.full_made.load(std::memory_order_acquire))
+      std::call_once(c.full_once, [&] {
+        c.full = anchored_copy(c, both, c.full_jit);
+        c.full_made.store(true, std::memory_order_release);
+      });
+    if (c.full) return {c.full, options & ~both, c.full_jit};
+  } else if (options & PCRE2_ANCHORED) {
+    if (!c.anchored_made.load(std::memory_order_acquire))
+      std::call_once(c.anchored_once, [&] {
+        c.anchored = anchored_copy(c, PCRE2_ANCHORED, c.anchored_jit);
+        c.anchored_made.store(true, std::memory_order_release);
+      });
+    if (c.anchored) return {c.anchored, options & ~PCRE2_ANCHORED, c.anchored_jit};
+  }
+  // Anchoring asked at match time runs in the interpreter, which takes it.
+  return {c.code, options, c.jit && !(options & both)};
+}
+
+// One match attempt; the JIT stack running out is retried in the interpreter.
+int run_match(const Run& r, std::string_view s, size_t pos, pcre2_match_data* md) {
+  auto subject = reinterpret_cast<PCRE2_SPTR>(s.data());
+  int rc = r.jit ? pcre2_jit_match(r.code, subject, s.size(), pos, r.options, md, nullptr)
+                 : pcre2_match(r.code, subject, s.size(), pos, r.options, md, nullptr);
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+    rc = pcre2_match(r.code, subject, s.size(), pos, r.options | PCRE2_NO_JIT, md, nullptr);
+  return rc;
+}
+
+}  // namespace
+
 std::optional<Match> Pattern::exec(std::string_view s, const std::shared_ptr<const std::string>& owned,
                                    size_t pos, unsigned options) const {
   if (pos > s.size()) return std::nullopt;
   uint32_t pairs = static_cast<uint32_t>(code_->groups) + 1;
   pcre2_match_data* md = match_data(pairs);
-  auto subject = reinterpret_cast<PCRE2_SPTR>(s.data());
-  int rc = pcre2_match(code_->code, subject, s.size(), pos, options, md, nullptr);
-  if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-    rc = pcre2_match(code_->code, subject, s.size(), pos, options | PCRE2_NO_JIT, md, nullptr);
+  int rc = run_match(code_for(*code_, options), s, pos, md);
   // No match, and also a pathological pattern that hit PCRE2's backtracking limit.
   if (rc <= 0) return std::nullopt;
   Match m;
@@ -443,6 +512,12 @@ std::optional<Match> Pattern::exec(std::string_view s, const std::shared_ptr<con
     m.ovector_[2 * k + 1] = static_cast<long>(ov[2 * k + 1]);
   }
   return m;
+}
+
+bool Pattern::found(std::string_view s) const {
+  uint32_t pairs = static_cast<uint32_t>(code_->groups) + 1;
+  pcre2_match_data* md = match_data(pairs);
+  return run_match(code_for(*code_, 0), s, 0, md) > 0;
 }
 
 std::optional<Match> Pattern::search(std::string_view s, size_t pos) const {
@@ -498,6 +573,7 @@ std::vector<std::vector<std::string>> Pattern::findall_groups(std::string_view s
 
 std::pair<std::string, size_t> Pattern::subn(const std::function<std::string(const Match&)>& fn,
                                              std::string_view s, size_t count) const {
+  if (!found(s)) return {std::string(s), 0};
   std::string out;
   size_t last = 0, n = 0;
   each(s, count, [&](Match& m) {
@@ -512,6 +588,8 @@ std::pair<std::string, size_t> Pattern::subn(const std::function<std::string(con
 
 std::pair<std::string, size_t> Pattern::subn(std::string_view repl, std::string_view s,
                                              size_t count) const {
+  // Most texts hold no match: answer those without copying the text or reading the template.
+  if (!found(s)) return {std::string(s), 0};
   auto pieces = parse_template(repl, *code_);
   return subn([&](const Match& m) { return fill(pieces, m); }, s, count);
 }

@@ -69,6 +69,29 @@ TEST(Regex, PythonSyntaxAndAnchors) {
   EXPECT_FALSE(re::Pattern("^b").search("ab", 1));  // ^ is the real start, not pos
 }
 
+TEST(Regex, AnchoredCallsAgreeWithSearchOnOnePattern) {
+  // match and fullmatch run their own compiled copies; each call keeps Python's meaning.
+  const re::Pattern p(R"((?:KO|b)+$)", re::I);
+  EXPECT_TRUE(p.search("a kob"));
+  EXPECT_FALSE(p.match("a kob"));
+  EXPECT_EQ(p.match("a kob", 2)->group(), "kob");
+  EXPECT_TRUE(p.match("kob\n"));      // $ before a final newline
+  EXPECT_FALSE(p.fullmatch("kob\n"));  // but a full match spans the newline too
+  EXPECT_TRUE(p.fullmatch("\u212Aob"));  // the Kelvin sign is a k without case
+  EXPECT_EQ(p.sub("!", "kob a"), "kob a");
+  EXPECT_EQ(p.sub("!", "a kob"), "a !");
+  // The copies are made once, by whichever thread asks first.
+  const re::Pattern q(R"(\d+)");
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      if (q.match("42x") && q.match("42x")->group() == "42" && q.fullmatch("42") && !q.fullmatch("42x")) ++ok;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok.load(), 8);
+}
+
 TEST(Regex, MatchGroupsAndByteOffsets) {
   static const re::Pattern P(R"((?P<who>\w+) ko (?P<msg>.+?)(?P<end>!)?$)");
   auto m = P.search("रमन ko hello bolo");

@@ -192,6 +192,18 @@ bool in_set(const std::u32string& set, char32_t c) {
 
 template <class Pred>
 std::string strip_if(std::string_view s, bool left, bool right, Pred pred) {
+  // Most texts are ASCII at both ends: then the bytes are the code points.
+  size_t i = 0, j = s.size();
+  bool ascii = true;
+  if (left) {
+    while (i < j && static_cast<unsigned char>(s[i]) < 0x80 && pred(static_cast<char32_t>(s[i]))) ++i;
+    ascii = i == j || static_cast<unsigned char>(s[i]) < 0x80;
+  }
+  if (ascii && right) {
+    while (j > i && static_cast<unsigned char>(s[j - 1]) < 0x80 && pred(static_cast<char32_t>(s[j - 1]))) --j;
+    ascii = j == i || static_cast<unsigned char>(s[j - 1]) < 0x80;
+  }
+  if (ascii) return std::string(s.substr(i, j - i));
   std::u32string u = to_u32(s);
   size_t a = 0, b = u.size();
   if (left)
@@ -280,6 +292,12 @@ std::string slice_from(std::string_view s, long start) {
 // ---- case
 
 std::string lower(std::string_view s) {
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   std::u32string u = to_u32(s);
   std::string out;
   out.reserve(s.size());
@@ -366,6 +384,16 @@ std::string normalize_spaces(std::string_view s) { return join(split(s), " "); }
 
 std::vector<std::string> split(std::string_view s) {
   std::vector<std::string> out;
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    size_t i = 0;
+    while (i < s.size()) {
+      while (i < s.size() && isspace(static_cast<char32_t>(s[i]))) ++i;
+      size_t a = i;
+      while (i < s.size() && !isspace(static_cast<char32_t>(s[i]))) ++i;
+      if (i > a) out.emplace_back(s.substr(a, i - a));
+    }
+    return out;
+  }
   std::u32string u = to_u32(s);
   size_t i = 0;
   while (i < u.size()) {

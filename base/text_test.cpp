@@ -37,6 +37,14 @@ TEST(Text, StripSplitJoinReplace) {
   EXPECT_EQ(text::lstrip("xxhixy", "xy"), "hixy");
   EXPECT_EQ(text::rstrip("xxhixy", "xy"), "xxhi");
   EXPECT_EQ(text::strip("।नमस्ते।", "।"), "नमस्ते");
+  // ASCII ends take a short way; whatever lies between or beyond them must not change that.
+  EXPECT_EQ(text::strip("  नमस्ते \x1f"), "नमस्ते");
+  EXPECT_EQ(text::strip(" hi\u00A0"), "hi");
+  EXPECT_EQ(text::rstrip("\u00A0hi "), "\u00A0hi");
+  EXPECT_EQ(text::lstrip("\u2003 hi "), "hi ");
+  EXPECT_EQ(text::strip(" \t\n "), "");
+  EXPECT_EQ(text::lower("Open YouTube 2"), "open youtube 2");
+  EXPECT_EQ(text::split("a\x1f" "b\x0b" "c"), (V{"a", "b", "c"}));
   EXPECT_EQ(text::normalize_spaces("  a \t b\u3000 c "), "a b c");
 
   EXPECT_EQ(text::split(" a  b\u3000c\n"), (V{"a", "b", "c"}));

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/agent/frame.h"
@@ -22,23 +25,30 @@ using agent::json;
 
 struct Line {
   std::string text;
-  enum { None, Offer, Videos } before = None;
+  enum { None, Offer, Videos, Contacts, WhatToSend, Confirm, Routine } before = None;
 };
 
-std::vector<Line> read_corpus(const std::string& path) {
-  std::vector<Line> out;
+// The prefixes that put something up before the command, as the corpus file explains them.
+constexpr std::pair<std::string_view, decltype(Line::None)> kBefore[] = {
+    {"offer: ", Line::Offer},       {"videos: ", Line::Videos},      {"contacts: ", Line::Contacts},
+    {"send: ", Line::WhatToSend},   {"confirm: ", Line::Confirm},    {"routine: ", Line::Routine},
+};
+
+// The commands of a corpus file; no value when the file cannot be read.
+std::optional<std::vector<Line>> read_corpus(const std::string& path) {
   std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::vector<Line> out;
   std::string s;
   while (std::getline(in, s)) {
     if (s.empty() || s[0] == '#') continue;
     Line l;
-    if (s.rfind("offer: ", 0) == 0) {
-      l.before = Line::Offer;
-      s = s.substr(7);
-    } else if (s.rfind("videos: ", 0) == 0) {
-      l.before = Line::Videos;
-      s = s.substr(8);
-    }
+    for (const auto& [prefix, before] : kBefore)
+      if (s.rfind(prefix, 0) == 0) {
+        l.before = before;
+        s = s.substr(prefix.size());
+        break;
+      }
     l.text = s;
     out.push_back(l);
   }
@@ -61,17 +71,36 @@ void reset(const Line& l, agent::ChoicesInMemory& offer) {
     json vids = json::array();
     for (int i = 1; i <= 12; ++i) vids.push_back(json::array({"Video " + std::to_string(i), "id"}));
     agent::_last_yt.update(json{{"query", "lofi"}, {"vids", vids}, {"shown", 5}, {"at", now - 10}});
+  } else if (l.before == Line::Contacts) {
+    agent::_pending_contact.update(json{{"options", json::array({"Kavi", "Kavita", "Kavya Rao"})},
+                                        {"at", now - 5},
+                                        {"asked", "kavi ko message bhejo"}});
+  } else if (l.before == Line::WhatToSend) {
+    agent::_pending_send.update(json{{"contact", "Tanvi"}, {"at", now - 5}});
+  } else if (l.before == Line::Confirm) {
+    agent::_pending_confirm.update(json{{"message", "kal aata hoon"}, {"who", "Tanvi"}, {"at", now - 10}});
+  } else if (l.before == Line::Routine) {
+    agent::_pending_recipe.update(json{{"name", "send hi"},
+                                       {"values", {{"kya", "hi"}}},
+                                       {"options", json::array({"Asha", "Amit", "Arun"})},
+                                       {"at", now - 10}});
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path = argc > 1 ? argv[1] : VTX_ROUTER_CORPUS;
+  // An empty path (as a script passes an unset variable) means the corpus beside this program.
+  std::string path = argc > 1 && argv[1][0] != '\0' ? argv[1] : VTX_ROUTER_CORPUS;
   int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
-  std::vector<Line> corpus = read_corpus(path);
+  std::optional<std::vector<Line>> read = read_corpus(path);
+  if (!read) {
+    std::fprintf(stderr, "router_bench: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  const std::vector<Line>& corpus = *read;
   if (corpus.empty()) {
-    std::fprintf(stderr, "no commands in %s\n", path.c_str());
+    std::fprintf(stderr, "router_bench: no commands in %s\n", path.c_str());
     return 1;
   }
 

@@ -61,7 +61,8 @@ Step phone_mention(Turn& t) {
 
   // 2. The device of the turn, for every later rule and skill of this turn.
   bool phone = t.said_phone || agent::_phone_focused(t.low);
-  agent::_ask_dev.update(json{{"dev", phone ? "phone" : "pc"}, {"at", agent::now_seconds()}});
+  agent::_ask_dev.set("dev", phone ? "phone" : "pc");
+  agent::_ask_dev.set("at", agent::now_seconds());
 
   // 3. Screen recording.
   if (auto m = REC_RE().search(t.low)) {

@@ -68,7 +68,8 @@ Reply _fast_route(const std::string& text) {
     else if (it->second.turn < prev && prev_acted)
       _kill_list(name);
   }
-  _turn.update(json{{"n", prev + 1}, {"acted", false}});
+  _turn.set("n", prev + 1);
+  _turn.set("acted", false);
 
   bool goal_wait = false;
   try {

@@ -25,11 +25,12 @@ Reply _fast_route_inner(const std::string& text) {
   t.low = text::lower(t.orig);
   t.first_low = t.low;
   t.question = agent::_is_question(t.orig);
-  agent::_current.update(json{{"text", t.low},
-                              {"question", t.question},
-                              {"tool_ran", false},
-                              {"confirmed_name", nullptr},
-                              {"live", false}});
+  // Field by field: a literal object costs more than all the rules' pattern tests together.
+  agent::_current.set("text", t.low);
+  agent::_current.set("question", t.question);
+  agent::_current.set("tool_ran", false);
+  agent::_current.set("confirmed_name", nullptr);
+  agent::_current.set("live", false);
 
   for (Step (*rule)(Turn&) : {early_rules, persona_web_rules, answer_rules, vision_rules, numbered_choice,
                               routine_rules, phone_mention, contact_offer, device_branch})

@@ -2,6 +2,7 @@
 // switch for confirming calls to bare numbers.
 #include "base/text.h"
 #include "core/agent/frame.h"
+#include "core/agent/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/router/rules.h"
@@ -22,7 +23,9 @@ const re::Pattern& NUM_CONFIRM_CMD_RE() {
 
 Step answer_rules(Turn& t) {
   // 1. Forget a learned alias ("it", "sab" and the like are never a name).
-  if (auto m = FORGET_RE().match(text::strip(t.orig))) {
+  std::optional<re::Match> forget;
+  if (agent::_may_hold(t.orig, {"forget", "bhool", "bhul"})) forget = FORGET_RE().match(text::strip(t.orig));
+  if (auto& m = forget) {
     std::string name = m->group("w1");
     if (name.empty()) name = m->group("w2");
     name = text::strip(name, " .");
@@ -43,7 +46,9 @@ Step answer_rules(Turn& t) {
   if (agent::MaybeText r = agent::_pending_msg_answer(said)) return answer(std::move(r));
 
   // 4. Confirm calls to bare numbers, or not.
-  if (auto m = NUM_CONFIRM_CMD_RE().match(t.low)) {
+  std::optional<re::Match> confirm;
+  if (agent::_may_hold(t.low, {"confirm"})) confirm = NUM_CONFIRM_CMD_RE().match(t.low);
+  if (auto& m = confirm) {
     std::string w = text::lower(m->group("on"));
     bool on = w == "on" || w == "chalu" || w == "karo";
     agent::_number_confirm.set("on", on);

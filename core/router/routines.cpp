@@ -27,7 +27,7 @@ std::string py_quoted(const std::string& s) {
 
 Step routine_rules(Turn& t) {
   // 1. A number that picks one of the names the stopped routine offered.
-  json opts = agent::_pending_recipe.get("options", json::array());
+  json opts = agent::_pending_recipe.get_bool("options") ? agent::_pending_recipe.get("options") : json();
   if (opts.is_array() && !opts.empty() &&
       agent::now_seconds() - agent::_pending_recipe.get_num("at") < agent::life::PENDING_RECIPE) {
     std::optional<int> n = agent::_pick_number(t.low);

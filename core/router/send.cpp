@@ -51,13 +51,15 @@ Step send_rules(Turn& t) {
   }
 
   // 2. A number dictated for a person, handed over as said.
-  if (auto m = SAVE_NUM_RE().match(t.orig)) {
+  std::optional<re::Match> saved;
+  if (agent::_may_hold(t.orig, {"no", "numb", "mobile"})) saved = SAVE_NUM_RE().match(t.orig);
+  if (auto& m = saved) {
     std::string name = agent::_clean_name(m->group("who"));
     if (!name.empty()) return answer(tool("save_contact_number", {{"name", name}, {"number", m->group("num")}}));
   }
 
   // 3. "yes send" to a message that waits for it.
-  if (agent::truthy(agent::_pending_confirm.get("message")) &&
+  if (agent::_pending_confirm.get_bool("message") &&
       agent::now_seconds() - agent::_pending_confirm.get_num("at") < agent::life::PENDING_CONFIRM &&
       (YES_SEND_RE().fullmatch(t.low) || PLAIN_YES_RE().fullmatch(t.low))) {
     json m = agent::_pending_confirm.get("message");

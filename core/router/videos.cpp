@@ -34,7 +34,7 @@ ROUTER_PATTERN(PLAY_VERB_RE, R"(\b(sunao|suna\s*do|chalao|chala\s*do|lagao|laga\
 #undef ROUTER_PATTERN
 
 Step video_rules(Turn& t) {
-  agent::json vids = agent::_last_yt.get("vids");
+  agent::json vids = agent::_last_yt.get_bool("vids") ? agent::_last_yt.get("vids") : agent::json();
   bool fresh = agent::now_seconds() - agent::_last_yt.get_num("at") < agent::LIST_LIFE;
   if (agent::truthy(vids) && vids.is_array() && fresh) {
     // 1. The next batch of options.

@@ -2,6 +2,7 @@
 // phones, and replies the assistant writes into the open chat.
 #include "base/text.h"
 #include "core/agent/frame.h"
+#include "core/agent/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/router/rules.h"
@@ -50,7 +51,9 @@ Step vision_rules(Turn& t) {
     if (agent::MaybeText r = agent::vision_agent::resume(t.orig)) return answer(std::move(r));
 
   // 2. A screen task asked for by name.
-  if (auto m = VISION_CMD_RE().match(text::strip(t.orig))) {
+  std::optional<re::Match> task;
+  if (agent::_may_hold(t.orig, {"task", "dikha"})) task = VISION_CMD_RE().match(text::strip(t.orig));
+  if (auto& m = task) {
     std::string goal = m->group("g1");
     if (goal.empty()) goal = m->group("g2");
     goal = text::strip(goal, " ,.:-");

@@ -55,6 +55,8 @@ std::optional<std::string> _focus_command(std::string_view low) {
   static const re::Pattern off_kar(R"(\boff\s*k(?:a)?r(?:o|do|de)?\b)");
   static const re::Pattern left_over(R"([a-z\u0900-\u097f])", re::I);
 
+  // Without a device word there is nothing to focus on (the rewrites below never make one).
+  if (!DEV_PHONE_RE().search(low) && !DEV_PC_RE().search(low)) return std::nullopt;
   std::string t = on_kar.sub("on", low);
   t = off_kar.sub("off", t);
   if (!FOCUS_WORD_RE().search(t)) return std::nullopt;

@@ -8,6 +8,7 @@
 // - "Nothing found" is std::nullopt, which callers must keep apart from the empty text: on
 //   nullopt they go on to their next rule.
 // - Patterns are compiled once, on first use, and are safe to share between threads.
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ inline std::string _padded(std::string_view s) {
   out.push_back(' ');
   return out;
 }
+
+// False only when the text is ASCII and holds none of the lower-case words in any letter case:
+// then a pattern that needs one of them cannot match and need not run.
+bool _may_hold(std::string_view text, std::initializer_list<std::string_view> words);
 
 // ---- wake word and chatter
 const re::Pattern& WAKE_RE();

@@ -106,14 +106,17 @@ std::optional<std::pair<std::string, std::string>> _parse_send(std::string_view 
       R"(^(?:ki|ke|ko|to|that|saying|say|bol|bolo|likh|likho|and\s+say|with)\s+)", re::I);
   static const re::Pattern non_word(R"([^\w])");
 
-  std::optional<re::Match> m = SEND_RE().match(orig);
+  // The first and third shapes need "ko" (or "kho") after the recipient.
+  bool ko = _may_hold(orig, {"ko", "kho"});
+  std::optional<re::Match> m;
+  if (ko) m = SEND_RE().match(orig);
   // A recipient followed only by light verbs is no send ("Tarun ko do minute me aata hu").
   if (m && !SEND_STRONG().search(m->group("verbs"))) m.reset();
   if (!m) {
     m = SEND_RE2().match(orig);
     if (m && NOT_A_NAME.contains(text::lower(m->group("who")))) m.reset();
   }
-  if (!m) {
+  if (!m && ko) {
     m = SEND_RE3().match(orig);
     if (m) {
       // Message before the verb is a loose shape: only a recipient someone knows confirms it.
@@ -141,6 +144,7 @@ std::optional<std::pair<std::string, std::string>> _parse_send(std::string_view 
 }
 
 std::optional<std::string> _parse_send_noargs(std::string_view orig) {
+  if (!_may_hold(orig, {"ko", "kho"})) return std::nullopt;
   auto m = SEND_NOARG_RE().match(orig);
   if (!m) return std::nullopt;
   if (!SEND_STRONG().search(m->group("verbs"))) return std::nullopt;

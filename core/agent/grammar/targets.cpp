@@ -52,8 +52,9 @@ std::optional<std::string> _app_target(std::string_view orig) {
   static const re::Pattern before_verb(R"(^(.+?)\s+\b)" + std::string(APP_VERB) + R"(\b)", re::I);
   std::string t = text::strip(orig);
   std::vector<std::string> cands;
-  for (const re::Match& m : app_verb_re().finditer(t))
-    cands.push_back(_clean_app(std::string_view(t).substr(m.end())));
+  std::vector<re::Match> verbs = app_verb_re().finditer(t);
+  if (verbs.empty()) return std::nullopt;  // the text before a verb needs a verb too
+  for (const re::Match& m : verbs) cands.push_back(_clean_app(std::string_view(t).substr(m.end())));
   // Hinglish puts the verb last: "youtube kholo".
   if (auto m = before_verb.search(t)) cands.push_back(_clean_app(m->group(1)));
   std::erase_if(cands, [](const std::string& c) { return text::len(c) < 2; });
