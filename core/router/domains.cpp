@@ -4,12 +4,6 @@
 
 namespace router {
 
-#define ROUTER_PATTERN(NAME, TEXT)          \
-  const re::Pattern& NAME() {               \
-    static const re::Pattern p(TEXT);       \
-    return p;                               \
-  }
-
 ROUTER_PATTERN(OPEN_VERB_RE, R"(\b(open|kholo|khol|chalo|chal|dikhao|dikha|visit|jao|ja|le\s*chal|search|dhoondo|lagao|laga)\b)")
 ROUTER_PATTERN(PHONE_WORD_RE, R"(\b(phone|mobile|device)\b)")
 ROUTER_PATTERN(CHOICE_WORD_RE, R"(\b(konsa|kaunsa|kaun|which|badlo|badal|change|select|chuno|choose|list)\b)")
@@ -20,7 +14,6 @@ ROUTER_PATTERN(CANCEL_WORD_RE, R"(\b(cancel)\b)")
 ROUTER_PATTERN(DIALOG_WORD_RE, R"((popup|dialog|box))")
 ROUTER_PATTERN(DIALOG_CLOSE_RE, R"((band|close|hata))")
 
-#undef ROUTER_PATTERN
 
 Step domain_rules(Turn& t) {
   // 1. A web address spelled out, with an open verb.

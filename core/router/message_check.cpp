@@ -5,12 +5,6 @@
 
 namespace router {
 
-#define ROUTER_PATTERN(NAME, TEXT)    \
-  const re::Pattern& NAME() {         \
-    static const re::Pattern p(TEXT); \
-    return p;                         \
-  }
-
 ROUTER_PATTERN(CHECK_WORD_RE, R"((check|dekh|padh|read|naya|naye|new|message|msg|inbox|notification|kisne))")
 ROUTER_PATTERN(MESSAGE_WORD_RE, R"((message|msg|chat|bola|kaha|bheja))")
 ROUTER_PATTERN(CHECK_TAIL_RE,
@@ -20,7 +14,6 @@ ROUTER_PATTERN(LEFT_MESSAGE_RE, R"((message|msg|chat))")
 // One pattern per service word, in the table's order.
 ROUTER_PATTERN(SERVICE_RE, R"(\b(?:(whatsapp)|(watsapp)|(wa)|(linkedin)|(linkdin)|(facebook)|(fb)|(insta)|(instagram)|(gmail)|(email)|(mail))\b)")
 
-#undef ROUTER_PATTERN
 
 namespace {
 

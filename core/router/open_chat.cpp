@@ -8,12 +8,6 @@
 
 namespace router {
 
-#define ROUTER_PATTERN(NAME, TEXT, FLAGS)    \
-  const re::Pattern& NAME() {                \
-    static const re::Pattern p(TEXT, FLAGS); \
-    return p;                                \
-  }
-
 ROUTER_PATTERN(CHAT_OPEN_VERB_RE, R"(\b(open|kholo|khol|kholna|kholde|dikhao|dikha|show|laao|lao)\b)", re::I)
 ROUTER_PATTERN(CHAT_NOUN_RE, R"(\b(chat|chats|message|messages|msg|conversation|dm|dms)\b)", re::I)
 ROUTER_PATTERN(READ_INTENT, R"((padh|read|naya|naye|new|check|dekh|kya\s*aaya|kisne|unread|message|msg))", re::I)
@@ -23,7 +17,6 @@ ROUTER_PATTERN(SEARCH_FOR2_RE, R"(^(.+?)\s+(?:ko\s+)?(?:search\s*karo|dhoondo|dh
 ROUTER_PATTERN(EXCLUDED_CHAT_RE, R"((youtube|group|new chat))", re::NOFLAG)
 ROUTER_PATTERN(CHAT_WORD_RE, R"(\bchat\b)", re::NOFLAG)
 
-#undef ROUTER_PATTERN
 
 Step open_chat_rules(Turn& t) {
   // 1. A message into the open chat (a named person is the send rules' business).

@@ -62,6 +62,13 @@ Step video_rules(Turn& t);         // video-list answers and song requests
 Step last_resorts(Turn& t);        // single word, search-box follow-up, gibberish
 
 // ---- patterns of the rules (compiled once; warmed at start-up)
+// Defines a pattern accessor: compiled on first use, shared after.
+#define ROUTER_PATTERN(NAME, ...)             \
+  const re::Pattern& NAME() {                 \
+    static const re::Pattern p(__VA_ARGS__);  \
+    return p;                                 \
+  }
+
 const re::Pattern& ON_PHONE_RE();
 const re::Pattern& REC_RE();
 const re::Pattern& REC_STOP_RE();

@@ -15,12 +15,6 @@ const re::Pattern& ABOUT_MEDIA() {
   return p;
 }
 
-#define ROUTER_PATTERN(NAME, TEXT)    \
-  const re::Pattern& NAME() {         \
-    static const re::Pattern p(TEXT); \
-    return p;                         \
-  }
-
 ROUTER_PATTERN(WHOLE_NEXT_RE, R"((agla|aage|next|aur|more|agle)[!.\s]*)")
 ROUTER_PATTERN(NEXT_WORD_RE, R"(\b(agla|agle|aage|next|more|aur|aor|core|our|baki|dusre|doosre)\b)")
 ROUTER_PATTERN(OPTIONS_WORD_RE, R"(\b(option|options|video|videos|gaane|gaana|dikha|dikhao|bata|batao)\b)")
@@ -31,7 +25,6 @@ ROUTER_PATTERN(BARE_NUMBER_RE, R"(\s*(number|numbr|option|no\.?)\s*[.!]*\s*)")
 ROUTER_PATTERN(SONG_WORD_RE, R"(\b(gaana|gana|gaane|song|video)\b)")
 ROUTER_PATTERN(PLAY_VERB_RE, R"(\b(sunao|suna\s*do|chalao|chala\s*do|lagao|laga\s*do|bajao|baja\s*do|play|put\s*on)\b)")
 
-#undef ROUTER_PATTERN
 
 Step video_rules(Turn& t) {
   agent::json vids = agent::_last_yt.get_bool("vids") ? agent::_last_yt.get("vids") : agent::json();

@@ -16,12 +16,6 @@ const re::Pattern& VISION_CMD_RE() {
   return p;
 }
 
-#define ROUTER_PATTERN(NAME, TEXT)    \
-  const re::Pattern& NAME() {         \
-    static const re::Pattern p(TEXT); \
-    return p;                         \
-  }
-
 ROUTER_PATTERN(SCREEN_WORD_RE, R"(\bscreen\b)")
 ROUTER_PATTERN(CAPTURE_WORD_RE, R"(\b(?:record|recording|shot|screenshot)\b)")
 ROUTER_PATTERN(LOOK_WORD_RE, R"(\b(?:what|kya|dikhao|dikha|padho|padh|batao|bata|describe|read|dekho|dekh|see|show)\b)")
@@ -36,7 +30,6 @@ ROUTER_PATTERN(AI_WORD_RE, R"(\bai\b)")
 ROUTER_PATTERN(REPLY_WORD_RE, R"((reply|jawab|jvab|jabab|chat|baat))")
 ROUTER_PATTERN(AUTO_REPLY_RE, R"((auto\s*reply|khud reply|iska jawab de|isko jawab de|chat karo usse|baat karo usse))")
 
-#undef ROUTER_PATTERN
 
 Step vision_rules(Turn& t) {
   // 1. A paused phone task that waits for anything but its goal (that one the entry handles).
