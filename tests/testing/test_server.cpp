@@ -25,30 +25,6 @@ using tcp = net::ip::tcp;
 
 }  // namespace
 
-const fs::path& data_dir() {
-  static fs::path dir;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    std::string tmpl = (fs::temp_directory_path() / "vtx-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary data folder");
-    dir = tmpl;
-    setenv("VANTORIX_DATA", dir.c_str(), 1);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    });
-  });
-  if (paths::DATA_DIR() != dir)
-    throw std::logic_error("the data folder was fixed before the test harness could set it");
-  return dir;
-}
-
-fs::path source_dir() {
-  const char* src = std::getenv("VTX_SOURCE_DIR");
-  if (src && *src) return src;
-  return paths::APP_DIR();
-}
-
 std::optional<std::string> HttpReply::header(std::string_view name) const {
   std::string want = text::ascii_lower(name);
   for (const auto& [k, v] : headers)
@@ -91,24 +67,6 @@ HttpReply http(unsigned short port, const std::string& method, const std::string
   out.body = res.body();
   beast::error_code ec;
   stream.socket().shutdown(tcp::socket::shutdown_both, ec);
-  return out;
-}
-
-std::string exchange(unsigned short port, const std::string& bytes, bool end_sending) {
-  net::io_context ioc;
-  beast::tcp_stream s(ioc);
-  s.expires_after(std::chrono::seconds(10));
-  s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-  beast::error_code ec;
-  net::write(s, net::buffer(bytes), ec);
-  if (end_sending) s.socket().shutdown(tcp::socket::shutdown_send, ec);
-  std::string out;
-  std::array<char, 4096> chunk;
-  for (;;) {
-    std::size_t n = s.read_some(net::buffer(chunk), ec);
-    out.append(chunk.data(), n);
-    if (ec) break;
-  }
   return out;
 }
 
