@@ -2,7 +2,28 @@
 // else needs the cookie.
 #include "server/server.h"
 
+#include <openssl/crypto.h>
+
+#include <mutex>
+
 namespace server {
+
+void Context::set_session(std::string token) {
+  std::lock_guard<std::mutex> g(mu_);
+  session_ = std::move(token);
+}
+
+std::string Context::session() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return session_;
+}
+
+bool Context::session_ok(std::optional<std::string_view> token) const {
+  std::string want = session();
+  if (want.empty() || !token || token->empty()) return false;
+  if (token->size() != want.size()) return false;
+  return CRYPTO_memcmp(token->data(), want.data(), want.size()) == 0;
+}
 
 Response refusal() {
   return Response::text("Vantorix is running. Open it from the Vantorix window.", 403)

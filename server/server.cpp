@@ -1,8 +1,6 @@
 // Start-up of the local UI server: the steps run once, in order, before anything is served.
 #include "server/server.h"
 
-#include <openssl/crypto.h>
-
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -31,23 +29,6 @@ void start_bridge() {
 }
 
 }  // namespace
-
-void Context::set_session(std::string token) {
-  std::lock_guard<std::mutex> g(mu_);
-  session_ = std::move(token);
-}
-
-std::string Context::session() const {
-  std::lock_guard<std::mutex> g(mu_);
-  return session_;
-}
-
-bool Context::session_ok(std::optional<std::string_view> token) const {
-  std::string want = session();
-  if (want.empty() || !token || token->empty()) return false;
-  if (token->size() != want.size()) return false;
-  return CRYPTO_memcmp(token->data(), want.data(), want.size()) == 0;
-}
 
 std::unique_ptr<Module> build(const LoadOptions& o) {
   auto m = std::make_unique<Module>("Vantorix");
