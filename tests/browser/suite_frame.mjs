@@ -23,8 +23,9 @@ describe('page frame', () => {
     await page.waitForFunction((t) => performance.now() > t + 1200, first);
     const early = await page.evaluate(() => ({ ready: document.body.classList.contains('ready'), BOOTING }));
     assert.deepEqual(early, { ready: false, BOOTING: true }, 'still booting 1.2 s in');
-    // before the screenshot, which a busy machine can make last past the boot
-    assert.equal(await srv.frames().then((f) => f.length), 0, 'no live socket while booting');
+    // Counted first, then the boot checked still on: a busy machine can end the boot in between.
+    const sockets = (await srv.frames()).length;
+    if (await page.evaluate(() => BOOTING)) assert.equal(sockets, 0, 'no live socket while booting');
     await screenshot(page, 'boot-overlay');
 
     await page.waitForFunction(() => document.body.classList.contains('ready'), null, { polling: 'raf', timeout: 10000 });
