@@ -6,16 +6,9 @@
 
 namespace pc {
 
-namespace {
-std::string arg(const json& args, const char* key) {
-  auto it = args.find(key);
-  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
-}  // namespace
-
 void wire(wiring::Registry& r) {
-  r.tool("close_tab", [](const json& a) { return close_tab(arg(a, "name")); });
-  r.tool("close_all_tabs", [](const json& a) { return close_all_tabs(arg(a, "name")); });
+  r.tool("close_tab", [](const json& a) { return close_tab(agent::text_arg(a, "name")); });
+  r.tool("close_all_tabs", [](const json& a) { return close_all_tabs(agent::text_arg(a, "name")); });
   agent::_front_window_title.set([] { return front_window_title(); });
   // What the router opens and asks of the PC.
   agent::open_in_browser.set([](const std::string& url, const std::string& hint) { return open_in_browser(url, hint); });

@@ -31,6 +31,12 @@ struct ToolParam {
 // Runs a tool: every parameter by name (defaults filled in) -> the sentence to speak.
 using ToolFn = std::function<std::string(const json& args)>;
 
+// A tool call's text argument: "" when it is missing or not a text.
+inline std::string text_arg(const json& args, const char* key) {
+  auto it = args.find(key);
+  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
 // Said by a tool whose subsystem has not bound it yet and that has no honest answer of its own
 // without it.
 inline constexpr std::string_view NOT_READY = "Sorry, sir -- I cannot do that yet.";

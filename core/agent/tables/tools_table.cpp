@@ -7,12 +7,8 @@
 namespace agent {
 namespace {
 
-std::string arg(const json& args, const char* key) {
-  auto it = args.find(key);
-  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
 
-bool empty(const json& args, const char* key) { return text::strip(arg(args, key)).empty(); }
+bool empty(const json& args, const char* key) { return text::strip(text_arg(args, key)).empty(); }
 
 }  // namespace
 
@@ -59,7 +55,7 @@ std::vector<Tool> tool_rows() {
                {{"filter", ParamKind::Text, json("")}},
                "List the NAMES of installed apps on this PC (optionally filtered). Use when\n"
                "    the user asks 'kaunse app hain' / 'name the apps'.",
-               [](const json& a) -> std::string { return empty(a, "filter") ? std::string("No app found.") : "No app found for '" + arg(a, "filter") + "'."; }});
+               [](const json& a) -> std::string { return empty(a, "filter") ? std::string("No app found.") : "No app found for '" + text_arg(a, "filter") + "'."; }});
   // 8
   t.push_back({"pc_open_app",
                {{"app", ParamKind::Text, std::nullopt}},
@@ -145,7 +141,7 @@ std::vector<Tool> tool_rows() {
                "    video dikhao/chalao', 'gaana bajao'. Searches YouTube and returns a NUMBERED\n"
                "    LIST so the user can choose which to play. ALWAYS use this (not youtube_play)\n"
                "    unless the user explicitly says 'seedha'/'turant'/'koi bhi'.",
-               [](const json& a) -> std::string { return "Nothing found for '" + arg(a, "query") + "'."; }});
+               [](const json& a) -> std::string { return "Nothing found for '" + text_arg(a, "query") + "'."; }});
   // 22
   t.push_back({"youtube_pick",
                {{"choice", ParamKind::Text, std::nullopt}},
@@ -369,7 +365,7 @@ std::vector<Tool> tool_rows() {
                "    another tool does directly. NEVER use it to send a message or make a call --\n"
                "    whatsapp_message / phone_call do that. The goal must be the user's OWN words:\n"
                "    never add a person, an app or a message the user did not say.",
-               [](const json& a) -> std::string { return text::lower(text::strip(arg(a, "target"))) != "phone" ? std::string("Vision tasks work on the phone only for now, sir.") : std::string(NOT_READY); }});
+               [](const json& a) -> std::string { return text::lower(text::strip(text_arg(a, "target"))) != "phone" ? std::string("Vision tasks work on the phone only for now, sir.") : std::string(NOT_READY); }});
   // 61
   t.push_back({"pc_task",
                {{"goal", ParamKind::Text, std::nullopt}},
@@ -437,7 +433,7 @@ std::vector<Tool> tool_rows() {
                "ANSWER whether a contact / friend with this name exists (WhatsApp, the phone, saved contacts) --\n"
                "    'Tarun naam ka koi friend hai?', 'is there a contact named Tanvi'. It only LOOKS and lists\n"
                "    the names; it never opens a chat or sends anything. app='whatsapp' when they said WhatsApp.",
-               [](const json& a) -> std::string { return "No, sir -- I could not find anyone named " + arg(a, "name") + "."; }});
+               [](const json& a) -> std::string { return "No, sir -- I could not find anyone named " + text_arg(a, "name") + "."; }});
   // 71
   t.push_back({"find_in_app",
                {{"what", ParamKind::Text, std::nullopt}, {"app", ParamKind::Text, json("")}, {"question", ParamKind::Text, json("")}},
@@ -453,7 +449,7 @@ std::vector<Tool> tool_rows() {
                {{"name", ParamKind::Text, std::nullopt}},
                "TELL the phone NUMBER(s) of a contact -- 'Tanvi ka number bata', 'what is Tarun's number'. Read-only:\n"
                "    it never calls or messages anyone.",
-               [](const json& a) -> std::string { return "I could not find a number for " + arg(a, "name") + ", sir."; }});
+               [](const json& a) -> std::string { return "I could not find a number for " + text_arg(a, "name") + ", sir."; }});
   // 73
   t.push_back({"set_device_mode",
                {{"mode", ParamKind::Text, std::nullopt}},

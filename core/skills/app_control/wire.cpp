@@ -11,10 +11,6 @@ namespace app_control {
 
 namespace {
 
-std::string arg(const json& args, const char* key) {
-  auto it = args.find(key);
-  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
 
 template <class Sig, class Fn>
 void fill_if_empty(agent::Hook<Sig>& hook, Fn fn) {
@@ -26,30 +22,30 @@ void fill_if_empty(agent::Hook<Sig>& hook, Fn fn) {
 void wire(wiring::Registry& r) {
   r.tool("phone_target", [](const json&) { return phone_target(); });
   r.tool("phone_choose", [](const json&) { return phone_choose(); });
-  r.tool("use_phone", [](const json& a) { return use_phone(arg(a, "name")); });
-  r.tool("open_website", [](const json& a) { return open_website(arg(a, "site")); });
-  r.tool("pc_search_web", [](const json& a) { return pc_search_web(arg(a, "query")); });
-  r.tool("open_pc_app", [](const json& a) { return open_pc_app(arg(a, "name")); });
-  r.tool("pc_list_apps", [](const json& a) { return pc_list_apps(arg(a, "filter")); });
-  r.tool("pc_open_app", [](const json& a) { return pc_open_app(arg(a, "app")); });
-  r.tool("phone_open_app", [](const json& a) { return phone_open_app(arg(a, "app"), arg(a, "which")); });
-  r.tool("phone_list_apps", [](const json& a) { return phone_list_apps(arg(a, "filter")); });
-  r.tool("phone_close_app", [](const json& a) { return phone_close_app(arg(a, "app"), arg(a, "which")); });
-  r.tool("phone_ad_watch", [](const json& a) { return phone_ad_watch(arg(a, "on"), arg(a, "which")); });
+  r.tool("use_phone", [](const json& a) { return use_phone(agent::text_arg(a, "name")); });
+  r.tool("open_website", [](const json& a) { return open_website(agent::text_arg(a, "site")); });
+  r.tool("pc_search_web", [](const json& a) { return pc_search_web(agent::text_arg(a, "query")); });
+  r.tool("open_pc_app", [](const json& a) { return open_pc_app(agent::text_arg(a, "name")); });
+  r.tool("pc_list_apps", [](const json& a) { return pc_list_apps(agent::text_arg(a, "filter")); });
+  r.tool("pc_open_app", [](const json& a) { return pc_open_app(agent::text_arg(a, "app")); });
+  r.tool("phone_open_app", [](const json& a) { return phone_open_app(agent::text_arg(a, "app"), agent::text_arg(a, "which")); });
+  r.tool("phone_list_apps", [](const json& a) { return phone_list_apps(agent::text_arg(a, "filter")); });
+  r.tool("phone_close_app", [](const json& a) { return phone_close_app(agent::text_arg(a, "app"), agent::text_arg(a, "which")); });
+  r.tool("phone_ad_watch", [](const json& a) { return phone_ad_watch(agent::text_arg(a, "on"), agent::text_arg(a, "which")); });
   r.tool("phone_count", [](const json&) { return phone_count(); });
   r.tool("phone_inventory", [](const json&) { return phone_inventory(); });
-  r.tool("phone_scroll", [](const json& a) { return phone_scroll(arg(a, "direction"), arg(a, "which")); });
-  r.tool("phone_type_text", [](const json& a) { return phone_type_text(arg(a, "text"), arg(a, "which")); });
-  r.tool("phone_press_key", [](const json& a) { return phone_press_key(arg(a, "key"), arg(a, "which")); });
-  r.tool("type_into", [](const json& a) { return type_into(arg(a, "where"), arg(a, "text")); });
+  r.tool("phone_scroll", [](const json& a) { return phone_scroll(agent::text_arg(a, "direction"), agent::text_arg(a, "which")); });
+  r.tool("phone_type_text", [](const json& a) { return phone_type_text(agent::text_arg(a, "text"), agent::text_arg(a, "which")); });
+  r.tool("phone_press_key", [](const json& a) { return phone_press_key(agent::text_arg(a, "key"), agent::text_arg(a, "which")); });
+  r.tool("type_into", [](const json& a) { return type_into(agent::text_arg(a, "where"), agent::text_arg(a, "text")); });
   r.tool("whatsapp_clear_search", [](const json&) { return whatsapp_clear_search(); });
   // The thin PC tools hand their one argument to PC control unchanged.
-  r.tool("pc_scan", [](const json& a) { return pc::scan(arg(a, "query")); });
-  r.tool("pc_type", [](const json& a) { return pc::type_text(arg(a, "text")); });
-  r.tool("pc_press", [](const json& a) { return pc::press(arg(a, "keys")); });
-  r.tool("pc_focus_window", [](const json& a) { return pc::focus_app(arg(a, "name")); });
-  r.tool("pc_find_file", [](const json& a) { return pc::find_file_tool(arg(a, "name")); });
-  r.tool("pc_delete_file", [](const json& a) { return pc::delete_file(arg(a, "name")); });
+  r.tool("pc_scan", [](const json& a) { return pc::scan(agent::text_arg(a, "query")); });
+  r.tool("pc_type", [](const json& a) { return pc::type_text(agent::text_arg(a, "text")); });
+  r.tool("pc_press", [](const json& a) { return pc::press(agent::text_arg(a, "keys")); });
+  r.tool("pc_focus_window", [](const json& a) { return pc::focus_app(agent::text_arg(a, "name")); });
+  r.tool("pc_find_file", [](const json& a) { return pc::find_file_tool(agent::text_arg(a, "name")); });
+  r.tool("pc_delete_file", [](const json& a) { return pc::delete_file(agent::text_arg(a, "name")); });
 
   agent::_phone_target.set([](const std::string& which) { return _phone_target(which); });
   agent::_site_key.set([](const std::string& name) -> agent::MaybeText {

@@ -8,21 +8,17 @@ namespace calling {
 
 namespace {
 
-std::string arg(const json& args, const char* key) {
-  auto it = args.find(key);
-  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
 
 std::string first_arg(const std::vector<pyprint::Value>& a) { return a.empty() ? std::string() : a[0].s; }
 
 }  // namespace
 
 void wire(wiring::Registry& r) {
-  r.tool("phone_find_contact", [](const json& a) { return phone_find_contact(arg(a, "name")); });
-  r.tool("contact_pick", [](const json& a) { return contact_pick(arg(a, "choice")); });
-  r.tool("phone_end_call", [](const json& a) { return phone_end_call(arg(a, "which")); });
-  r.tool("ai_call", [](const json& a) { return ai_call(arg(a, "who"), arg(a, "goal")); });
-  r.tool("phone_call", [](const json& a) { return phone_call(arg(a, "number"), arg(a, "which")); });
+  r.tool("phone_find_contact", [](const json& a) { return phone_find_contact(agent::text_arg(a, "name")); });
+  r.tool("contact_pick", [](const json& a) { return contact_pick(agent::text_arg(a, "choice")); });
+  r.tool("phone_end_call", [](const json& a) { return phone_end_call(agent::text_arg(a, "which")); });
+  r.tool("ai_call", [](const json& a) { return ai_call(agent::text_arg(a, "who"), agent::text_arg(a, "goal")); });
+  r.tool("phone_call", [](const json& a) { return phone_call(agent::text_arg(a, "number"), agent::text_arg(a, "which")); });
 
   agent::set_phone_contacts([](bool fresh) { return phone_contacts(fresh); });
   agent::set_phone_contact_matches([](std::string_view name, int limit) {

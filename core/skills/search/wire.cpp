@@ -6,16 +6,9 @@
 
 namespace search {
 
-namespace {
-std::string arg(const json& args, const char* key) {
-  auto it = args.find(key);
-  return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
-}  // namespace
-
 void wire(wiring::Registry& r) {
-  r.tool("phone_search", [](const json& a) { return phone_search(arg(a, "query"), arg(a, "app")); });
-  r.tool("phone_close_all", [](const json& a) { return phone_close_all(arg(a, "which")); });
+  r.tool("phone_search", [](const json& a) { return phone_search(agent::text_arg(a, "query"), agent::text_arg(a, "app")); });
+  r.tool("phone_close_all", [](const json& a) { return phone_close_all(agent::text_arg(a, "which")); });
 
   agent::_front_site.set([] { return _front_site(); });
   agent::_recent_site.set([](double within) { return _recent_site(within); });
