@@ -15,6 +15,7 @@
 #include "core/skills/app_control/wire.h"
 #include "core/skills/calling/wire.h"
 #include "core/skills/messaging/wire.h"
+#include "core/skills/phone_apps/wire.h"
 #include "core/skills/search/wire.h"
 #include "core/speech/wire.h"
 
@@ -38,6 +39,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"calling", calling::wire},
       {"messaging", messaging::wire},
       {"search", search::wire},
+      {"phone_apps", phone_apps::wire},
   };
   return list;
 }

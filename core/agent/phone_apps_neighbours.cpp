@@ -1,0 +1,22 @@
+#include "core/agent/phone_apps_neighbours.h"
+
+namespace agent {
+
+Text _no_text(const Text&) { return ""; }
+Words _no_names(const Text&) { return {}; }
+MaybeText _no_spoken_package(const Text&, const Words&, bool) { return std::nullopt; }
+NearApps _no_near_apps(const Text&) { return {}; }
+Text _where_kept(const Text& text, const Text&) { return text; }
+std::optional<std::pair<Text, Text>> _no_play_request(const Text&) { return std::nullopt; }
+
+namespace learned {
+std::pair<MaybeText, double> no_match(const Text&, double) { return {std::nullopt, 0.0}; }
+Text pc_place(const Text&) { return "pc"; }
+Words no_slots(const Text&) { return {}; }
+void nothing_to_clear() {}
+}  // namespace learned
+
+std::optional<AppMessage> _no_app_message(const Text&) { return std::nullopt; }
+std::optional<std::pair<Text, Text>> _no_app_chat(const Text&) { return std::nullopt; }
+
+}  // namespace agent

@@ -1,0 +1,96 @@
+#pragma once
+// A target phone made of lists: its packages, the app in front, the companion app's labels, a
+// contacts book that folds names the way the real one does, a data folder of its own, a clock,
+// and every hook put back after the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/agent/app_neighbours.h"
+#include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/agent/search_neighbours.h"
+#include "core/contacts/contacts.h"
+#include "core/skills/phone_apps/phone_apps.h"
+#include "settings/paths.h"
+
+namespace phone_apps::testing {
+
+class FoldingBook : public agent::BookInMemory {
+ public:
+  std::string norm(std::string_view name) override { return contacts::_norm(name); }
+};
+
+class Env : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // One data folder for the whole test program: the folder is fixed on first use.
+    static const std::filesystem::path dir = [] {
+      auto d = std::filesystem::temp_directory_path() / ("vtx_phone_apps_" + std::to_string(::getpid()));
+      std::filesystem::create_directories(d);
+      setenv("VANTORIX_DATA", d.c_str(), 1);
+      return d;
+    }();
+    data_dir = dir;
+    std::error_code ec;
+    std::filesystem::remove(learned_file(), ec);
+    _reset_learned();
+    _reset_labels();
+    agent::NOW_FN = [this] { return clock; };
+    agent::set_contacts(std::make_shared<FoldingBook>());
+    agent::set_choices(nullptr);
+    agent::set_phone_packages([this] { return packages; });
+    agent::_phone_target.set([this](const std::string&) { return target; });
+    agent::_live_labels.set([] { return _live_labels(); });
+    agent::_pkg_names.set([](const std::string& p) { return _pkg_names(p); });
+    agent::_phone_app_pkg.set([](const std::string& n) { return _phone_app_pkg(n); });
+    BRIDGE_IDS_FN = [this] { return bridge_ids; };
+    BRIDGE_APPS_FN = [this](const std::string& id) {
+      ++bridge_asks;
+      auto it = bridge_apps.find(id);
+      if (it == bridge_apps.end()) throw std::runtime_error("timeout: app list not received yet");
+      return it->second;
+    };
+    agent::_current.reset();
+    agent::_ask_dev.reset();
+  }
+  void TearDown() override {
+    agent::NOW_FN = nullptr;
+    agent::set_contacts(nullptr);
+    agent::set_choices(nullptr);
+    agent::set_phone_packages(nullptr);
+    agent::set_target_dev(nullptr);
+    agent::set_devices(nullptr);
+    agent::_phone_target.set(nullptr);
+    agent::_live_labels.set(nullptr);
+    agent::_pkg_names.set(nullptr);
+    agent::_phone_app_pkg.set(nullptr);
+    BRIDGE_IDS_FN = nullptr;
+    BRIDGE_APPS_FN = nullptr;
+    SLEEP_FN = nullptr;
+    agent::_current.reset();
+    agent::_ask_dev.reset();
+    _reset_learned();
+    _reset_labels();
+    std::error_code ec;
+    std::filesystem::remove(learned_file(), ec);
+  }
+  std::filesystem::path learned_file() const { return paths::data("learned_apps.json"); }
+
+  std::filesystem::path data_dir;
+  double clock = 1'000'000.0;
+  std::vector<std::string> packages;
+  json target = nullptr;
+  std::vector<std::string> bridge_ids;
+  std::map<std::string, json> bridge_apps;
+  int bridge_asks = 0;
+};
+
+}  // namespace phone_apps::testing
