@@ -2,92 +2,23 @@
 // Groq clients against their loopback fakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <deque>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <thread>
 
-#include "base/testing/temp_dir.h"
 #include "core/agent/agent.h"
-#include "core/agent/frame.h"
-#include "core/agent/tables/tools.h"
-#include "core/brains/brain_groq.h"
-#include "settings/config.h"
-#include "settings/paths.h"
-#include "tests/fakes/fake_gemini.h"
 #include "tests/fakes/whisper_fixtures.h"
-#include "tests/testing/test_server.h"
+#include "tests/testing/assistant.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using base::testing::ScopedEnv;
 using e2e::testing::json;
-using e2e::testing::TestServer;
 
-class AgentEndToEnd : public testing::Test {
+class AgentEndToEnd : public testing::Test, protected e2e::testing::Assistant {
  protected:
-  void SetUp() override {
-    e2e::testing::data_dir();
-    std::error_code ec;
-    fs::remove(paths::data("trace.log"), ec);
-    fs::remove(paths::data("settings.json"), ec);
-    for (const char* name : {"VANTORIX_TEST", "GEMINI_API_KEY", "GEMINI_API_KEY_BACKUP", "GEMINI_API_KEYS",
-                             "GROQ_API_KEY", "GROQ_KEY", "AZURE_ENDPOINT", "AZURE_KEY", "BEDROCK_TOKEN",
-                             "AWS_BEARER_TOKEN_BEDROCK", "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY"})
-      env_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
-    env("GEMINI_BASE_URL", gem.base());
-    env("GROQ_BASE_URL", groq.base());
-    agent::NET_PROBE_FN = [] { return true; };
-    agent::SLEEP_FN = [](double) {};
-    agent::_set_net_verdict({true, 0.0});
-    brain_groq::_set_unsure(std::nullopt);
-  }
-  void TearDown() override {
-    server_.reset();
-    agent::NET_PROBE_FN = nullptr;
-    agent::SLEEP_FN = nullptr;
-    for (const auto& n : bound_) agent::TOOLS.unbind(n);
-    while (!env_.empty()) env_.pop_back();
-    config::_reset_for_tests(program_.path().string());
-  }
-  void env(const std::string& name, const std::string& value) {
-    env_.push_back(std::make_unique<ScopedEnv>(name, value));
-  }
-  // The server, made with the settings as they are now.
-  TestServer& srv() {
-    if (!server_) {
-      config::_reset_for_tests(program_.path().string());
-      server_ = std::make_unique<TestServer>();
-    }
-    return *server_;
-  }
-  void bind(const std::string& name, agent::ToolFn fn) {
-    agent::TOOLS.bind(name, std::move(fn));
-    bound_.push_back(name);
-  }
-  json command(const std::string& text) { return srv().post("/api/command", json{{"text", text}}.dump()).json(); }
-  json transcribe(const std::string& wav) {
-    return srv().request("POST", "/api/transcribe", wav, {{"Content-Type", "application/octet-stream"}}).json();
-  }
-  std::vector<std::string> trace() {
-    std::vector<std::string> out;
-    std::ifstream in(paths::data("trace.log"));
-    for (std::string line; std::getline(in, line);) out.push_back(line.size() >= 9 ? line.substr(9) : line);
-    return out;
-  }
-
-  fakes::FakeGemini gem;
-  fakes::ScriptedHttp groq;
-
- private:
-  base::testing::TempDir program_;
-  std::deque<std::unique_ptr<ScopedEnv>> env_;
-  std::vector<std::string> bound_;
-  std::unique_ptr<TestServer> server_;
+  void SetUp() override { start({.test_mode = false}); }
+  void TearDown() override { stop(); }
 };
 
 TEST_F(AgentEndToEnd, WithoutAKeyTheAssistantIsOffline) {

@@ -2,80 +2,40 @@
 // Agent and the router's own registration entry, with Gemini's fake standing by unasked.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <filesystem>
-#include <memory>
 #include <mutex>
 
-#include "base/testing/temp_dir.h"
-#include "core/agent/agent.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/router_neighbours.h"
-#include "core/agent/tables/tools.h"
 #include "core/agent/wiring.h"
 #include "core/router/router.h"
 #include "core/router/wire.h"
-#include "settings/config.h"
-#include "settings/paths.h"
-#include "tests/fakes/fake_gemini.h"
-#include "tests/testing/test_server.h"
+#include "tests/testing/assistant.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using base::testing::ScopedEnv;
 using e2e::testing::json;
-using e2e::testing::TestServer;
 
-class RouterEndToEnd : public testing::Test {
+class RouterEndToEnd : public testing::Test, protected e2e::testing::Assistant {
  protected:
   void SetUp() override {
-    e2e::testing::data_dir();
-    std::error_code ec;
-    fs::remove(paths::data("settings.json"), ec);
-    for (const char* name : {"VANTORIX_TEST", "GEMINI_API_KEY_BACKUP", "GEMINI_API_KEYS", "GROQ_API_KEY", "GROQ_KEY"})
-      env_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
-    env_.push_back(std::make_unique<ScopedEnv>("GEMINI_API_KEY", "AIza-e2e-router-key-0000"));
-    env_.push_back(std::make_unique<ScopedEnv>("GEMINI_BASE_URL", gem.base()));
-    agent::NET_PROBE_FN = [] { return true; };
-    agent::SLEEP_FN = [](double) {};
-    agent::_set_net_verdict({true, 0.0});
+    start({.gemini_key = "AIza-e2e-router-key-0000", .test_mode = false});
     for (agent::Record* r : {&agent::_current, &agent::_pending_send, &agent::_pending_contact, &agent::_ask_dev,
                              &agent::_turn})
       r->reset();
     router::LISTS.clear();
     router::wire(registry_);
-    config::_reset_for_tests(program_.path().string());
-    server_ = std::make_unique<TestServer>();
+    srv();
   }
   void TearDown() override {
-    server_.reset();
+    stop();
     agent::_fast_route.set(nullptr);
     agent::_note_reply.set(nullptr);
     agent::send_to.set(nullptr);
-    agent::NET_PROBE_FN = nullptr;
-    agent::SLEEP_FN = nullptr;
-    for (const auto& n : bound_) agent::TOOLS.unbind(n);
-    while (!env_.empty()) env_.pop_back();
-    config::_reset_for_tests(program_.path().string());
   }
-  void bind(const std::string& name, agent::ToolFn fn) {
-    agent::TOOLS.bind(name, std::move(fn));
-    bound_.push_back(name);
-  }
-  json command(const std::string& text) {
-    return server_->post("/api/command", json{{"text", text}}.dump()).json();
-  }
-
-  fakes::FakeGemini gem;
 
  private:
-  base::testing::TempDir program_;
   wiring::Registry registry_;
-  std::deque<std::unique_ptr<ScopedEnv>> env_;
-  std::vector<std::string> bound_;
-  std::unique_ptr<TestServer> server_;
 };
 
 TEST_F(RouterEndToEnd, AKnownCommandRunsItsSkillWithoutTheModel) {

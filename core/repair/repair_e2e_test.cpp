@@ -3,10 +3,10 @@
 // second ear with Groq's recogniser against its fake.
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
-#include "base/testing/temp_dir.h"
 #include "core/agent/agent.h"
 #include "core/agent/complete_command.h"
 #include "core/agent/frame.h"
@@ -15,47 +15,30 @@
 #include "core/agent/reply_lang.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
-#include "core/brains/brain_groq.h"
 #include "core/repair/repair.h"
 #include "core/repair/testing/env.h"
 #include "core/repair/wire.h"
-#include "settings/config.h"
 #include "settings/paths.h"
-#include "tests/fakes/fake_gemini.h"
-#include "tests/fakes/script_http.h"
 #include "tests/fakes/whisper_fixtures.h"
-#include "tests/testing/test_server.h"
+#include "tests/testing/assistant.h"
 
 namespace repair {
 namespace {
 
 namespace fs = std::filesystem;
-using base::testing::ScopedEnv;
-using e2e::testing::TestServer;
 
-class RepairEndToEnd : public ::testing::Test {
+class RepairEndToEnd : public ::testing::Test, protected e2e::testing::Assistant {
  protected:
   void SetUp() override {
-    std::error_code ec;
-    fs::remove(paths::data("trace.log"), ec);
-    for (const auto& e : fs::directory_iterator(paths::MEMORY_DIR(), ec)) fs::remove_all(e.path(), ec);
     // The trace is only written outside the test variable.
-    for (const char* name : {"VANTORIX_TEST", "GEMINI_API_KEY_BACKUP", "GEMINI_API_KEYS", "GROQ_KEY", "AZURE_ENDPOINT", "AZURE_KEY",
-                             "BEDROCK_TOKEN", "AWS_BEARER_TOKEN_BEDROCK", "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY",
-                             "GROQ_API_KEY"})
-      env_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
-    env("GEMINI_API_KEY", "AIza-repair-e2e-key-000");
-    env("GEMINI_BASE_URL", gem.base());
-    env("GROQ_BASE_URL", groq.base());
-    agent::NET_PROBE_FN = [] { return true; };
-    agent::_set_net_verdict({true, 0.0});
-    brain_groq::_set_unsure(std::nullopt);
+    start({.gemini_key = "AIza-repair-e2e-key-000", .test_mode = false});
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(paths::MEMORY_DIR(), ec)) fs::remove_all(e.path(), ec);
     wiring::Registry r;
     wire(r);
   }
   void TearDown() override {
-    server_.reset();
-    agent::NET_PROBE_FN = nullptr;
+    stop();
     agent::SECOND_EAR_FN = nullptr;
     for (auto* h : {&agent::_repair_heard, &agent::_flair}) h->set(nullptr);
     agent::_lang_note.set(nullptr);
@@ -72,37 +55,9 @@ class RepairEndToEnd : public ::testing::Test {
     agent::set_contact_used(nullptr);
     agent::set_name_token(nullptr);
     agent::TOOLS.unbind("set_reply_language");
-    while (!env_.empty()) env_.pop_back();
-    config::_reset_for_tests(program_.path().string());
   }
-  void env(const std::string& name, const std::string& value) {
-    env_.push_back(std::make_unique<ScopedEnv>(name, value));
-  }
-  TestServer& srv() {
-    if (!server_) {
-      config::_reset_for_tests(program_.path().string());
-      server_ = std::make_unique<TestServer>();
-    }
-    return *server_;
-  }
-  json command(const json& body) { return srv().post("/api/command", body.dump()).json(); }
-  json early(const std::string& wav) {
-    return srv().request("POST", "/api/transcribe?spec=1", wav, {{"Content-Type", "application/octet-stream"}}).json();
-  }
-  std::vector<std::string> trace() {
-    std::vector<std::string> out;
-    std::ifstream in(paths::data("trace.log"));
-    for (std::string line; std::getline(in, line);) out.push_back(line.size() >= 9 ? line.substr(9) : line);
-    return out;
-  }
-
-  fakes::FakeGemini gem;
-  fakes::ScriptedHttp groq;
-
- private:
-  base::testing::TempDir program_;
-  std::deque<std::unique_ptr<ScopedEnv>> env_;
-  std::unique_ptr<TestServer> server_;
+  json command(const json& body) { return post_command(body); }
+  json early(const std::string& wav) { return transcribe(wav, "?spec=1"); }
 };
 
 TEST_F(RepairEndToEnd, AWorkTurnGoesOnWithTheRepairedWords) {

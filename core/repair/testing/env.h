@@ -17,7 +17,7 @@
 #include "core/agent/testing/fakes.h"
 #include "core/repair/repair.h"
 #include "settings/paths.h"
-#include "tests/testing/test_server.h"
+#include "tests/testing/assistant.h"
 
 namespace repair::testing {
 
@@ -25,10 +25,7 @@ namespace fs = std::filesystem;
 
 // One data folder for the whole test program: the server harness's, so the end-to-end tests
 // in the same program agree on it.
-class DataFolder : public ::testing::Environment {
- public:
-  void SetUp() override { e2e::testing::data_dir(); }
-};
+using DataFolder = e2e::testing::DataFolder;
 
 // A book whose reads can be made to fail.
 class FakeBook : public agent::BookInMemory {

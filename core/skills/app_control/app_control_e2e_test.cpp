@@ -2,79 +2,43 @@
 // the fake phone bench and the fake desktop.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <memory>
-
-#include "base/testing/temp_dir.h"
 #include "core/agent/agent.h"
-#include "core/agent/tables/tools.h"
 #include "core/agent/wiring.h"
 #include "core/phones/wire.h"
 #include "core/skills/app_control/testing/bench.h"
 #include "core/skills/app_control/wire.h"
-#include "settings/config.h"
-#include "tests/fakes/fake_gemini.h"
-#include "tests/testing/test_server.h"
+#include "tests/testing/assistant.h"
 
 namespace app_control {
 namespace {
 
-using base::testing::ScopedEnv;
-using e2e::testing::TestServer;
-
 // The test harness fixes the data folder; it must be the first to do so in this program.
-struct DataFolder : ::testing::Environment {
-  void SetUp() override { e2e::testing::data_dir(); }
-};
-[[maybe_unused]] auto* const data_env = ::testing::AddGlobalTestEnvironment(new DataFolder);
+[[maybe_unused]] auto* const data_env = ::testing::AddGlobalTestEnvironment(new e2e::testing::DataFolder);
 
-class Command : public testing::Bench {
+class Command : public testing::Bench, protected e2e::testing::Assistant {
  protected:
   void SetUp() override {
     Bench::SetUp();
     agent::NOW_FN = nullptr;  // the model loop keeps real time
-    for (const char* name : {"GROQ_API_KEY", "GROQ_KEY", "AZURE_ENDPOINT", "AZURE_KEY", "BEDROCK_TOKEN",
-                             "AWS_BEARER_TOKEN_BEDROCK", "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY",
-                             "GEMINI_API_KEY_BACKUP", "GEMINI_API_KEYS"})
-      env_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
-    env_.push_back(std::make_unique<ScopedEnv>("GEMINI_API_KEY", "AIza-e2e-appctl-key-0000"));
-    env_.push_back(std::make_unique<ScopedEnv>("GEMINI_BASE_URL", gem.base()));
-    agent::NET_PROBE_FN = [] { return true; };
-    agent::SLEEP_FN = [](double) {};
-    agent::_set_net_verdict({true, 0.0});
+    start({.gemini_key = "AIza-e2e-appctl-key-0000"});
     wiring::Registry r;
     phones::wire(r);
     wire(r);
-    bound_ = r.bound_tools();
+    unbind_at_stop(r.bound_tools());
     testing::install_least();
     agent::ad_watch::start.set([this](const std::string& where, const json& serial) {
       watched.push_back(where + " " + serial.dump());
       return std::string("Watching -- ads will be skipped automatically.");
     });
-    config::_reset_for_tests(program_.path().string());
-    server_ = std::make_unique<TestServer>();
+    srv();
   }
   void TearDown() override {
-    server_.reset();
-    for (const auto& n : bound_) agent::TOOLS.unbind(n);
-    agent::NET_PROBE_FN = nullptr;
-    agent::SLEEP_FN = nullptr;
-    while (!env_.empty()) env_.pop_back();
-    config::_reset_for_tests(program_.path().string());
+    stop();
     Bench::TearDown();
   }
-  std::string command(const std::string& text) {
-    return server_->post("/api/command", json{{"text", text}}.dump()).json()["reply"].get<std::string>();
-  }
+  std::string command(const std::string& text) { return reply(text); }
 
-  fakes::FakeGemini gem;
   std::vector<std::string> watched;
-
- private:
-  base::testing::TempDir program_;
-  std::deque<std::unique_ptr<ScopedEnv>> env_;
-  std::vector<std::string> bound_;
-  std::unique_ptr<TestServer> server_;
 };
 
 TEST_F(Command, ThePhoneOpensTheAppTheModelNamed) {

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
-#include <memory>
 
-#include "base/testing/temp_dir.h"
 #include "core/agent/agent.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
@@ -19,34 +16,25 @@
 #include "core/router/wire.h"
 #include "core/skills/calling/testing/phone_fixture.h"
 #include "core/skills/calling/wire.h"
-#include "tests/fakes/fake_gemini.h"
-#include "tests/testing/test_server.h"
+#include "tests/testing/assistant.h"
 
 namespace {
 
-using base::testing::ScopedEnv;
-
-class CallingEndToEnd : public calling::testing::CallingTest {
+class CallingEndToEnd : public calling::testing::CallingTest, protected e2e::testing::Assistant {
  protected:
   void SetUp() override {
     e2e::testing::data_dir();  // the server's data folder, fixed before the book's fixture reads it
     CallingTest::SetUp();
-    env_.push_back(std::make_unique<ScopedEnv>("GEMINI_API_KEY", "AIza-e2e-calling-key-000"));
-    env_.push_back(std::make_unique<ScopedEnv>("GEMINI_BASE_URL", gem.base()));
-    for (const char* name : {"GEMINI_API_KEY_BACKUP", "GEMINI_API_KEYS", "GROQ_API_KEY", "GROQ_KEY"})
-      env_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
-    agent::NET_PROBE_FN = [] { return true; };
-    agent::SLEEP_FN = [](double) {};
-    agent::_set_net_verdict({true, 0.0});
+    start({.gemini_key = "AIza-e2e-calling-key-000"});
     agent::_turn.reset();
     router::LISTS.clear();
     router::wire(registry_);
     calling::wire(registry_);
     settings(calling::json::object());
-    server_ = std::make_unique<e2e::testing::TestServer>();
+    srv();
   }
   void TearDown() override {
-    server_.reset();
+    stop();
     for (const char* n : {"phone_find_contact", "contact_pick", "phone_end_call", "ai_call", "phone_call"})
       agent::TOOLS.unbind(n);
     for (auto* h : {&agent::_pending_call_answer, &agent::_pending_msg_answer, &agent::_pending_other_name})
@@ -58,24 +46,15 @@ class CallingEndToEnd : public calling::testing::CallingTest {
     agent::_message_is_name.set(nullptr);
     agent::set_phone_contacts(nullptr);
     agent::set_phone_contact_matches(nullptr);
-    agent::NET_PROBE_FN = nullptr;
-    agent::SLEEP_FN = nullptr;
-    while (!env_.empty()) env_.pop_back();
     CallingTest::TearDown();
   }
-  std::string command(const std::string& text) {
-    return server_->post("/api/command", calling::json{{"text", text}}.dump()).json()["reply"].get<std::string>();
-  }
+  std::string command(const std::string& text) { return reply(text); }
   int dials() const {
     return static_cast<int>(std::ranges::count_if(sent(), [](const std::string& l) { return l.find("action.CALL") != std::string::npos; }));
   }
 
-  fakes::FakeGemini gem;
-
  private:
   wiring::Registry registry_;
-  std::deque<std::unique_ptr<ScopedEnv>> env_;
-  std::unique_ptr<e2e::testing::TestServer> server_;
 };
 
 TEST_F(CallingEndToEnd, ANumberIsDialledOnlyAfterTheYes) {
