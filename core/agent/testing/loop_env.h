@@ -4,23 +4,20 @@
 // every hook of the loop put back after the test.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/testing/data_folder.h"
-#include "base/testing/temp_dir.h"
 #include "core/agent/agent.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/testing/fakes.h"
 #include "core/brains/brain_groq.h"
-#include "settings/config.h"
+#include "core/learned/testing/trace_log.h"
 #include "settings/paths.h"
+#include "settings/testing/scoped_settings.h"
 #include "tests/fakes/fake_gemini.h"
 
 namespace agent::testing {
@@ -28,17 +25,11 @@ namespace agent::testing {
 class LoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name :
-         {"VANTORIX_TEST", "GEMINI_API_KEY", "GEMINI_API_KEY_BACKUP", "GEMINI_API_KEYS", "GEMINI_MODEL", "STT_MODEL",
-          "STT_FALLBACK_MODEL", "GROQ_API_KEY", "GROQ_KEY", "GROQ_BASE_URL", "AZURE_ENDPOINT", "AZURE_KEY",
-          "AZURE_OPENAI_ENDPOINT", "AZURE_OPENAI_API_KEY", "BEDROCK_TOKEN", "AWS_BEARER_TOKEN_BEDROCK",
-          "AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "BEDROCK_ACCESS_KEY", "BEDROCK_SECRET_KEY", "AUDIO_BRAIN",
-          "SECOND_EAR", "SECOND_EAR_WAIT", "STT_WORDS", "SITES", "CONTACTS"})
-      env_.push_back(std::make_unique<base::testing::ScopedEnv>(name, std::nullopt));
+    settings_.fresh({"VANTORIX_TEST", "GEMINI_MODEL", "STT_MODEL", "STT_FALLBACK_MODEL", "GROQ_BASE_URL",
+                     "AUDIO_BRAIN", "SECOND_EAR", "SECOND_EAR_WAIT", "STT_WORDS", "SITES", "CONTACTS"});
     set("gemini_base_url", gem.base());
     std::error_code ec;
     std::filesystem::remove(paths::data("trace.log"), ec);
-    std::filesystem::remove(paths::data("settings.json"), ec);
     NET_PROBE_FN = [] { return true; };
     SLEEP_FN = [this](double s) { sleeps.push_back(s); };
     _set_net_verdict({true, 0.0});
@@ -63,22 +54,13 @@ class LoopTest : public ::testing::Test {
     _repair_heard.set(nullptr);
     for (const auto& name : bound) TOOLS.unbind(name);
     _current.reset();
-    while (!env_.empty()) env_.pop_back();
-    reload();
+    settings_.restore();
   }
-  void reload() { config::_reset_for_tests(program_.path().string()); }
+  void reload() { settings_.reload(); }
   // A setting through its upper-case environment variable.
-  void set(const std::string& key, const std::string& value) {
-    std::string up = key;
-    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    env_.push_back(std::make_unique<base::testing::ScopedEnv>(up, value));
-    reload();
-  }
+  void set(const std::string& key, const std::string& value) { settings_.set(key, value); }
   // The user settings file (removed again at the start of the next test).
-  void settings(const std::string& json_text) {
-    std::ofstream(paths::data("settings.json"), std::ios::trunc) << json_text;
-    reload();
-  }
+  void settings(const std::string& json_text) { settings_.write(json_text); }
   void keys(const std::string& main, const std::string& backup = "") {
     set("gemini_api_key", main);
     if (!backup.empty()) set("gemini_api_key_backup", backup);
@@ -89,17 +71,8 @@ class LoopTest : public ::testing::Test {
     bound.push_back(name);
   }
   // The trace lines so far, without their time stamps.
-  std::vector<std::string> trace() const {
-    std::vector<std::string> out;
-    std::ifstream in(paths::data("trace.log"));
-    for (std::string line; std::getline(in, line);) out.push_back(line.size() >= 9 ? line.substr(9) : line);
-    return out;
-  }
-  bool traced(const std::string& line) const {
-    for (const auto& l : trace())
-      if (l == line) return true;
-    return false;
-  }
+  std::vector<std::string> trace() const { return ::trace::testing::lines(); }
+  bool traced(const std::string& line) const { return ::trace::testing::has(line); }
 
   fakes::FakeGemini gem;
   std::vector<double> sleeps;
@@ -107,8 +80,7 @@ class LoopTest : public ::testing::Test {
   NeighbourGuard neighbours;
 
  private:
-  base::testing::TempDir program_;
-  std::deque<std::unique_ptr<base::testing::ScopedEnv>> env_;
+  config::testing::ScopedSettings settings_;
 };
 
 }  // namespace agent::testing
