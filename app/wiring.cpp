@@ -14,6 +14,7 @@
 #include "core/screen/wire.h"
 #include "core/skills/app_control/wire.h"
 #include "core/skills/calling/wire.h"
+#include "core/skills/chat_apps/wire.h"
 #include "core/skills/messaging/wire.h"
 #include "core/skills/phone_apps/wire.h"
 #include "core/skills/search/wire.h"
@@ -40,6 +41,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"messaging", messaging::wire},
       {"search", search::wire},
       {"phone_apps", phone_apps::wire},
+      {"chat_apps", chat_apps::wire},
   };
   return list;
 }

@@ -1,0 +1,80 @@
+// The open-chat tools: a text into the chat already open, a named person's chat in the
+// messaging app in front. A person named in the user's own words always wins over whatever
+// chat happens to be open.
+#include <fmt/printf.h>
+
+#include "base/regex.h"
+#include "base/text.h"
+#include "core/agent/chat_apps_neighbours.h"
+#include "core/agent/frame.h"
+#include "core/agent/grammar/grammar.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/agent/tables/words.h"
+#include "core/pc/whatsapp.h"
+#include "core/skills/calling/calling.h"
+#include "core/skills/chat_apps/chat_apps.h"
+#include "core/skills/messaging/messaging.h"
+
+namespace chat_apps {
+
+namespace {
+
+bool failed_opening(std::string_view out) {
+  for (std::string_view mark : {"NAHI", "nahi mili", "not on the screen"})
+    if (out.find(mark) != std::string_view::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string _named_recipient(std::string_view said) {
+  static const re::Pattern recipient(
+      R"(^(?:(?:ok|okay|bro|bhai|please|plz|vantorix|hey)\s+)*(?P<who>[a-z][a-z' .]{1,30}?)\s+ko\s+)", re::I);
+  auto m = recipient.match(text::strip(said));
+  if (!m) return "";
+  std::string who = text::strip(m->group("who"), " .");
+  std::string low = text::lower(who);
+  if (who.empty() || agent::NOT_A_NAME.contains(low) || agent::NAME_SKIP.contains(low)) return "";
+  if (calling::_phone_app_in(low)) return "";
+  if (agent::SEND_STRONG().search(who) || agent::READ_STRONG_RE().search(who)) return "";
+  return who;
+}
+
+std::string send_to_open_chat(const std::string& message) {
+  std::string shown = text::cut(text::strip(message), 40);
+  if (agent::_is_junk_message(message))
+    return fmt::sprintf("'%s' sounds like a command, not a message -- I sent NOTHING. Please tell me what to send.",
+                        shown);
+  std::string said = agent::_current.get_str("text");
+  if (!said.empty() && !messaging::_from_user(message, said))
+    return fmt::sprintf(
+        "You did not ask me to send '%s' -- I sent NOTHING. Please say the message and I will send it.", shown);
+  if (std::string who = _named_recipient(said); !who.empty()) return messaging::whatsapp_message(who, message);
+  if (std::string name = agent::_message_is_name(message); !name.empty()) {
+    agent::_pending_send.update({{"contact", name}, {"at", agent::now_seconds()}});
+    return fmt::sprintf("What should I send to %s, sir?", name);
+  }
+  if (agent::_target_dev() == "phone") return messaging::_phone_type_into_chat(message);
+  return agent::pc_send_open_chat(message);
+}
+
+std::string open_chat_with(const std::string& name) {
+  std::string said = agent::_current.get_str("text");
+  if (!messaging::_name_from_user(name, said)) return messaging::_wrong_name_reply(name, said);
+  if (agent::_target_dev() == "phone") return _phone_open_chat(name);
+  std::string title;
+  try {
+    title = text::lower(agent::_front_window_title());
+  } catch (const std::exception&) {
+    title.clear();
+  }
+  if (title.empty() || text::contains(title, "whatsapp")) return messaging::whatsapp_message(name, "");
+  // The opener says whether the chat opened: a failed opening must not become the person the
+  // next "send it" goes to, whatever words its sentence uses.
+  pc::ChatOpened out = pc::open_chat(name);
+  if (out.opened && !failed_opening(out.said)) agent::_last_contact.set("name", name);
+  return out.said;
+}
+
+}  // namespace chat_apps
