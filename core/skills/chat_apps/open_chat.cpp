@@ -9,10 +9,10 @@
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/words.h"
 #include "core/pc/whatsapp.h"
-#include "core/skills/calling/calling.h"
 #include "core/skills/chat_apps/chat_apps.h"
 #include "core/skills/messaging/messaging.h"
 
@@ -36,7 +36,7 @@ std::string _named_recipient(std::string_view said) {
   std::string who = text::strip(m->group("who"), " .");
   std::string low = text::lower(who);
   if (who.empty() || agent::NOT_A_NAME.contains(low) || agent::NAME_SKIP.contains(low)) return "";
-  if (calling::_phone_app_in(low)) return "";
+  if (agent::_phone_app_in(low)) return "";
   if (agent::SEND_STRONG().search(who) || agent::READ_STRONG_RE().search(who)) return "";
   return who;
 }

@@ -1,0 +1,153 @@
+// The open-chat tools: where a text or a chat request goes, and what is refused before any device
+// is touched.
+#include <gtest/gtest.h>
+
+#include "core/agent/chat_apps_neighbours.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/pc/whatsapp.h"
+#include "core/skills/calling/testing/phone_fixture.h"
+#include "core/skills/chat_apps/chat_apps.h"
+#include "core/skills/messaging/messaging.h"
+
+namespace chat_apps {
+namespace {
+
+TEST(NamedRecipient, Utterances) {
+  agent::_phone_app_in.set([](const std::string& low) -> agent::MaybeText {
+    if (low == "instagram") return low;
+    return std::nullopt;
+  });
+  struct Case {
+    std::string said, want;
+  } cases[] = {
+      {"papa ko bolo hi", "papa"},
+      {"ok Mummy ko hi bhejo", "Mummy"},
+      {"  please hey Dr. Rao ko bolo kal milte hain", "Dr. Rao"},
+      {"bhai ko hi bolo", ""},         // a word that is never a name
+      {"usko bolo hi", ""},            // no space before "ko"
+      {"naye message ko padho", ""},   // a send verb inside
+      {"unread ko check karo", ""},    // a read word
+      {"instagram ko kholo", ""},      // an app
+      {std::string(32, 'a') + " ko bolo hi", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(_named_recipient(c.said), c.want) << c.said;
+  agent::_phone_app_in.set(nullptr);
+}
+
+// The PC's chat roads recorded: WhatsApp Desktop's search, send and chat opening, the chat app's
+// send into the open chat.
+class OpenChatTools : public calling::testing::CallingTest {
+ protected:
+  void SetUp() override {
+    CallingTest::SetUp();
+    agent::set_target_dev([this] { return dev; });
+    agent::_front_window_title.set([this] { return title; });
+    pc::WHATSAPP_OPTIONS_FN = [](const std::string& q) { return std::vector<std::string>{"Papa"}; };
+    pc::WHATSAPP_SEND_FN = [this](const std::string& to, const std::string& m) {
+      roads.push_back("whatsapp " + to + ": " + m);
+      return std::string("WhatsApp done.");
+    };
+    pc::OPEN_CHAT_FN = [this](const std::string& who) {
+      roads.push_back("open " + who);
+      return opened;
+    };
+    agent::pc_send_open_chat.set([this](const std::string& m) {
+      roads.push_back("open chat: " + m);
+      return std::string("Sent (Slack): " + m);
+    });
+    agent::_pending_send.reset();
+  }
+  void TearDown() override {
+    agent::set_target_dev(nullptr);
+    agent::_front_window_title.set(nullptr);
+    agent::_message_is_name.set(nullptr);
+    agent::pc_send_open_chat.set(nullptr);
+    pc::WHATSAPP_OPTIONS_FN = nullptr;
+    pc::WHATSAPP_SEND_FN = nullptr;
+    pc::OPEN_CHAT_FN = nullptr;
+    agent::_pending_send.reset();
+    CallingTest::TearDown();
+  }
+  void said(const std::string& t) { agent::_current.set("text", t); }
+
+  std::string dev = "pc";
+  std::string title = "Slack - general";
+  pc::ChatOpened opened{true, "Opened Tanvi's chat."};
+  std::vector<std::string> roads;
+};
+
+TEST_F(OpenChatTools, RefusalsSendNothing) {
+  said("youtube kholo");
+  EXPECT_EQ(send_to_open_chat("  youtube kholo  "),
+            "'youtube kholo' sounds like a command, not a message -- I sent NOTHING. Please tell me what to send.");
+  said("bolo theek hai");
+  EXPECT_EQ(send_to_open_chat("kal subah aaunga"),
+            "You did not ask me to send 'kal subah aaunga' -- I sent NOTHING. Please say the message and I will send "
+            "it.");
+  EXPECT_TRUE(roads.empty());
+}
+
+TEST_F(OpenChatTools, SendsIntoTheOpenChatOnThePc) {
+  said("bolo theek hai");
+  EXPECT_EQ(send_to_open_chat("theek hai"), "Sent (Slack): theek hai");
+  // An empty utterance skips the said check and names nobody.
+  said("");
+  EXPECT_EQ(send_to_open_chat("see you"), "Sent (Slack): see you");
+  EXPECT_EQ(roads, (std::vector<std::string>{"open chat: theek hai", "open chat: see you"}));
+}
+
+TEST_F(OpenChatTools, APersonNamedInTheWordsWinsOverTheOpenChat) {
+  said("papa ko bolo hi");
+  EXPECT_EQ(send_to_open_chat("hi"), "WhatsApp done.");
+  EXPECT_EQ(roads, (std::vector<std::string>{"whatsapp Papa: hi"}));
+}
+
+TEST_F(OpenChatTools, ANameAloneAsksForTheMessage) {
+  agent::_message_is_name.set([](const std::string& m) { return m == "Tanvi" ? std::string("Tanvi") : ""; });
+  said("Tanvi");
+  EXPECT_EQ(send_to_open_chat("Tanvi"), "What should I send to Tanvi, sir?");
+  EXPECT_EQ(agent::_pending_send.get_str("contact"), "Tanvi");
+  EXPECT_DOUBLE_EQ(agent::_pending_send.get_num("at"), clock);
+  EXPECT_TRUE(roads.empty());
+}
+
+TEST_F(OpenChatTools, OpenChatWithOnThePc) {
+  // A name that was never said is refused before anything is touched.
+  said("rahul ki chat kholo");
+  EXPECT_EQ(open_chat_with("Tanvi"), messaging::_wrong_name_reply("Tanvi", "rahul ki chat kholo"));
+  EXPECT_TRUE(roads.empty());
+
+  said("Tanvi ki chat kholo");
+  for (std::string front : {"WhatsApp", "", "whatsapp - Chrome"}) {
+    title = front;
+    roads.clear();
+    open_chat_with("Tanvi");
+    EXPECT_EQ(roads, (std::vector<std::string>{"whatsapp Papa: "})) << front;
+  }
+
+  title = "Slack - general";
+  roads.clear();
+  EXPECT_EQ(open_chat_with("Tanvi"), "Opened Tanvi's chat.");
+  EXPECT_EQ(roads, (std::vector<std::string>{"open Tanvi"}));
+  EXPECT_EQ(agent::_last_contact.get_str("name"), "Tanvi");
+
+  // A failed opening is not remembered, whatever its words.
+  for (pc::ChatOpened failed : {pc::ChatOpened{true, "Tanvi ki chat nahi mili."},
+                                pc::ChatOpened{false, "No chat found for 'Tanvi' -- nothing was opened."}}) {
+    agent::_last_contact.reset();
+    opened = failed;
+    EXPECT_EQ(open_chat_with("Tanvi"), failed.said);
+    EXPECT_FALSE(agent::_last_contact.get_bool("name")) << failed.said;
+  }
+  // A title read that fails takes the WhatsApp road.
+  agent::_front_window_title.set([]() -> std::string { throw std::runtime_error("no display"); });
+  roads.clear();
+  open_chat_with("Tanvi");
+  EXPECT_EQ(roads, (std::vector<std::string>{"whatsapp Papa: "}));
+}
+
+}  // namespace
+}  // namespace chat_apps
