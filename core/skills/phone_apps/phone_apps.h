@@ -101,7 +101,14 @@ std::string _tool_invented(const std::string& name, const json& args);
 // Whether at least half the query's words of 3 or more characters were heard in `said`.
 bool _heard(const std::string& query, const std::string& said);
 
+// ---- the skills the phone-mode steps run: a tool of TOOLS by its name, or one of the calling
+// helpers "_call_on_phone" {who}, "_dial_on_phone" {name, number}, "_whatsapp_call_on_phone"
+// {who, video} and "_phone_open_chat" {name, app}
+std::string _skill(const std::string& name, const json& args = json::object());
+
 // ---- test seams
+// Stands in for every skill _skill runs (name, arguments) -> sentence.
+inline std::function<std::string(const std::string& name, const json& args)> SKILL_FN;
 // The phone's screen items and a tap on the target (the phone layer's own when unset).
 inline std::function<Items()> ITEMS_FN;
 inline std::function<void(int x, int y, const json& target)> TAP_FN;

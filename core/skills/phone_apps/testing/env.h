@@ -51,6 +51,7 @@ class Env : public ::testing::Test {
     agent::_live_labels.set([] { return _live_labels(); });
     agent::_pkg_names.set([](const std::string& p) { return _pkg_names(p); });
     agent::_phone_app_pkg.set([](const std::string& n) { return _phone_app_pkg(n); });
+    agent::_phone_app_missing.set([](const std::string& n, const std::string& v) { return _phone_app_missing(n, v); });
     BRIDGE_IDS_FN = [this] { return bridge_ids; };
     BRIDGE_APPS_FN = [this](const std::string& id) {
       ++bridge_asks;
@@ -58,7 +59,9 @@ class Env : public ::testing::Test {
       if (it == bridge_apps.end()) throw std::runtime_error("timeout: app list not received yet");
       return it->second;
     };
+    // A reset keeps fields that writers added, so the ones read here are set outright.
     agent::_current.reset();
+    agent::_current.update(json{{"text", ""}, {"question", false}, {"tool_ran", false}, {"live", false}});
     agent::_ask_dev.reset();
   }
   void TearDown() override {
@@ -72,6 +75,7 @@ class Env : public ::testing::Test {
     agent::_live_labels.set(nullptr);
     agent::_pkg_names.set(nullptr);
     agent::_phone_app_pkg.set(nullptr);
+    agent::_phone_app_missing.set(nullptr);
     BRIDGE_IDS_FN = nullptr;
     BRIDGE_APPS_FN = nullptr;
     SLEEP_FN = nullptr;
