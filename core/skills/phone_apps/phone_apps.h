@@ -112,6 +112,8 @@ inline std::function<std::string(const std::string& name, const json& args)> SKI
 // The phone's screen items and a tap on the target (the phone layer's own when unset).
 inline std::function<Items()> ITEMS_FN;
 inline std::function<void(int x, int y, const json& target)> TAP_FN;
+// Opening an address on the target: (address, target) -> (device id, opened) per phone reached.
+inline std::function<std::vector<std::pair<std::string, bool>>(const std::string& url, const json& target)> OPEN_URL_FN;
 // The fixed waits of the play flow (they sleep only while the wait switch is on).
 inline std::function<void(double)> SLEEP_FN;
 void _wait(double seconds);

@@ -39,6 +39,7 @@ MaybeText _route_on_phone(const std::optional<std::string>& rest_in) {
   static const re::Pattern verb_first(R"(^(?:open|khol\w*|start|chalu\s*kar\w*)\s+(?P<app>.+?)\s*$)");
   static const re::Pattern open_filler(R"(\b(?:app|application|ko|please|plz|zara|jara|bhai|yaar|ji|bro)\b)");
   static const re::Pattern spaces(R"(\s+)");
+  static const re::Pattern recording(R"(\b(?:recording|record|rikording|screen\s*record)\b)");
   const std::string rest = rest_in.value_or("");
   const std::string low = text::lower(text::strip(rest));
   if (low.empty()) return std::nullopt;
@@ -51,6 +52,8 @@ MaybeText _route_on_phone(const std::optional<std::string>& rest_in) {
   if (who && !who->empty())
     return _skill("_whatsapp_call_on_phone", json{{"who", *who}, {"video", kind.value_or("") == "video"}});
   if (agent::CLOSE_YT_RE().search(low) || agent::PHONE_CLOSE_RE().search(low)) {
+    // "recording band karo" stops the screen recording the router's own rule started.
+    if (recording.search(low)) return std::nullopt;
     try {
       (void)agent::ad_watch::stop();
     } catch (const std::exception& e) {

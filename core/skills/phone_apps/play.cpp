@@ -76,6 +76,10 @@ void tap(int x, int y, const json& target) {
   (void)phones::tap(x, y, target);
 }
 
+phones::PhoneResults open_url(const std::string& url, const json& target) {
+  return OPEN_URL_FN ? OPEN_URL_FN(url, target) : phones::open_url(url, target);
+}
+
 bool opened(const phones::PhoneResults& r) { return phones::count_ok(r) > 0; }
 
 json ids_of(const phones::PhoneResults& r) {
@@ -139,8 +143,8 @@ std::string phone_play_on(const std::string& query_in, const std::string& app_in
   if (pkg.empty()) return agent::_phone_app_missing(app, "open");
   if (app == "spotify") {
     std::string q = agent::url_quote(query);
-    phones::PhoneResults r = phones::open_url("spotify:search:" + q, target);
-    if (!opened(r)) r = phones::open_url(SPOTIFY_WEB + q, target);
+    phones::PhoneResults r = open_url("spotify:search:" + q, target);
+    if (!opened(r)) r = open_url(SPOTIFY_WEB + q, target);
     if (!opened(r)) {
       std::string why = r.empty() ? "" : phones::last_error(ids_of(r));
       return "I could not open Spotify on your phone, sir" + (why.empty() ? "" : " -- " + why) + ".";

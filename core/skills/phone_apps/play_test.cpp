@@ -76,6 +76,11 @@ class Play : public Env {
       return s;
     };
     TAP_FN = [this](int x, int y, const json&) { taps.emplace_back(x, y); };
+    OPEN_URL_FN = [this](const std::string& url, const json&) {
+      urls.push_back(url);
+      bool ok = (url.rfind("spotify:", 0) == 0) ? app_link_opens : web_opens;
+      return std::vector<std::pair<std::string, bool>>{{"A", ok}};
+    };
     agent::_phone_search_ui.set([this](const std::string& q, const std::string& a, const json&) {
       searched.push_back(a + ":" + q);
       return search_says;
@@ -84,6 +89,7 @@ class Play : public Env {
   void TearDown() override {
     ITEMS_FN = nullptr;
     TAP_FN = nullptr;
+    OPEN_URL_FN = nullptr;
     agent::_phone_search_ui.set(nullptr);
     Env::TearDown();
   }
@@ -91,6 +97,9 @@ class Play : public Env {
   std::vector<std::pair<int, int>> taps;
   std::vector<double> waits;
   std::vector<std::string> searched;
+  std::vector<std::string> urls;
+  bool app_link_opens = true;
+  bool web_opens = true;
   std::string search_says = "Searched 'x' in y on your phone.";
 };
 
@@ -130,6 +139,19 @@ TEST_F(Play, NoRowAfterFourReadsAndAnOfferPassedOn) {
   EXPECT_EQ(taps.size(), 1u);  // the chip, once
   search_says = "Results in Wynk for 'x': 1) A   -- say the number.";
   EXPECT_EQ(phone_play_on("x", "wynk"), search_says);
+}
+
+TEST_F(Play, SpotifyOpensItsSearchLinkThenTheWebPlayer) {
+  target = "A";
+  packages = {"com.spotify.music"};
+  app_link_opens = false;
+  screens = {{row("Kesariya", 600)}, {row("Pause", 1800)}};
+  EXPECT_EQ(phone_play_on("kesariya arijit", ""), "Playing on Spotify on your phone: Kesariya");
+  EXPECT_EQ(urls, (std::vector<std::string>{"spotify:search:kesariya%20arijit",
+                                            std::string(SPOTIFY_WEB) + "kesariya%20arijit"}));
+  EXPECT_TRUE(searched.empty());
+  web_opens = false;
+  EXPECT_EQ(phone_play_on("kesariya", "spotify"), "I could not open Spotify on your phone, sir.");
 }
 
 TEST_F(Play, NotConfirmedWhenNoPauseShows) {

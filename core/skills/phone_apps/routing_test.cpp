@@ -60,6 +60,7 @@ TEST_F(Routing, RouterRules) {
                {"hang up", "phone_end_call {}"},
                {"youtube band karo", "phone_close_app {\"app\":\"youtube\"}"},
                {"sab band karo", "phone_close_all {}"},
+               {"recording band karo", "none"},
                {"whatsapp", "phone_open_app {\"app\":\"whatsapp\"}"},
                {"com.example.notes kholo", "phone_open_app {\"app\":\"com.example.notes\"}"},
                {"gaana bajao", "none"},
