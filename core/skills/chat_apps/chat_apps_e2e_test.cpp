@@ -1,0 +1,75 @@
+// A chat in a phone messenger opened end to end: the real routes, router and Agent; the people
+// found offered by number on one turn and the pick opened on the next, on the fake phone.
+#include <gtest/gtest.h>
+
+#include "core/agent/agent.h"
+#include "core/agent/calling_neighbours.h"
+#include "core/agent/phone_apps_neighbours.h"
+#include "core/agent/wiring.h"
+#include "core/phones/wire.h"
+#include "core/router/wire.h"
+#include "core/skills/chat_apps/testing/screens.h"
+#include "core/skills/chat_apps/wire.h"
+#include "core/skills/messaging/wire.h"
+#include "tests/testing/assistant.h"
+
+namespace chat_apps {
+namespace {
+
+using namespace chat_apps::testing;
+
+// The test harness fixes the data folder; it must be the first to do so in this program.
+[[maybe_unused]] auto* const data_env = ::testing::AddGlobalTestEnvironment(new e2e::testing::DataFolder);
+
+class ChatCommand : public ChatAppTest, protected e2e::testing::Assistant {
+ protected:
+  void SetUp() override {
+    ChatAppTest::SetUp();
+    agent::NOW_FN = nullptr;  // the model loop keeps real time
+    agent::SEND_WAIT = 0.0;
+    start({.gemini_key = "AIza-e2e-chat-apps-key-00"});
+    agent::set_target_dev([] { return std::string("phone"); });
+    wiring::Registry r;
+    phones::wire(r);
+    router::wire(r);
+    messaging::wire(r);
+    wire(r);
+    agent::set_devices(std::make_shared<search::testing::ChosenPhones>(target));
+    unbind_at_stop(r.bound_tools());
+    srv();
+  }
+  void TearDown() override {
+    stop();
+    // What the registration entries filled goes back to the stand-ins.
+    agent::_phone_message_in_app.set(nullptr);
+    agent::_parse_app_message.set(nullptr);
+    agent::_parse_app_chat.set(nullptr);
+    agent::_phone_open_chat.set(nullptr);
+    agent::_phone_app_message.set(nullptr);
+    agent::_phone_press_send.set(nullptr);
+    agent::_fast_route.set(nullptr);
+    agent::_note_reply.set(nullptr);
+    agent::send_to.set(nullptr);
+    agent::_front_messenger.set(nullptr);
+    agent::set_target_dev(nullptr);
+    ChatAppTest::TearDown();
+  }
+};
+
+TEST_F(ChatCommand, PeopleFoundAreOfferedAndThePickIsOpened) {
+  front(INSTA);
+  screen_in("", inbox({"Meera Joshi", "Meera Jain"}));
+  step(row_tap(1), "", "chat");
+  screen_in("chat", chat_with("Meera Jain"));
+  rest_ok();
+  // No app named: the messenger in front on the phone.
+  EXPECT_EQ(reply("Meera ki chat kholo"),
+            "Which one on Instagram, sir? 1) Meera Joshi   2) Meera Jain   -- say the number.");
+  EXPECT_TRUE(taps().size() <= 1u);  // at most the search field: no person is tapped on a guess
+  EXPECT_EQ(reply("2"), "Meera Jain's chat is open on Instagram on your phone, sir.");
+  EXPECT_EQ(taps().back(), "550 590");
+  EXPECT_EQ(agent::_last_contact.get_str("name"), "Meera Jain");
+}
+
+}  // namespace
+}  // namespace chat_apps
