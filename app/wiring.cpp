@@ -15,6 +15,7 @@
 #include "core/skills/app_control/wire.h"
 #include "core/skills/calling/wire.h"
 #include "core/skills/chat_apps/wire.h"
+#include "core/skills/devices/wire.h"
 #include "core/skills/messaging/wire.h"
 #include "core/skills/phone_apps/wire.h"
 #include "core/skills/search/wire.h"
@@ -42,6 +43,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"search", search::wire},
       {"phone_apps", phone_apps::wire},
       {"chat_apps", chat_apps::wire},
+      {"devices", device_tools::wire},
   };
   return list;
 }
