@@ -1,5 +1,6 @@
 #include "core/skills/devices/wire.h"
 
+#include "core/agent/router_neighbours.h"
 #include "core/skills/devices/devices.h"
 
 namespace device_tools {
@@ -20,10 +21,15 @@ void wire(wiring::Registry& r) {
   r.tool("check_contact_messages", [](const json& a) { return check_contact_messages(text_arg(a, "name")); });
   r.tool("send_reply", [](const json& a) { return send_reply(text_arg(a, "text")); });
   r.tool("ai_reply", [](const json& a) { return ai_reply(text_arg(a, "instruction")); });
+  r.tool("close_app", [](const json& a) { return close_app(text_arg(a, "name")); });
   r.tool("close_dialog", [](const json&) { return close_dialog(); });
   r.tool("scroll_page", [](const json& a) { return scroll_page(text_arg(a, "direction")); });
   r.tool("pc_list_windows", [](const json&) { return pc_list_windows(); });
   r.tool("open_pc_app_choice", [](const json& a) { return open_pc_app_choice(text_arg(a, "name")); });
+
+  agent::_pc_close_target.set([](const std::string& low, bool use_last) -> agent::MaybeText {
+    return _pc_close_target(low, use_last);
+  });
 }
 
 }  // namespace device_tools
