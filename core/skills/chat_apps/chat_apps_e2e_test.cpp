@@ -8,6 +8,7 @@
 #include "core/agent/wiring.h"
 #include "core/phones/wire.h"
 #include "core/router/wire.h"
+#include "core/skills/phone_apps/wire.h"
 #include "core/skills/chat_apps/testing/screens.h"
 #include "core/skills/chat_apps/wire.h"
 #include "core/skills/messaging/wire.h"
@@ -33,6 +34,7 @@ class ChatCommand : public ChatAppTest, protected e2e::testing::Assistant {
     phones::wire(r);
     router::wire(r);
     messaging::wire(r);
+    phone_apps::wire(r);
     wire(r);
     agent::set_devices(std::make_shared<search::testing::ChosenPhones>(target));
     unbind_at_stop(r.bound_tools());
@@ -69,6 +71,20 @@ TEST_F(ChatCommand, PeopleFoundAreOfferedAndThePickIsOpened) {
   EXPECT_EQ(reply("2"), "Meera Jain's chat is open on Instagram on your phone, sir.");
   EXPECT_EQ(taps().back(), "550 590");
   EXPECT_EQ(agent::_last_contact.get_str("name"), "Meera Jain");
+}
+
+TEST_F(ChatCommand, AMessageInANamedMessengerIsSentInThePersonsChat) {
+  front("com.android.launcher3");
+  screen_in("", inbox({"Nisha Rao", "Karan"}));
+  step(row_tap(1), "", "chat");
+  screen_in("chat", chat_with("Karan"));
+  step({"shell", "input", "text", "'hi'"}, "chat", "typed");
+  screen_in("typed", chat_with("Karan", "hi"));
+  step(SEND_TAP, "typed", "sent");
+  screen_in("sent", chat_with("Karan", "Message...", "hi"));
+  rest_ok();
+  EXPECT_EQ(reply("send hi to Karan on instagram"), "Sent to Karan on your phone, sir: 'hi'.");
+  EXPECT_EQ(taps().back(), "1005 2250");
 }
 
 }  // namespace
