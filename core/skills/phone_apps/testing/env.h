@@ -35,7 +35,7 @@ class Env : public ::testing::Test {
     static const std::filesystem::path dir = [] {
       auto d = std::filesystem::temp_directory_path() / ("vtx_phone_apps_" + std::to_string(::getpid()));
       std::filesystem::create_directories(d);
-      setenv("VANTORIX_DATA", d.c_str(), 1);
+      setenv("VANTORIX_DATA", d.c_str(), 0);
       return d;
     }();
     data_dir = dir;
