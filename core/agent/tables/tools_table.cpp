@@ -114,16 +114,16 @@ std::vector<Tool> tool_rows() {
   t.push_back({"see_screen",
                {},
                "Look at the PC screen and describe what's on it right now. Use when the user\n"
-               "    asks what is on screen, or before deciding where to click."});
+               "    asks what's on screen, or before deciding where to click."});
   // 18
   t.push_back({"click_on_screen",
                {{"what", ParamKind::Text, std::nullopt}},
                "SEE the screen and CLICK the element described by 'what' (e.g. 'the Send\n"
-               "    button', 'the first video', 'the search box', 'the X to close'). Use for 'wahan click karo'\n"
-               "    and for buttons that have no keyboard shortcut.\n"
+               "    button', 'the first video', 'the search box', 'the X to close'). Use this for\n"
+               "    'wahan click karo' / clicking buttons that have no keyboard shortcut.\n"
                "\n"
-               "    If the element is not on screen it scrolls down and looks again, because a link further down\n"
-               "    the page used to come back as not seen."});
+               "    Scrolls down and looks again if it is not on screen -- a link further down the\n"
+               "    page used to come back as \"nahi dikha\"."});
   // 19
   t.push_back({"youtube_search",
                {{"query", ParamKind::Text, std::nullopt}},
@@ -152,8 +152,10 @@ std::vector<Tool> tool_rows() {
   t.push_back({"next_song",
                {},
                "Play the NEXT song -- 'next song', 'agla gaana', 'ye hata doosra lagao'.\n"
-               "    Note: 'agla' said while a numbered list is on screen means show more options; here it means\n"
-               "    change the song that is playing. Both readings stay, because people say both.",
+               "\n"
+               "    NOTE: this is different from 'agla' while a numbered LIST is on screen. There\n"
+               "    'agla' means \"show me more options\"; here it means \"change the song that is\n"
+               "    playing\". Both stay, because both are things people actually say.",
                [](const json&) -> std::string { return "Nothing is playing right now, sir. What would you like?"; }});
   // 24
   t.push_back({"close_youtube",
@@ -163,8 +165,8 @@ std::vector<Tool> tool_rows() {
   t.push_back({"screen_record",
                {{"what", ParamKind::Text, json("start")}},
                "Start/stop recording the WHOLE screen -- the PC (via OBS, with sound) or, in phone mode, the PHONE\n"
-               "    through the Vantorix Bridge app (video only). Use for 'recording shuru karo', 'recording\n"
-               "    band karo', 'recording chal rahi hai kya'."});
+               "    screen (via the Vantorix Bridge app, video only) -- 'recording shuru karo', 'recording band karo',\n"
+               "    'recording chal rahi hai kya'."});
   // 26
   t.push_back({"google_search",
                {{"query", ParamKind::Text, std::nullopt}},
@@ -173,35 +175,35 @@ std::vector<Tool> tool_rows() {
   t.push_back({"scroll_page",
                {{"direction", ParamKind::Text, json("down")}},
                "Scroll the current page/window up or down (neeche/upar). Use for 'scroll\n"
-               "    karo' and 'aur neeche dikhao'."});
+               "    karo', 'aur neeche dikhao'."});
   // 28
   t.push_back({"check_messages",
                {{"app", ParamKind::Text, std::nullopt}},
                "Open an app/site and READ the new/unread messages or notifications on screen\n"
-               "    -- WhatsApp, LinkedIn, Facebook, Instagram, Gmail. It reports what is there so the user can\n"
-               "    decide; it does NOT reply on its own (permission stays with the user)."});
+               "    (WhatsApp, LinkedIn, Facebook, Instagram, Gmail). Reports what's there so the\n"
+               "    user can decide -- it does NOT reply on its own (permission stays with user)."});
   // 29
   t.push_back({"check_contact_messages",
                {{"name", ParamKind::Text, std::nullopt}},
                "Open a specific WhatsApp CONTACT's chat and read their recent messages. Use\n"
-               "    for 'X ka message check karo' where X is a person's name, not a platform. Light and fast:\n"
-               "    open, search, open the top chat, then one vision read."});
+               "    for 'X ka message check karo' where X is a person's name (not a platform).\n"
+               "    Light + fast: open, search, open top chat, then one vision read."});
   // 30
   t.push_back({"send_reply",
                {{"text", ParamKind::Text, std::nullopt}},
                "Type a reply into the message box of the CURRENTLY-OPEN chat/message and send\n"
-               "    it. Use ONLY after the user has said exactly what to reply (their permission)."});
+               "    it. Use ONLY after the user has told you exactly what to reply (their permission)."});
   // 31
   t.push_back({"ai_reply",
                {{"instruction", ParamKind::Text, json("")}},
                "Read the latest message in the OPEN chat, write a RESPECTFUL reply as the\n"
-               "    user's AI assistant and send it right away (no waiting). Use when the user asks the AI to\n"
-               "    reply: 'iska jawab de do', 'chat karo usse', 'auto reply'."});
+               "    user's AI assistant, and SEND it right away (no waiting). Use for 'AI se reply\n"
+               "    do', 'iska jawab de do', 'chat karo usse', 'auto reply'."});
   // 32
   t.push_back({"close_dialog",
                {},
                "Close / cancel a popup or dialog box on screen (presses Esc). Use when the\n"
-               "    user says 'cancel karo' or 'popup band karo'."});
+               "    user says 'cancel karo' / 'popup band karo'."});
   // 33
   t.push_back({"send_to_open_chat",
                {{"message", ParamKind::Text, std::nullopt}},
@@ -226,7 +228,7 @@ std::vector<Tool> tool_rows() {
   t.push_back({"close_all_tabs",
                {{"name", ParamKind::Text, json("")}},
                "Close ALL tabs of the browser. Use when the user says 'saare tab band kar\n"
-               "    do' / 'close all tabs'. close_tab closes only one."});
+               "    do' / 'close all tabs' -- close_tab only closes one."});
   // 37
   t.push_back({"whatsapp_call",
                {{"name", ParamKind::Text, std::nullopt}, {"video", ParamKind::Bool, json(false)}},
@@ -272,19 +274,19 @@ std::vector<Tool> tool_rows() {
   t.push_back({"pc_list_windows",
                {},
                "List the windows/apps open on the PC right now. Use to check if something\n"
-               "    is already open BEFORE opening a new tab or app.",
+               "    is already open BEFORE opening a new tab/app.",
                [](const json&) -> std::string { return "Nothing appears to be open."; }});
   // 45
   t.push_back({"close_tab",
                {{"name", ParamKind::Text, json("")}},
                "Close a browser TAB (Ctrl+W). ONLY call this when the user explicitly says\n"
-               "    'close the tab' or 'ye tab band karo'."});
+               "    'close the tab' / 'ye tab band karo'."});
   // 46
   t.push_back({"close_app",
                {{"name", ParamKind::Text, json("")}},
                "Close an app/window. ONLY call this when the user explicitly says 'close the\n"
-               "    app' or 'band karo'. 'name' is the app the user named (always pass it when they said one),\n"
-               "    else the current one is closed."});
+               "    app' / 'band karo'. 'name' = the app the user named (always pass it when they said one),\n"
+               "    else the current one."});
   // 47
   t.push_back({"phone_count",
                {},
@@ -389,7 +391,7 @@ std::vector<Tool> tool_rows() {
   t.push_back({"stop_music",
                {},
                "STOP the song / music that is playing -- 'gaana band karo', 'music stop karo',\n"
-               "    'song rok do'. Not for the next song -- that is next_song."});
+               "    'song rok do'. (Not for 'next song' -- that is next_song.)"});
   // 65
   t.push_back({"ai_call",
                {{"who", ParamKind::Text, std::nullopt}, {"goal", ParamKind::Text, json("")}},
