@@ -167,7 +167,7 @@ json validate(const RouteOptions& o, Request& req) {
       else errors.push_back(error({"body", f.name}, "field required", "value_error.missing"));
       continue;
     }
-    if (auto v = as_kind(*it, f.kind)) model[f.name] = *v;
+    if (auto v = as_kind(*it, f.kind)) model[f.name] = std::move(*v);
     else errors.push_back(error({"body", f.name}, kind_message(f.kind), kind_type(f.kind)));
   }
   req.model = std::move(model);

@@ -88,10 +88,11 @@ Response page(const App& app) {
 }  // namespace
 
 void add_docs_routes(App& app, Context&) {
+  // On the loop: built in memory from the route table, nothing to wait for.
   app.add("GET", "/openapi.json", [&app](const Request&) { return Response::json(openapi(app)); },
-          {.name = "openapi"});
-  app.add("GET", "/docs", [&app](const Request&) { return page(app); }, {.name = "docs"});
-  app.add("GET", "/redoc", [&app](const Request&) { return page(app); }, {.name = "redoc"});
+          {.pool = false, .name = "openapi"});
+  app.add("GET", "/docs", [&app](const Request&) { return page(app); }, {.pool = false, .name = "docs"});
+  app.add("GET", "/redoc", [&app](const Request&) { return page(app); }, {.pool = false, .name = "redoc"});
 }
 
 }  // namespace server

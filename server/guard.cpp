@@ -19,8 +19,10 @@ std::string Context::session() const {
 }
 
 bool Context::session_ok(std::optional<std::string_view> token) const {
-  std::string want = session();
-  if (want.empty() || !token || token->empty()) return false;
+  if (!token || token->empty()) return false;
+  std::lock_guard<std::mutex> g(mu_);
+  const std::string& want = session_;
+  if (want.empty()) return false;
   if (token->size() != want.size()) return false;
   return CRYPTO_memcmp(token->data(), want.data(), want.size()) == 0;
 }

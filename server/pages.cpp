@@ -28,6 +28,8 @@ void add_asset_mounts(App& app, Context& ctx) {
 }
 
 void add_store_routes(App& app, Context& ctx) {
+  // On the pool, as the disk mounts are: an answer is inflated from the store and can be
+  // megabytes, which would hold every other connection of its loop meanwhile.
   for (const char* prefix : {"models", "vendor", "sounds"}) {
     std::string p = prefix;
     app.add("GET", "/" + p + "/{rel:path}",
@@ -37,6 +39,7 @@ void add_store_routes(App& app, Context& ctx) {
 }
 
 void add_index_route(App& app, Context& ctx) {
+  // On the pool: the page is inflated from the store or assembled from files.
   app.add("GET", "/", [&ctx](const Request&) {
     std::string page;
     if (ctx.bundle) {

@@ -194,6 +194,7 @@ void _respawn() {
 }
 
 void add_setup_routes(App& app, Context&) {
+  // On the pool: settings and key files on disk, key tests over the network, the restart.
   app.add("GET", "/api/setup/state", [](const Request&) {
     json s = config::_load_settings();
     auto gem = gemini_key();

@@ -50,6 +50,7 @@ bool _early_listen_ok() {
 }
 
 void add_transcribe_route(App& app, Context& ctx) {
+  // On the pool: recognition is a network call.
   app.add("POST", "/api/transcribe", [&ctx](const Request& req) {
     const bool early = req.args["spec"].get<long long>() != 0;
     if (early && !_early_listen_ok()) return Response::json({{"off", true}});

@@ -19,6 +19,7 @@ Response said(bool ok, const std::string& sentence) { return Response::json({{"o
 }  // namespace
 
 void add_persona_routes(App& app, Context&) {
+  // On the pool: the persona is read from and written to its file under memory/.
   app.add("GET", "/api/persona", [](const Request&) {
     json modes = json::array();
     for (const auto& [key, label] : persona::MODES) modes.push_back({{"key", key}, {"label", label}});
@@ -34,6 +35,7 @@ void add_persona_routes(App& app, Context&) {
 }
 
 void add_voice_routes(App& app, Context&) {
+  // On the pool: the voice choice lives in files, and a paid voice is checked over the network.
   app.add("GET", "/api/tts-voice", [](const Request&) {
     voices::Spec cur = voices::current();
     return Response::json({{"current", cur.key}, {"label", cur.label}, {"female", cur.female},

@@ -26,6 +26,7 @@
 #include "base/print.h"
 #include "base/text.h"
 #include "base/ws_write_queue.h"
+#include "platform/scheduling.h"
 
 namespace server {
 namespace {
@@ -152,6 +153,31 @@ thread_local Workers* Workers::current_ = nullptr;
 unsigned loop_count(unsigned asked) {
   if (asked) return asked;
   return std::thread::hardware_concurrency() >= 4 ? 2 : 1;
+}
+
+// Runs a loop until it is stopped. After its last event a loop keeps polling for a moment
+// before it sleeps: the next request of a busy client usually comes within that moment, and a
+// sleeping thread takes far longer to wake (on a virtual machine, many times longer) than such
+// a request takes to answer. The moment is short and ends with the traffic, so an idle loop
+// uses nothing; and a loop the scheduler had to take off its core (someone else wanted it)
+// sleeps at once for a while, so it never holds a core against the user's own programs.
+void run_loop(net::io_context& ioc, std::chrono::microseconds poll_for) {
+  using clock = std::chrono::steady_clock;
+  constexpr auto GIVE_WAY = std::chrono::milliseconds(200);
+  clock::time_point polite_until{};
+  while (ioc.run_one()) {
+    if (poll_for.count() <= 0) continue;
+    clock::time_point now = clock::now();
+    if (now < polite_until) continue;
+    const long preempted = platform::this_thread_preemptions();
+    clock::time_point last = now;
+    while (now - last < poll_for) {
+      if (ioc.poll()) last = clock::now();
+      if (ioc.stopped()) return;
+      now = clock::now();
+    }
+    if (platform::this_thread_preemptions() != preempted) polite_until = now + GIVE_WAY;
+  }
 }
 
 }  // namespace
@@ -410,10 +436,9 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     if (ec) return refuse_header(ec);
     auto& h = parser_->get();
     if (h.target().size() > TARGET_LIMIT) return refuse_header(ec);
-    req_ = Request{};
-    route_ = nullptr;
-    req_.method = std::string(h.method_string());
-    req_.target = std::string(h.target());
+    clear_request();
+    req_.method.assign(h.method_string());
+    req_.target.assign(h.target());
     for (const auto& f : h) {
       req_.headers.emplace_back(text::ascii_lower(f.name_string()), std::string(f.value()));
     }
@@ -446,6 +471,20 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     // of a round through the loop.
     if (parse_buffered(ec)) return on_body(ec, 0);
     read_body();
+  }
+
+  // In place, so a keep-alive connection reuses the last request's storage.
+  void clear_request() {
+    req_.method.clear();
+    req_.target.clear();
+    req_.path.clear();
+    req_.query_string.clear();
+    req_.headers.clear();
+    req_.body.clear();
+    req_.params.clear();
+    req_.model = nullptr;
+    req_.args = nullptr;
+    route_ = nullptr;
   }
 
   // Feeds the parser what the buffer holds; true when the message is complete or refused.
@@ -516,7 +555,11 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     });
   }
 
-  void send(Response r, bool close_after) { write_rest(prepare_or_500(std::move(r), close_after), 0); }
+  // On the loop: a first send at once, as a worker does; the rest, if any, goes the async way.
+  void send(Response r, bool close_after) {
+    const bool keep = prepare_or_500(std::move(r), close_after);
+    write_rest(keep, send_now());
+  }
 
   // On a worker, for the answer of a pool handler: the send (on loopback also the peer's
   // receive) is then not the loop's. The loop writes the rest, if any, and reads on.
@@ -575,7 +618,8 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
     return {net::buffer(out_head_) + h, net::buffer(out_body_) + (sent - h)};
   }
 
-  // From the worker while the loop leaves the connection alone: one non-blocking send.
+  // One non-blocking send: from a worker while the loop leaves the connection alone, or from
+  // the loop itself.
   std::size_t send_now() {
     std::lock_guard<std::mutex> g(socket_mu_);
     if (!socket_.is_open()) return 0;
@@ -762,7 +806,7 @@ void Server::start(const ServeOptions& options) {
     loop->thread = std::thread([&s, &ioc = loop->ioc] {
       auto guard = net::make_work_guard(ioc);
       try {
-        ioc.run();
+        run_loop(ioc, s.opts.loop_poll);
       } catch (const std::exception& e) {
         print::tagged("server", "event loop failed: " + print::describe(e), 300);
       }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/limits.h"
+#include "server/serve.h"
 #include "tests/testing/test_server.h"
 
 namespace {
@@ -95,6 +96,23 @@ TEST(ServeIdle, AServerThatHasWorkedUsesNoCpuOnceItIsIdle) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
   EXPECT_LT(cpu_ms, 50.0) << "CPU used in 500 ms of idleness";
+}
+
+// A loop polls for a moment after its last event instead of sleeping at once; the moment
+// must end, or a server that answered once would hold a core for good.
+TEST(ServeIdle, ALoopPollsOnlyForAMomentAfterItsLastRequest) {
+  server::App app;
+  app.add("GET", "/x", [](const server::Request&) { return server::Response::empty(204); }, {.pool = false});
+  server::Server http(app);
+  http.start({.host = "127.0.0.1", .port = 0, .loop_poll = std::chrono::milliseconds(40)});
+  // Two connections, so both loops answered.
+  for (int i = 0; i < 2; ++i)
+    EXPECT_NE(raw(http.port(), "GET /x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n").find(" 204 "),
+              std::string::npos);
+  const std::clock_t cpu0 = std::clock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  EXPECT_LT(cpu_ms, 250.0) << "CPU used in 500 ms after the last request (polling 40 ms per loop)";
 }
 
 }  // namespace
