@@ -73,6 +73,32 @@ TEST_F(People, SeveralCandidatesAreOfferedNotTapped) {
   EXPECT_EQ(typed.size(), 1u);
 }
 
+TEST_F(People, AFirstNameAgainstANameWithSurnameIsAskedNotTapped) {
+  // "Karan Mehta" scores 0.9 for "karan": a candidate, but not sure enough to tap.
+  front(INSTA);
+  screen_in("", inbox({"Karan Mehta"}));
+  rest_ok();
+  ChatSearch r = _phone_people("karan", "instagram");
+  EXPECT_EQ(r.status, "ask");
+  EXPECT_EQ(r.names, (std::vector<std::string>{"Karan Mehta"}));
+  EXPECT_EQ(taps(), (Lines{"540 270"}));  // only the search field
+}
+
+TEST_F(People, ATapThatOpensNoChatGoesOnFromThatScreen) {
+  // The tapped row leads to a profile page, not a chat: the next pass reads that page, whose
+  // Message button is taken as the way to the chats.
+  front(INSTA);
+  screen_in("", inbox({"Karan"}));
+  step(row_tap(0), "", "profile");
+  screen_in("profile", dump(INSTA, {{"Follow", "profile_header_follow_button", "TextView", 40, 600, 500, 700},
+                                    {"Message", "profile_header_message_button", "TextView", 540, 600, 1040, 700}}));
+  step({"shell", "input", "tap", "790", "650"}, "profile", "chat");
+  screen_in("chat", chat_with("Karan"));
+  rest_ok();
+  EXPECT_EQ(_phone_people("karan", "instagram").status, "open");
+  EXPECT_EQ(taps(), (Lines{"550 430", "790 650"}));
+}
+
 TEST_F(People, ExactPickTapsItsOwnRowAmongOthers) {
   front(INSTA);
   screen_in("", inbox({"Karan", "Karan Mehta"}));
