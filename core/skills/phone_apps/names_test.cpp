@@ -152,6 +152,26 @@ TEST_F(Names, CloseOffersTheFrontAppFirst) {
   phones::set_front_app(nullptr);
 }
 
+TEST_F(Names, FrontAppLabel) {
+  int asked = 0;
+  std::string front = "com.whatsapp";
+  phones::set_front_app([&](const std::string&) {
+    ++asked;
+    return front;
+  });
+  target = "ABC";
+  EXPECT_EQ(_front_app_label(), "WhatsApp");
+  for (const char* home : {"com.sec.android.app.launcher", "com.android.systemui", "android", ""}) {
+    front = home;
+    EXPECT_EQ(_front_app_label(), "") << home;
+  }
+  target = json::array({"ABC", "DEF"});
+  asked = 0;
+  EXPECT_EQ(_front_app_label(), "");
+  EXPECT_EQ(asked, 0);
+  phones::set_front_app(nullptr);
+}
+
 TEST_F(Names, LearnedNamesFile) {
   _learn_app("ok", "Instagram");
   _learn_app("WhatsApp", "WhatsApp");
