@@ -456,7 +456,7 @@ std::vector<Tool> tool_rows() {
   t.push_back({"set_device_mode",
                {{"mode", ParamKind::Text, std::nullopt}},
                "Switch WHERE commands run: mode='phone' (phone mode on) or mode='pc' (PC mode / phone mode off).\n"
-               "    Use for 'phone mode on', 'pc mode on', 'phone mode off'."});
+               "    Use this for 'phone mode on', 'pc mode on', 'phone mode off'."});
   // 74
   t.push_back({"shop_add_to_cart",
                {{"product", ParamKind::Text, std::nullopt}},
@@ -475,8 +475,9 @@ std::vector<Tool> tool_rows() {
   t.push_back({"phone_play_on",
                {{"query", ParamKind::Text, std::nullopt}, {"app", ParamKind::Text, json("spotify")}},
                "PLAY a song on a MUSIC APP on the phone -- 'Spotify pe tarun ka latest\n"
-               "    gaana laga', 'play kesariya on spotify'. app: spotify, jiosaavn, wynk or youtube music. For\n"
-               "    a plain play request with no app named, use the YouTube tools.",
+               "    gaana laga', 'play kesariya on spotify'.\n"
+               "    app = spotify / jiosaavn / wynk /\n"
+               "    youtube music. For plain 'play X' (no app named) use the YouTube tools.",
                [](const json& a) -> std::string { return empty(a, "query") ? std::string("What should I play, sir?") : std::string(NOT_READY); }});
   // 77
   t.push_back({"set_reply_language",
