@@ -208,15 +208,15 @@ std::vector<Tool> tool_rows() {
   t.push_back({"send_to_open_chat",
                {{"message", ParamKind::Text, std::nullopt}},
                "Send a message to the conversation ALREADY OPEN on screen -- WhatsApp,\n"
-               "    LinkedIn, Facebook/Messenger, Instagram, Telegram, Slack, anywhere. Use when the user says\n"
-               "    'send a message hi', 'bolo hi', 'reply karo theek hai' WITHOUT naming anybody: they mean the\n"
-               "    chat in front of them."});
+               "    LinkedIn, Facebook/Messenger, Instagram, Telegram, Slack, anywhere. Use this\n"
+               "    when the user says 'send a message hi' / 'bolo hi' / 'reply karo theek hai'\n"
+               "    WITHOUT naming anybody: they mean the chat in front of them."});
   // 34
   t.push_back({"open_chat_with",
                {{"name", ParamKind::Text, std::nullopt}},
                "Open a person's CHAT/conversation in whichever messaging app is in front --\n"
-               "    WhatsApp, Facebook/Messenger, LinkedIn, Instagram, Telegram. Use when the user asks to open\n"
-               "    a named person's messages or chat ('open X chat', 'X ki chat kholo')."});
+               "    WhatsApp, Facebook/Messenger, LinkedIn, Instagram, Telegram. Use for 'open Tanvi\n"
+               "    Sharma message', 'Tanvi ki chat kholo', 'open X chat'."});
   // 35
   t.push_back({"contact_pick",
                {{"choice", ParamKind::Text, std::nullopt}},
