@@ -66,6 +66,34 @@ TEST_F(PhoneMode, AMissingAppIsOfferedAndTheNumberTeachesItsName) {
   EXPECT_TRUE(gem.requests().empty());
 }
 
+TEST_F(PhoneMode, ASongIsPlayedInTheMusicAppTheCommandNames) {
+  phones_on({{"S1", "Samsung", "SM-A515F"}});
+  apps_on("S1", {"com.spotify.music"});
+  dev = "phone";
+  SLEEP_FN = [](double) {};
+  // The screens after the search link opened, and after the row was tapped.
+  std::vector<Items> screens = {{screen::Item{"Kesariya", 300, 640, true, "TextView", "uiautomator", ""}},
+                                {screen::Item{"Pause", 540, 2100, true, "ImageButton", "uiautomator", ""}}};
+  ITEMS_FN = [&] {
+    Items next = screens.empty() ? Items{} : screens.front();
+    if (!screens.empty()) screens.erase(screens.begin());
+    return next;
+  };
+  EXPECT_EQ(command("spotify pe kesariya laga"), "Playing on Spotify on your phone: Kesariya");
+  Lines sent = sent_to("S1");
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                          [](const std::string& l) {
+                            return l.rfind("shell am start -a android.intent.action.VIEW -d ", 0) == 0 &&
+                                   l.find("spotify:search:kesariya") != std::string::npos;
+                          }),
+            1);
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "shell input tap 300 640"), sent.end());
+  EXPECT_EQ(agent::_last_app.get_str("pkg"), "com.spotify.music");
+  EXPECT_TRUE(gem.requests().empty());
+  ITEMS_FN = nullptr;
+  SLEEP_FN = nullptr;
+}
+
 TEST_F(PhoneMode, TheModelsActionAfterAQuestionIsRefused) {
   phones_on({{"S1", "Samsung", "SM-A515F"}});
   gem.push(fakes::gemini_call("phone_open_app", {{"app", "youtube"}}));
