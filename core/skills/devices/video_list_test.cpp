@@ -41,6 +41,13 @@ TEST_F(VideoList, BatchesOfFiveNumberedOverTheWholeList) {
   yt.push(fakes::Reply::text(200, "none"));
   EXPECT_EQ(youtube_options("zzz"), "Nothing found for 'zzz'.");
   EXPECT_TRUE(agent::_last_yt.get("vids").empty());
+
+  // A page that cannot be fetched reaches the caller and leaves the list as it was.
+  list_of(2);
+  json before = agent::_last_yt.snapshot();
+  yt.push(fakes::Reply::text(500, "down"));
+  EXPECT_ANY_THROW(youtube_options("other"));
+  EXPECT_EQ(agent::_last_yt.snapshot(), before);
 }
 
 TEST_F(VideoList, PicksByNumberOrdinalOrTitle) {
