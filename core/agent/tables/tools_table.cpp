@@ -146,7 +146,7 @@ std::vector<Tool> tool_rows() {
   t.push_back({"youtube_pick",
                {{"choice", ParamKind::Text, std::nullopt}},
                "Play a video the user CHOSE from the last youtube_options list: a number\n"
-               "    ('2'), a title, or 'agla' / 'next' to see more options.",
+               "    ('2'), a name ('tum hi ho'), or 'agla'/'next' to see more options.",
                [](const json&) -> std::string { return "Please search for a video first, then say the number."; }});
   // 23
   t.push_back({"next_song",
