@@ -101,8 +101,11 @@ std::pair<MaybeText, MaybeText> _parse_phone_search(const std::optional<std::str
     auto m = p.pat.search(low);
     if (!m) continue;
     app = p.name;
-    // Lower-casing keeps byte offsets for the ASCII texts these names match in.
-    std::string cut = t.substr(0, static_cast<size_t>(m->start())) + " " + t.substr(static_cast<size_t>(m->end()));
+    // The match's offsets are those of the lower-cased text; a text whose lower case changes its
+    // length (a few non-Latin capitals) is cut in lower case instead.
+    const std::string& from = low.size() == t.size() ? t : low;
+    std::string cut =
+        from.substr(0, static_cast<size_t>(m->start())) + " " + from.substr(static_cast<size_t>(m->end()));
     t = text::strip(cut);
     low = text::lower(t);
     break;

@@ -168,6 +168,10 @@ TEST_F(Routing, SearchParse) {
   EXPECT_EQ(_parse_phone_search("open amazon"), none);
   EXPECT_EQ(_parse_phone_search("search " + std::string(61, 'a')), none);
   EXPECT_EQ(_parse_phone_search("isko amazon pe search karo"), none);
+  // A capital whose lower case is longer than itself does not shift the place's cut.
+  auto [q, app] = _parse_phone_search("\u0130stanbul amazon pe shoes search karo");
+  EXPECT_EQ(app, "amazon");
+  EXPECT_EQ(q, text::lower("\u0130stanbul") + " shoes");
   agent::_fresh_subject.set([](double) -> MaybeText { return "Nothing Phone 3"; });
   agent::_product_of.set([](const std::string& s) { return s; });
   EXPECT_EQ(_parse_phone_search("isko amazon pe search karo"), (P{"Nothing Phone 3", "amazon"}));
