@@ -19,6 +19,7 @@
 #include "core/skills/messaging/wire.h"
 #include "core/skills/phone_apps/wire.h"
 #include "core/skills/search/wire.h"
+#include "core/skills/web/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -44,6 +45,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"phone_apps", phone_apps::wire},
       {"chat_apps", chat_apps::wire},
       {"devices", device_tools::wire},
+      {"web", web::wire},
   };
   return list;
 }

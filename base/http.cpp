@@ -26,6 +26,7 @@ std::string_view trim_ows(std::string_view s) {
 struct Sink {
   Response* resp;
   size_t max_body;
+  bool keep_first = false;
   bool overflow = false;
 };
 
@@ -33,6 +34,7 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
   auto* sink = static_cast<Sink*>(user);
   size_t len = size * n;
   if (sink->resp->body.size() + len > sink->max_body) {
+    if (sink->keep_first) sink->resp->body.append(data, sink->max_body - sink->resp->body.size());
     sink->overflow = true;
     return 0;  // makes curl stop with a write error
   }
@@ -111,7 +113,7 @@ Response send(const Request& req) {
   }
   CURL* h = curl.get();
   char errbuf[CURL_ERROR_SIZE] = {0};
-  Sink sink{&resp, req.max_body};
+  Sink sink{&resp, req.max_body, req.keep_first};
 
   curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -164,6 +166,7 @@ Response send(const Request& req) {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
 
   CURLcode rc = curl_easy_perform(h);
+  if (rc == CURLE_WRITE_ERROR && sink.overflow && sink.keep_first) rc = CURLE_OK;
   if (rc != CURLE_OK) {
     resp.failure = sink.overflow ? Failure::too_large : kind_of(rc);
     resp.error = sink.overflow ? std::string("the reply was too long")

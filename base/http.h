@@ -30,6 +30,8 @@ struct Request {
   // Certificate bundle to trust instead of the system's (else SSL_CERT_FILE when set).
   std::optional<std::string> ca_file;
   std::size_t max_body = 64u << 20;  // a longer reply fails as `too_large`
+  // Keeps the first max_body bytes of a longer reply and stops reading there (an answer).
+  bool keep_first = false;
 };
 
 enum class Failure {

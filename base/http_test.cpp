@@ -47,6 +47,21 @@ TEST(Http, ErrorStatusIsAnAnswerNotATransportFailure) {
   EXPECT_NO_THROW(http::require_answer(resp));
 }
 
+TEST(Http, ALongReplyFailsUnlessItsFirstBytesAreKept) {
+  ScriptedHttp fake;
+  fake.handle([](const fakes::Recorded&) { return Reply::text(200, std::string(300000, 'x')); });
+  http::Request req;
+  req.url = fake.base() + "/";
+  req.max_body = 1000;
+  auto failed = http::send(req);
+  EXPECT_EQ(failed.failure, http::Failure::too_large);
+  req.keep_first = true;
+  auto kept = http::send(req);
+  EXPECT_TRUE(kept.ok());
+  EXPECT_EQ(kept.body, std::string(1000, 'x'));
+  EXPECT_EQ(kept.header("Content-Type"), "text/plain");
+}
+
 TEST(Http, AHeaderWithALineBreakIsNeverSent) {
   ScriptedHttp fake;
   fake.push(Reply::of({{"ok", true}}));

@@ -1,0 +1,117 @@
+// Opening a link of the last web answer, and the two search tools, on the fake desktop.
+#include <gtest/gtest.h>
+
+#include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
+#include "core/pc/testing/fake_pc.h"
+#include "core/skills/web/web.h"
+
+namespace web {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+class Links : public pc::testing::PcTest {
+ protected:
+  void SetUp() override {
+    PcTest::SetUp();
+    pc::CDP_GOTO_FN = [this](int, const std::string& url, double) { cdp.push_back(url); };
+    agent::NOW_FN = [this] { return clock; };
+    agent::set_target_dev([] { return std::string("pc"); });
+    _reset_subject();
+    agent::_last_web.reset();
+    agent::_current.reset();
+    agent::choices()->clear();
+  }
+  void TearDown() override {
+    WEB_RESULTS_FN = nullptr;
+    agent::NOW_FN = nullptr;
+    agent::set_target_dev(nullptr);
+    agent::_last_web.reset();
+    agent::_current.reset();
+    agent::choices()->clear();
+    _reset_subject();
+    PcTest::TearDown();
+  }
+  // Every address handed to a browser so far.
+  std::string opened() {
+    std::string all;
+    for (const auto& u : cdp) all += u + "\n";
+    for (const auto& c : progs->calls()) all += c + "\n";
+    return all;
+  }
+  void last_web(const std::string& query, const std::vector<std::string>& urls, double age = 10) {
+    json sources = json::array();
+    for (const auto& u : urls) sources.push_back(json::array({"title", u}));
+    agent::_last_web.update(json{{"query", query}, {"sources", sources}, {"at", clock - age}});
+  }
+
+  double clock = 100000.0;
+  std::vector<std::string> cdp;
+};
+
+TEST_F(Links, OnlyALinkRequestIsTaken) {
+  last_web("news India today", {"https://a.in/x"});
+  EXPECT_EQ(_open_link_command("link ko ek dum se jaldi jaldi jaldi jaldi abhi kholo"), std::nullopt);  // > 40 apart
+  EXPECT_EQ(_open_link_command("link\nkholo"), std::nullopt);
+  EXPECT_EQ(_open_link_command("link   mat   kholo"), std::nullopt);
+  EXPECT_EQ(_open_link_command("kholo woh link"), "Opened the a.in page, sir.");
+  EXPECT_TRUE(agent::_current.get_bool("tool_ran"));
+  EXPECT_NE(opened().find("https://a.in/x"), std::string::npos);
+}
+
+TEST_F(Links, ShopsFirstWhenBuying) {
+  std::vector<std::string> urls = {"https://www.amazon.in/p", "https://snapdeal.com/a", "https://www.flipkart.com/p",
+                                   "https://snapdeal.com/b"};
+  last_web("iphone 15 price today", urls);
+  EXPECT_EQ(_open_link_command("site kholo"), "Opened the flipkart.com page, sir.");  // the query speaks of price
+  last_web("iphone 15 today", urls);
+  EXPECT_EQ(_open_link_command("site kholo"), "Opened the amazon.in page, sir.");
+  last_web("iphone 15 today", {"https://blog.in/", "https://snapdeal.com/a", "https://snapdeal.com/b"});
+  EXPECT_EQ(_open_link_command("website kholo"), "Opened the blog.in page, sir.");
+  EXPECT_EQ(_open_link_command("website kholo, kharidna hai"), "Opened the snapdeal.com page, sir.");
+  last_web("news India today", {"https://news.google.com/", "ftp://x.in/"});
+  EXPECT_EQ(_open_link_command("link kholo"), std::nullopt);
+}
+
+TEST_F(Links, AStaleAnswerFallsBackToTheSubject) {
+  last_web("old", {"https://a.in/"}, 601);
+  EXPECT_EQ(_open_link_command("link kholo"), std::nullopt);
+  _remember_subject("price today", "web");  // nothing but filler words
+  EXPECT_EQ(_open_link_command("link kholo"), std::nullopt);
+  _remember_subject("iPhone 15", "chat");
+  EXPECT_EQ(_open_link_command("link kholo, kharidna hai"), "Opened Google for iPhone 15, sir.");
+  EXPECT_NE(opened().find("https://www.google.com/search?q=iPhone%2015%20buy%20online"), std::string::npos) << opened();
+}
+
+TEST_F(Links, GoogleSearchOpensTheResultsPage) {
+  agent::_last_app.update(json{{"name", "chrome"}, {"pkg", "com.x"}, {"where", "pc"}, {"at", 5.0}});
+  EXPECT_EQ(google_search("a/b c"), "Searched Google for: a/b c");
+  EXPECT_NE(opened().find("https://www.google.com/search?q=a/b%20c"), std::string::npos) << opened();
+  EXPECT_TRUE(agent::_last_app.get("name").is_null());
+  EXPECT_EQ(agent::_last_app.get_str("pkg"), "com.x");
+  EXPECT_EQ(agent::_last_app.get_num("at"), 5.0);
+  agent::_last_app.reset();
+}
+
+TEST_F(Links, SearchWebOffersNumberedTitles) {
+  WEB_RESULTS_FN = [](const std::string&, int limit) {
+    EXPECT_EQ(limit, 5);
+    return std::vector<Source>{{"Tom &amp; Jerry", "https://a.in/1"}, {std::string(80, 'x'), "https://b.in/2"}};
+  };
+  EXPECT_EQ(search_web("cartoons"),
+            "Which one shall I open? 1) Tom & Jerry   2) " + std::string(70, 'x') + "   -- say the number.");
+  agent::ChoicePending p = agent::choices()->pending();
+  EXPECT_EQ(p.kind, "site");
+  EXPECT_EQ(p.data, json::array({"https://a.in/1", "https://b.in/2"}));
+
+  WEB_RESULTS_FN = [](const std::string&, int) -> std::vector<Source> { throw std::runtime_error("offline"); };
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(search_web("cartoons"), "Searched Google for: cartoons");
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("[search_web] runtime_error: offline"), std::string::npos);
+  WEB_RESULTS_FN = [](const std::string&, int) { return std::vector<Source>{}; };
+  EXPECT_EQ(search_web("cartoons"), "Searched Google for: cartoons");
+}
+
+}  // namespace
+}  // namespace web

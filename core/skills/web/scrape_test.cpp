@@ -1,0 +1,240 @@
+// Pages, result pages, the news feed and the cached search, against one scripted server.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+#include "base/base64.h"
+#include "core/agent/frame.h"
+#include "core/skills/web/internal.h"
+#include "core/skills/web/web.h"
+#include "settings/testing/scoped_settings.h"
+#include "tests/fakes/script_http.h"
+
+namespace web {
+namespace {
+
+using fakes::Reply;
+
+Reply html(std::string body, int status = 200) { return Reply{status, std::move(body), "text/html; charset=utf-8", {}, {}}; }
+
+class Web : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings.fresh();
+    for (const char* k : {"duckduckgo_base_url", "bing_base_url", "google_news_base_url"}) settings.set(k, srv.base());
+    srv.handle([this](const fakes::Recorded& r) {
+      std::lock_guard<std::mutex> g(mu);
+      auto it = pages.find(r.path);
+      return it == pages.end() ? Reply::text(404, "no") : it->second;
+    });
+    _reset_hits();
+    agent::NOW_FN = [this] { return clock; };
+    SLEEP_FN = [this](double s) { slept.push_back(s); };
+  }
+  void TearDown() override {
+    agent::NOW_FN = nullptr;
+    SLEEP_FN = nullptr;
+    _reset_hits();
+  }
+  void page(const std::string& path, Reply r) {
+    std::lock_guard<std::mutex> g(mu);
+    pages[path] = std::move(r);
+  }
+  std::vector<fakes::Recorded> asked(const std::string& path) {
+    std::vector<fakes::Recorded> out;
+    for (auto& r : srv.requests())
+      if (r.path == path) out.push_back(r);
+    return out;
+  }
+  std::string url(const std::string& path) { return srv.base() + path; }
+
+  config::testing::ScopedSettings settings;
+  fakes::ScriptedHttp srv;
+  std::mutex mu;
+  std::map<std::string, Reply> pages;
+  double clock = 10000.0;
+  std::vector<double> slept;
+};
+
+TEST_F(Web, PageTextKeepsTheReadableParts) {
+  page("/a", html("<html><head><title>T</title><script>var p='<p>no</p>';</script></head><body>"
+                  "<nav><p>menu</p></nav><h1>Big</h1><div>loose div</div><span>span</span>"
+                  "<p>One <b>bold</b> &lt;b&gt; a&nbsp;&nbsp;b</p><p>x<script>bad()</script>y</p>"
+                  "<table><caption>Cap</caption><tr><td>cell</td></tr></table><li>item</li><pre>pre text</pre>"
+                  "<h3>tail</h3></body></html>"));
+  EXPECT_EQ(_page_text(url("/a")), "One bold <b> a b x y item pre text tail");
+  EXPECT_EQ(_page_text(url("/a"), 4, true), "Big One bold <b> a b x y Cap cell item pre text tail");
+  auto sent = asked("/a").front();
+  EXPECT_EQ(sent.header("User-Agent"), UA);
+  EXPECT_EQ(sent.header("Accept-Language"), "en-US,en");
+}
+
+TEST_F(Web, PageTextOfOtherContentRedirectsAndFailures) {
+  page("/pdf", Reply{200, "<p>never read as text</p>", "application/pdf", {}, {}});
+  page("/plain", Reply{200, "<p>no type</p>", "", {}, {}});
+  page("/moved", Reply{302, "", "text/html", {{"Location", "/plain"}}, {}});
+  std::string big = "<p>first</p>" + std::string(900000, ' ') + "<p>beyond the cap</p>";
+  page("/big", html(big));
+  EXPECT_EQ(_page_text(url("/pdf")), "");
+  EXPECT_EQ(_page_text(url("/plain")), "no type");
+  EXPECT_EQ(_page_text(url("/moved")), "no type");
+  EXPECT_EQ(_page_text(url("/big")), "first");
+  EXPECT_THROW(_page_text(url("/missing")), HTTPError);
+  EXPECT_THROW(_page_text("http://127.0.0.1:1/x", 1), http::TransportError);
+  EXPECT_EQ(drop_invalid_utf8("ok\xc3"), "ok");  // a character cut at the end goes
+  EXPECT_EQ(drop_invalid_utf8("a\xff\xc3\xa9"), "a\xc3\xa9");
+}
+
+std::string ddg_result(const std::string& href, const std::string& title, const std::string& snippet) {
+  std::string r = R"(<div class="result"><a rel="nofollow" class="result__a" href=")" + href + R"(">)" + title + "</a>";
+  if (!snippet.empty()) r += R"(<a class="result__snippet" href="x">)" + snippet + "</a>";
+  return r + "</div>";
+}
+
+TEST_F(Web, DuckDuckGoResults) {
+  page("/html/", html("<html>" + ddg_result("//duckduckgo.com/l/?uddg=https%3A%2F%2Fa.in%2Fgold%3Fx%3D1+2&rut=z",
+                                            "<b>Gold</b>  rate &amp; more", "Today <b>7,000</b> &amp; up") +
+                      ddg_result("https://b.in/", "No snippet here", "") +
+                      ddg_result("https://c.in/", "Third", "third snippet") +
+                      ddg_result("https://a.in/gold?x=1 2", "Duplicate", "dup") +
+                      ddg_result("//duckduckgo.com/l/?rut=z", "No target", "x") +
+                      ddg_result("https://d.in/", "", "empty title") + "</html>"));
+  Hits hits = _ddg_hits("gold rate", 8, "in-en");
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0], (Hit{"Gold rate & more", "https://a.in/gold?x=1 2", "Today 7,000 & up"}));
+  EXPECT_EQ(hits[1], (Hit{"No snippet here", "https://b.in/", ""}));
+  EXPECT_EQ(hits[2].url, "https://c.in/");
+  EXPECT_EQ(_ddg_hits("gold rate", 2).size(), 2u);
+  auto sent = asked("/html/");
+  EXPECT_EQ(sent[0].query, "q=gold%20rate&kl=in-en");
+  EXPECT_EQ(sent[1].query, "q=gold%20rate");
+  EXPECT_EQ(sent[0].header("Accept-Language"), "en-US,en");
+}
+
+std::string bing_block(const std::string& href, const std::string& title, const std::string& snippet) {
+  std::string r = R"(<li class="b_algo"><h2 class="t"> <a href=")" + href + R"(" h="ID">)" + title + "</a></h2>";
+  if (!snippet.empty()) r += "<p class=\"c\">" + snippet + "</p>";
+  return r + "</li>";
+}
+
+std::string urlsafe_unpadded(const std::string& s) {
+  std::string b = base64::encode(s);
+  for (char& c : b) c = c == '+' ? '-' : c == '/' ? '_' : c;
+  while (!b.empty() && b.back() == '=') b.pop_back();
+  return b;
+}
+
+TEST_F(Web, BingResults) {
+  std::string target = "https://shop.in/gold?a=1&b=~";
+  page("/search", html(bing_block("https://www.bing.com/ck/a?!&amp;&amp;p=1&amp;u=a1" + urlsafe_unpadded(target) + "&amp;ntb=1",
+                                  "Gold <strong>Rate</strong>", "Jaipur\u00b7today&nbsp;22K  rate") +
+                       bing_block("https://www.bing.com/ck/a?u=zz" + urlsafe_unpadded(target), "No prefix", "x") +
+                       bing_block("https://e.in/", "Plain", "") + bing_block("https://e.in/", "Twice", "") +
+                       R"(<li class="b_algo"><div>no heading</div></li>)"));
+  Hits hits = _bing_hits("gold rate");
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0], (Hit{"Gold Rate", target, "Jaipur today 22K rate"}));
+  EXPECT_EQ(hits[1], (Hit{"Plain", "https://e.in/", ""}));
+  EXPECT_EQ(hits[2].title, "Twice");
+  EXPECT_EQ(asked("/search")[0].query, "q=gold%20rate&cc=IN&setlang=en");
+  EXPECT_EQ(asked("/search")[0].header("Accept-Language"), "en-IN,en;q=0.9");
+}
+
+std::string rss(const std::vector<std::pair<std::string, std::string>>& items) {
+  std::string s = "<?xml version=\"1.0\"?><rss><channel><title>Feed</title>";
+  for (const auto& [title, date] : items) {
+    s += "<item>" + title;
+    if (!date.empty()) s += "<pubDate>" + date + "</pubDate>";
+    s += "</item>";
+  }
+  return s + "</channel></rss>";
+}
+
+TEST_F(Web, NewsHeadlinesNewestFirstForATopic) {
+  page("/rss/search", Reply{200,
+                            rss({{"<title>Old one</title>", "Mon, 16 Mar 2026 08:00:00 GMT"},
+                                 {"<title>Undated A</title>", ""},
+                                 {"<title><![CDATA[India &amp; Australia]]></title>", "Tue, 17 Mar 2026 21:30:00 GMT"},
+                                 {"<title>Bad date</title>", "sometime soon"},
+                                 {"<title>Same time</title>", "Tue, 17 Mar 2026 21:30:00 GMT"},
+                                 {"<title>Zoned</title>", "Wed, 18 Mar 2026 01:00:00 +0530"}}),
+                            "application/rss+xml", {}, {}});
+  std::vector<std::string> got = _news_headlines("cricket news today", 8);
+  EXPECT_EQ(got, (std::vector<std::string>{"- India & Australia (17 Mar 2026 21:30)", "- Same time (17 Mar 2026 21:30)",
+                                           "- Zoned (18 Mar 2026 01:00)", "- Old one (16 Mar 2026 08:00)",
+                                           "- Undated A (?)", "- Bad date (?)"}));
+  EXPECT_EQ(asked("/rss/search")[0].query, "q=cricket%20when%3A2d&hl=en-IN&gl=IN&ceid=IN:en");
+  EXPECT_EQ(_news_headlines("Cricket news", 2).size(), 2u);
+  EXPECT_EQ(asked("/rss/search")[1].query, "q=Cricket%20when%3A2d&hl=en-IN&gl=IN&ceid=IN:en");
+}
+
+TEST_F(Web, NewsHeadlinesWithoutATopicKeepTheFeedOrder) {
+  page("/rss", Reply{200, rss({{"<title>B</title>", "Mon, 16 Mar 2026 08:00:00 GMT"}, {"<title>A</title>", "Tue, 17 Mar 2026 08:00:00 GMT"}}),
+                     "application/rss+xml", {}, {}});
+  EXPECT_EQ(_news_headlines("latest news India"),
+            (std::vector<std::string>{"- B (16 Mar 2026 08:00)", "- A (17 Mar 2026 08:00)"}));
+  EXPECT_EQ(asked("/rss")[0].query, "hl=en-IN&gl=IN&ceid=IN:en");
+  page("/rss", Reply{200, "<rss></rss>", "application/rss+xml", {}, {}});
+  EXPECT_TRUE(_news_headlines("news").empty());
+  page("/rss", Reply::text(503, "down"));
+  EXPECT_THROW(_news_headlines("news"), HTTPError);
+}
+
+TEST_F(Web, CachedSearchUsesBingOnlyWhenDuckDuckGoFallsShort) {
+  page("/html/", html(ddg_result("https://a.in/", "Gold A", "gold") + ddg_result("https://b.in/", "Gold B", "gold") +
+                      ddg_result("https://c.in/", "Gold C", "gold")));
+  auto [hits, engine] = _web_hits("Gold price TODAY ");
+  EXPECT_EQ(hits.size(), 3u);
+  EXPECT_EQ(engine, "duckduckgo");
+  EXPECT_TRUE(asked("/search").empty());
+  clock += 599;
+  EXPECT_EQ(_web_hits("gold price today").first, hits);  // from the cache
+  EXPECT_EQ(asked("/html/").size(), 1u);
+  clock += 1;
+  (void)_web_hits("gold price today");
+  EXPECT_EQ(asked("/html/").size(), 2u);
+}
+
+TEST_F(Web, CachedSearchAddsFittingNewBingHits) {
+  page("/html/", html(ddg_result("https://a.in/", "Jaipur gold", "rate") + ddg_result("https://b.in/", "Jaipur gold 2", "")));
+  page("/search", html(bing_block("https://a.in/", "Jaipur gold again", "") +
+                       bing_block("https://z.in/", "Unrelated cooking", "recipes") +
+                       bing_block("https://c.in/", "Gold price in Jaipur", "today")));
+  auto [hits, engine] = _web_hits("gold price jaipur today");
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[2].url, "https://c.in/");
+  EXPECT_EQ(engine, "duckduckgo+bing");
+  EXPECT_EQ(asked("/search").size(), 1u);  // three hits after the first Bing order
+  EXPECT_EQ(asked("/search")[0].query, "q=jaipur%20gold%20price%20today&cc=IN&setlang=en");
+}
+
+TEST_F(Web, CachedSearchWhenDuckDuckGoFailsOrNothingIsFound) {
+  page("/html/", Reply::text(500, "down"));
+  page("/search", html(bing_block("https://c.in/", "Delhi weather", "")));
+  testing::internal::CaptureStdout();
+  auto [hits, engine] = _web_hits("delhi weather tomorrow");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("[web] duckduckgo failed: HTTPError: HTTP Error 500"), std::string::npos) << out;
+  EXPECT_EQ(engine, "bing");
+  EXPECT_EQ(hits.size(), 1u);
+  EXPECT_EQ(asked("/search").size(), 2u);  // both word orders, neither reached three hits
+
+  page("/search", Reply::text(500, "down"));
+  testing::internal::CaptureStdout();
+  auto none = _web_hits("nothing at all");
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("[web] bing failed:"), std::string::npos);
+  EXPECT_TRUE(none.first.empty());
+  EXPECT_EQ(none.second, "");
+  EXPECT_EQ(asked("/search").size(), 3u);  // a failed Bing query ends the Bing step
+  // Nothing was cached, and the next DuckDuckGo request waits out the spacing.
+  slept.clear();
+  clock += 0.5;
+  (void)_web_hits("nothing at all");
+  ASSERT_EQ(slept.size(), 1u);
+  EXPECT_DOUBLE_EQ(slept[0], 1.0);
+}
+
+}  // namespace
+}  // namespace web
