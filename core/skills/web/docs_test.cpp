@@ -128,6 +128,34 @@ TEST_F(Docs, ADocumentFromTheWebWithItsSources) {
   EXPECT_EQ(_fresh_subject("write"), "global warming");
 }
 
+TEST_F(Docs, ResearchSkipsSocialSitesAndReadsAtMostSixPages) {
+  std::string page_list;
+  for (int i = 1; i <= 8; ++i) {
+    std::string path = "/r" + std::to_string(i);
+    page_list += R"(<a rel="x" class="result__a" href=")" + web.base() + path + R"(">R)" + std::to_string(i) +
+                 R"(</a><a class="result__snippet" href="y">s)" + std::to_string(i) + "</a>";
+    page(path, i <= 5 ? Reply::text(500, "broken") : html("<p>" + std::string(400, 'x') + "</p>"));
+  }
+  page("/html/", html(page_list));
+  auto [notes, sources] = _web_research("topic");
+  EXPECT_EQ(sources, (Sources{{"R6", web.base() + "/r6"}}));  // the seventh is never read
+  EXPECT_EQ(notes.size(), 1u + 8u + 1u);
+  std::vector<fakes::Recorded> got = web.requests();
+  EXPECT_TRUE(std::ranges::none_of(got, [](const fakes::Recorded& r) { return r.path == "/r7" || r.path == "/r8"; }));
+
+  // Addresses of video and social sites are never fetched (these all stay on the loopback fake).
+  std::string yt = web.base() + "/youtube.com/watch", pin = web.base() + "/in.pinterest.com/pin";
+  page("/youtube.com/watch", html("<p>" + std::string(400, 'v') + "</p>"));
+  page("/html/", html(R"(<a rel="x" class="result__a" href=")" + yt + R"(">Video</a><a class="result__snippet" href="y">v</a>)" +
+                      R"(<a rel="x" class="result__a" href=")" + web.base() + R"(/reddit.com/r">Thread</a>)" +
+                      R"(<a rel="x" class="result__a" href=")" + pin + R"(">Pin</a><a class="result__snippet" href="y">p</a>)"));
+  std::tie(notes, sources) = _web_research("other topic");
+  EXPECT_EQ(notes, (std::vector<std::string>{"SEARCH SNIPPETS:", "- Video: v", "- Pin: p"}));
+  EXPECT_EQ(sources, (Sources{{"Video", yt}, {"Pin", pin}}));
+  got = web.requests();
+  EXPECT_TRUE(std::ranges::none_of(got, [](const fakes::Recorded& r) { return r.path == "/youtube.com/watch"; }));
+}
+
 TEST_F(Docs, WithoutResearchAndThroughGroq) {
   env("GROQ_API_KEY", "gsk-web-docs-test-key-0000");
   gem.push(fakes::gemini_text(words(39)));  // too short: Groq is asked
