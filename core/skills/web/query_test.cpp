@@ -2,7 +2,10 @@
 // requests.
 #include <gtest/gtest.h>
 
+#include "base/pyprint.h"
 #include "core/agent/frame.h"
+#include "core/agent/wiring.h"
+#include "core/skills/web/wire.h"
 #include "core/skills/web/web.h"
 #include "settings/testing/scoped_settings.h"
 
@@ -190,6 +193,19 @@ TEST(BingOrder, PlaceWordsFirstOrLeadWordsFirst) {
   EXPECT_EQ(_bing_order("10 gram gold rate delhi"), "delhi gold 10 gram rate");
   EXPECT_EQ(_bing_order("10 gram gold rate delhi", false), "gold delhi 10 gram rate");
   EXPECT_EQ(_bing_order(""), "");
+}
+
+TEST_F(Words, TheSelfTestProbesPrintWhatThePythonFormWould) {
+  agent::ToolTable tools;
+  wiring::Registry r(tools);
+  wire(r);
+  auto run = [&](const char* fn, const char* arg) {
+    return pyprint::repr(r.probe_fn("core.agent", fn)({pyprint::Value(arg)}));
+  };
+  EXPECT_EQ(run("_parse_write_request", "notepad mein future technology pe likh"),
+            "{'topic': 'future technology', 'words': 450, 'lang': 'English'}");
+  EXPECT_EQ(run("_parse_write_request", "open notepad"), "None");
+  EXPECT_EQ(run("_web_question", "aaj gold rate kya hai"), "'gold rate India today'");
 }
 
 }  // namespace
