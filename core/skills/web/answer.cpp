@@ -16,6 +16,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/reply_lang.h"
 #include "core/agent/tables/words.h"
+#include "core/agent/web_neighbours.h"
 #include "core/brains/brain_gemini.h"
 #include "core/brains/brain_groq.h"
 #include "core/learned/trace.h"
@@ -72,6 +73,23 @@ std::vector<std::pair<std::string, std::optional<std::string>>> read_pages(const
   return sh->done;
 }
 
+LiveResult live_search(const std::string& query) {
+  json j = agent::live_search::search(query);
+  LiveResult out;
+  if (!j.is_object()) return out;
+  auto text_at = [](const json& v, const char* key) {
+    auto it = v.find(key);
+    return it != v.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  out.answer = text_at(j, "answer");
+  out.engine = text_at(j, "engine");
+  if (auto it = j.find("hits"); it != j.end() && it->is_array())
+    for (const json& h : *it)
+      if (h.is_array() && h.size() >= 3 && h[0].is_string() && h[1].is_string() && h[2].is_string())
+        out.hits.push_back({h[0].get<std::string>(), h[1].get<std::string>(), h[2].get<std::string>()});
+  return out;
+}
+
 Notes _web_notes(const std::string& query, int pages, int per_page) {
   static const re::Pattern news_re(R"(\b(?:news|headlines?)\b)", re::I);
   static const re::Pattern figure_re(
@@ -100,7 +118,7 @@ Notes _web_notes(const std::string& query, int pages, int per_page) {
 
   LiveResult live;
   try {
-    if (LIVE_SEARCH_FN) live = LIVE_SEARCH_FN(query);
+    live = live_search(query);
   } catch (const std::exception& e) {
     say_failed("web", "live search failed:", e);
     live = {};
@@ -150,7 +168,7 @@ Notes _web_notes(const std::string& query, int pages, int per_page) {
         if (got.contains(c.url)) continue;
         if (tried >= 2 || static_cast<int>(got.size()) >= pages || now() - t0 > 8) break;
         ++tried;
-        std::string txt = LIVE_READ_FN ? LIVE_READ_FN(c.url) : "";
+        std::string txt = agent::live_search::read_page(c.url);
         if (text::len(txt) >= 300) got.emplace(c.url, txt);
       }
     } catch (const std::exception& e) {

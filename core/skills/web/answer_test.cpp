@@ -7,6 +7,7 @@
 
 #include "core/agent/frame.h"
 #include "core/agent/reply_lang.h"
+#include "core/agent/web_neighbours.h"
 #include "core/skills/web/web.h"
 #include "settings/paths.h"
 #include "tests/testing/assistant.h"
@@ -52,8 +53,8 @@ class Answer : public ::testing::Test, protected e2e::testing::Assistant {
   }
   void TearDown() override {
     SLEEP_FN = nullptr;
-    LIVE_SEARCH_FN = nullptr;
-    LIVE_READ_FN = nullptr;
+    agent::live_search::search.set(nullptr);
+    agent::live_search::read_page.set(nullptr);
     agent::_current.reset();
     agent::_last_web.reset();
     _reset_clients();
@@ -202,13 +203,16 @@ TEST_F(Answer, NewsQuestionsAreAnsweredFromTheHeadlines) {
 
 TEST_F(Answer, LiveSearchBoxAndItsQuickAnswer) {
   std::vector<std::string> read;
-  LIVE_SEARCH_FN = [this](const std::string&) {
-    return LiveResult{"32 °C, sunny", {{"Weather Delhi", web.base() + "/w1", "hot"}, {"Forecast", web.base() + "/w2", ""}}, "bing"};
+  auto hits = [this] {
+    return json::array({json::array({"Weather Delhi", web.base() + "/w1", "hot"}), json::array({"Forecast", web.base() + "/w2", ""})});
   };
-  LIVE_READ_FN = [&](const std::string& url) {
+  agent::live_search::search.set([&](const std::string&) {
+    return json{{"answer", " 32 °C, sunny "}, {"hits", hits()}, {"engine", "bing"}};
+  });
+  agent::live_search::read_page.set([&](const std::string& url) {
     read.push_back(url);
     return std::string(300, 'r');
-  };
+  });
   Notes n = _web_notes("delhi weather today");
   EXPECT_EQ(n.notes.front(), "LIVE SEARCH ANSWER BOX (the search engine's own up-to-date answer):\n32 °C, sunny");
   EXPECT_EQ(n.engine, "live-bing");
@@ -217,15 +221,22 @@ TEST_F(Answer, LiveSearchBoxAndItsQuickAnswer) {
   EXPECT_TRUE(read.empty());
 
   // Without a figure in the box the pages are read; the browser reads what plain fetches missed.
-  LIVE_SEARCH_FN = [this](const std::string&) {
-    return LiveResult{"sunny", {{"Weather Delhi", web.base() + "/w1", "hot"}, {"Forecast", web.base() + "/w2", ""}}, ""};
-  };
+  agent::live_search::search.set([&](const std::string&) { return json{{"answer", "sunny"}, {"hits", hits()}}; });
   n = _web_notes("delhi weather today");
   ASSERT_EQ(n.sources.size(), 2u);
   EXPECT_EQ(n.sources[0].url, web.base() + "/w1");
   EXPECT_EQ(read, (std::vector<std::string>{web.base() + "/w1", web.base() + "/w2"}));
   EXPECT_EQ(n.engine, "live-");
   EXPECT_NE(n.notes.back().find("PAGE 2: Forecast"), std::string::npos);
+
+  // A failing browser is logged and the scraped search takes over.
+  agent::live_search::search.set([](const std::string&) -> json { throw std::runtime_error("browser gone"); });
+  page("/html/", html(ddg({{web.base() + "/w3", "Delhi weather", "hot"}})));
+  testing::internal::CaptureStdout();
+  n = _web_notes("delhi weather today");
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("[web] live search failed: runtime_error: browser gone"),
+            std::string::npos);
+  EXPECT_EQ(n.sources, (Sources{{"Delhi weather", web.base() + "/w3"}}));
 }
 
 }  // namespace

@@ -125,16 +125,14 @@ std::pair<std::vector<std::string>, Sources> _web_research(const std::string& to
   }
   if (hits.size() < 3) {
     try {
-      if (LIVE_SEARCH_FN) {
-        std::set<std::string> seen;
-        for (const Hit& h : hits) seen.insert(h.url);
-        int added = 0;
-        for (const Hit& h : LIVE_SEARCH_FN(topic).hits)
-          if (!h.url.empty() && !seen.contains(h.url) && added < 8) {
-            hits.push_back(h);
-            ++added;
-          }
-      }
+      std::set<std::string> seen;
+      for (const Hit& h : hits) seen.insert(h.url);
+      int added = 0;
+      for (const Hit& h : live_search(topic).hits)
+        if (!h.url.empty() && !seen.contains(h.url) && added < 8) {
+          hits.push_back(h);
+          ++added;
+        }
     } catch (const std::exception& e) {
       say_failed("write", "live search failed:", e);
     }

@@ -60,14 +60,14 @@ std::vector<std::string> _news_headlines(const std::string& query, int limit = 8
 // The sort key of one item: seconds since 1970, 0 without a date.
 double _headline_key(const std::optional<double>& when);
 
-// ---- the headless search browser's two calls (no value / "" until that service is wired)
+// ---- the headless search browser's search (agent::live_search), read into hits
 struct LiveResult {
   std::string answer;
   Hits hits;
   std::string engine;
 };
-inline std::function<LiveResult(const std::string& query)> LIVE_SEARCH_FN;
-inline std::function<std::string(const std::string& url)> LIVE_READ_FN;
+// Throws what the service throws.
+LiveResult live_search(const std::string& query);
 
 // ---- query building and the tests on utterances
 std::string _web_query(const std::string& text);
