@@ -64,6 +64,12 @@ bool Record::get_bool(std::string_view field) const {
   return it != data_.end() && truthy(*it);
 }
 
+std::size_t Record::list_size(std::string_view field) const {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = data_.find(field);
+  return it != data_.end() && it->is_array() ? it->size() : 0;
+}
+
 json Record::snapshot() const {
   std::lock_guard<std::mutex> g(mu_);
   return data_;

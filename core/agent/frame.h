@@ -45,6 +45,8 @@ class Record {
   double get_num(std::string_view field, double def = 0.0) const;
   // The field's truth; a missing field is false.
   bool get_bool(std::string_view field) const;
+  // The entries of a list field, without copying it; 0 when the field is missing or no list.
+  std::size_t list_size(std::string_view field) const;
   // Every field, as it is now.
   json snapshot() const;
 

@@ -27,9 +27,10 @@ ROUTER_PATTERN(PLAY_VERB_RE, R"(\b(sunao|suna\s*do|chalao|chala\s*do|lagao|laga\
 
 
 Step video_rules(Turn& t) {
-  agent::json vids = agent::_last_yt.get_bool("vids") ? agent::_last_yt.get("vids") : agent::json();
+  // The list's length is all these rules need: the list itself is not copied each turn.
+  const std::size_t vids = agent::_last_yt.list_size("vids");
   bool fresh = agent::now_seconds() - agent::_last_yt.get_num("at") < agent::LIST_LIFE;
-  if (agent::truthy(vids) && vids.is_array() && fresh) {
+  if (vids > 0 && fresh) {
     // 1. The next batch of options.
     if (WHOLE_NEXT_RE().fullmatch(t.low) ||
         (NEXT_WORD_RE().search(t.low) && OPTIONS_WORD_RE().search(t.low) && word_count(t.low) <= 6 &&
@@ -42,7 +43,7 @@ Step video_rules(Turn& t) {
       return answer(tool("youtube_pick", {{"choice", std::to_string(*n)}}));
     // 3. A bare "number".
     if (BARE_NUMBER_RE().fullmatch(t.low)) {
-      size_t most = std::min<size_t>(vids.size(), 5);
+      size_t most = std::min<size_t>(vids, 5);
       return answer("Which number, sir? Say 1 to " + std::to_string(most) + ".");
     }
   }

@@ -109,7 +109,7 @@ std::optional<std::string> _latest_question() {
   consider(truthy(c.labels), c.at, "choices");
   consider(truthy(_pending_recipe.get("options")), _pending_recipe.get_num("at"), "recipe");
   consider(truthy(_pending_contact.get("options")), _pending_contact.get_num("at"), "contact");
-  consider(truthy(_last_yt.get("vids")), _last_yt.get_num("at"), "yt");
+  consider(_last_yt.get_bool("vids"), _last_yt.get_num("at"), "yt");
   if (open.empty()) return std::nullopt;
   // Latest offer wins; on an exact tie the kind that sorts last.
   return std::max_element(open.begin(), open.end())->second;

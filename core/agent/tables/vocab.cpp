@@ -1,10 +1,14 @@
 #include "core/agent/tables/vocab.h"
 
 #include "base/http.h"
+#include "base/regex.h"
+#include "base/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 namespace agent {
 namespace {
@@ -535,6 +539,25 @@ std::optional<std::string> search_key_in(std::string_view text) {
     if (!is_web_template(SEARCH_URLS.get(key, ""))) continue;
     if (text.find(key) != std::string_view::npos) return key;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> app_key_in(std::string_view low) {
+  struct Key {
+    std::string name;
+    re::Pattern word;
+  };
+  // Longest first, so "youtube music" wins over "youtube".
+  static const std::vector<Key> keys = [] {
+    std::vector<Key> out;
+    for (const TableEntry& e : APP_PACKAGES)
+      out.push_back({std::string(e.key), re::Pattern("\\b" + re::escape(e.key) + "\\b")});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Key& a, const Key& b) { return text::len(a.name) > text::len(b.name); });
+    return out;
+  }();
+  for (const Key& k : keys)
+    if (k.word.search(low)) return k.name;
   return std::nullopt;
 }
 

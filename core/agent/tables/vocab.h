@@ -23,6 +23,10 @@ extern const StrTable WEBSITES;
 // Site or app name -> search address holding "{q}" once: 19 entries (web templates and app links).
 extern const StrTable SEARCH_URLS;
 
+// The longest key of APP_PACKAGES that stands as whole words in `low` (lower-cased text), or
+// no value.
+std::optional<std::string> app_key_in(std::string_view low);
+
 // A template is a web template (usable on the PC) exactly when it begins with "http".
 bool is_web_template(std::string_view tmpl);
 

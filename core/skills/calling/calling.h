@@ -90,10 +90,6 @@ std::string _whatsapp_call_on_phone(const std::string& who, bool video = true);
 std::string _wa_call_tap(const std::string& name, const std::string& number, bool video = true,
                          const json& target = nullptr);
 
-// ---- small neighbours built here until their owners have them
-// The longest spoken app name of the app table standing as whole words in the text.
-std::optional<std::string> _phone_app_in(std::string_view low);
-
 // ---- test seams
 // The phone's contact list in place of the phone layer's (tests, benchmarks).
 inline std::function<std::vector<PhoneContact>(bool fresh)> PHONE_CONTACTS_FN;

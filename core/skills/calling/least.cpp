@@ -13,24 +13,6 @@
 
 namespace calling {
 
-std::optional<std::string> _phone_app_in(std::string_view low) {
-  struct Key {
-    std::string name;
-    re::Pattern word;
-  };
-  static const std::vector<Key> keys = [] {
-    std::vector<Key> out;
-    for (const agent::TableEntry& e : agent::APP_PACKAGES)
-      out.push_back({std::string(e.key), re::Pattern("\\b" + re::escape(e.key) + "\\b")});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Key& a, const Key& b) { return text::len(a.name) > text::len(b.name); });
-    return out;
-  }();
-  for (const Key& k : keys)
-    if (k.word.search(low)) return k.name;
-  return std::nullopt;
-}
-
 std::string _ascii_digits(std::string_view s) {
   std::string out;
   for (char c : s)

@@ -6,6 +6,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/tables/vocab.h"
 #include "core/agent/tables/words.h"
 #include "core/contacts/contacts.h"
 #include "core/pc/whatsapp.h"
@@ -135,7 +136,7 @@ std::optional<std::string> _pending_other_name(std::string_view orig) {
   static const re::Pattern run(R"([a-z']+)");
   for (const std::string& w : run.findall(low))
     if (agent::NOT_A_NAME.contains(w) || agent::KNOWN_WORDS.contains(w)) return std::nullopt;
-  if (_phone_app_in(low)) return std::nullopt;
+  if (agent::app_key_in(low)) return std::nullopt;
 
   std::vector<std::string> search = {said};
   if (words.size() == 1 && text::endswith(low, "s") && text::len(low) > 3)

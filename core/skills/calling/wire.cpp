@@ -2,6 +2,7 @@
 
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/tables/vocab.h"
 #include "core/skills/calling/calling.h"
 
 namespace calling {
@@ -40,7 +41,7 @@ void wire(wiring::Registry& r) {
           [](const std::vector<pyprint::Value>& a) { return pyprint::Value(_parse_video_call(first_arg(a))); });
   r.probe("core.agent", "_parse_ai_call",
           [](const std::vector<pyprint::Value>& a) { return pyprint::Value(_parse_ai_call(first_arg(a))); });
-  r.warm("calling._phone_app_in", [] { _phone_app_in(""); });
+  r.warm("agent.app_key_in", [] { agent::app_key_in(""); });
 }
 
 }  // namespace calling

@@ -59,24 +59,7 @@ std::vector<std::pair<double, std::string>> _phone_app_near(const std::optional<
   return best;
 }
 
-MaybeText _phone_app_in(const std::optional<std::string>& low) {
-  struct Key {
-    std::string name;
-    re::Pattern word;
-  };
-  static const std::vector<Key> keys = [] {
-    std::vector<Key> out;
-    for (const agent::TableEntry& e : agent::APP_PACKAGES)
-      out.push_back({std::string(e.key), re::Pattern("\\b" + re::escape(e.key) + "\\b")});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Key& a, const Key& b) { return text::len(a.name) > text::len(b.name); });
-    return out;
-  }();
-  std::string t = low.value_or("");
-  for (const Key& k : keys)
-    if (k.word.search(t)) return k.name;
-  return std::nullopt;
-}
+MaybeText _phone_app_in(const std::optional<std::string>& low) { return agent::app_key_in(low.value_or("")); }
 
 std::string _close_name(const std::optional<std::string>& low) {
   static const re::Pattern filler(
