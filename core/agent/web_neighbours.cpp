@@ -9,3 +9,9 @@ nlohmann::ordered_json nothing_found(const Text&) {
 Text no_page(const Text&) { return ""; }
 
 }  // namespace agent::live_search
+
+namespace agent {
+
+std::pair<Text, Text> _no_model_answer(const Text&, const Text&) { return {"", ""}; }
+
+}  // namespace agent
