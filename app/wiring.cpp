@@ -20,6 +20,7 @@
 #include "core/skills/phone_apps/wire.h"
 #include "core/skills/search/wire.h"
 #include "core/skills/web/wire.h"
+#include "core/skills/whatsapp_pc/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -46,6 +47,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"chat_apps", chat_apps::wire},
       {"devices", device_tools::wire},
       {"web", web::wire},
+      {"whatsapp_pc", whatsapp_pc::wire},
   };
   return list;
 }

@@ -18,6 +18,7 @@ RUN_PKGS=(
   libfmt-dev
   libgumbo-dev
   libpcre2-dev
+  libpng-dev
   libpugixml-dev
   libsndfile1-dev
   libssl-dev
