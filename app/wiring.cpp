@@ -12,6 +12,7 @@
 #include "core/repair/wire.h"
 #include "core/router/wire.h"
 #include "core/screen/wire.h"
+#include "core/services/wire.h"
 #include "core/skills/app_control/wire.h"
 #include "core/skills/calling/wire.h"
 #include "core/skills/chat_apps/wire.h"
@@ -48,6 +49,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"devices", device_tools::wire},
       {"web", web::wire},
       {"whatsapp_pc", whatsapp_pc::wire},
+      {"services", services::wire},
   };
   return list;
 }
