@@ -30,6 +30,8 @@ std::string _png(const Image& img);
 Image grab();
 // One prompt about one picture; the reply stripped. Throws the last Gemini failure.
 std::string _look(const Image& img, const std::string& prompt, int max_tokens = 300);
+// The same for a picture that is PNG bytes already (a phone's screenshot file).
+std::string _look_png(const std::string& png, const std::string& prompt, int max_tokens = 300);
 std::string last_error();
 void _set_last_error(const std::string& text);
 bool blind();
