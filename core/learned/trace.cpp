@@ -9,9 +9,15 @@
 #include <mutex>
 #include <string>
 
-#include "settings/paths.h"
+#include <chrono>
+
+#include <fmt/printf.h>
+
 #include "base/env.h"
 #include "base/print.h"
+#include "base/pyprint.h"
+#include "base/text.h"
+#include "settings/paths.h"
 
 namespace trace {
 namespace {
@@ -46,7 +52,7 @@ bool on() {
 void t(std::string_view text) {
   try {
     if (!on()) return;
-    std::string line = clock_text() + " " + std::string(2 * static_cast<std::size_t>(depth), ' ');
+    std::string line = clock_text() + " " + _indent();
     line.append(text);
     line.push_back('\n');
     std::lock_guard<std::mutex> g(lock());
@@ -72,8 +78,51 @@ void t(std::string_view text) {
   }
 }
 
+std::string _short(std::string_view text_in, std::size_t limit) {
+  std::string s = text::replace(text_in, "\n", " ");
+  if (text::len(s) <= limit) return s;
+  return text::cut(s, limit) + "...";
+}
+
+std::string _indent() { return std::string(2 * static_cast<std::size_t>(depth), ' '); }
+
+agent::ToolFn _wrap(agent::ToolFn fn, std::string label) {
+  return [fn = std::move(fn), label = std::move(label)](const agent::json& args) -> std::string {
+    const auto start = std::chrono::steady_clock::now();
+    auto secs = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<std::string> shown;
+    if (args.is_object())
+      for (const auto& [k, v] : args.items()) shown.push_back(pyprint::repr(v));
+    std::string tuple = "(" + text::join(shown, ", ") + (shown.size() == 1 ? ",)" : ")");
+    t("-> " + label + " " + _short(tuple, 80));
+    std::string out;
+    try {
+      Scope deeper;
+      out = fn(args);
+    } catch (const std::exception& e) {
+      std::string kind = print::describe(e);
+      kind = kind.substr(0, kind.find(':'));
+      t(fmt::sprintf("!! %s FAILED after %.1fs: %s(%s)", label, secs(), kind, text::repr(e.what())));
+      throw;
+    }
+    t(fmt::sprintf("<- %s  %.1fs  %s", label, secs(), _short(out)));
+    return out;
+  };
+}
+
 void enable() {
-  enabled.store(true);
+  if (enabled.exchange(true)) return;
+  // The tools the model calls that the developers follow in the trace; a name without a
+  // function in the table is passed over.
+  static const char* const TRACED_TOOLS[] = {"whatsapp_message", "contact_pick",   "send_to_open_chat",
+                                             "open_chat_with",   "check_messages", "check_contact_messages",
+                                             "open_website",     "pc_open_app"};
+  for (const char* name : TRACED_TOOLS) {
+    agent::ToolFn fn = agent::TOOLS.fn(name);
+    if (fn) agent::TOOLS.bind(name, _wrap(std::move(fn), std::string("agent.") + name));
+  }
   t("======== tracing on ========");
 }
 
