@@ -94,7 +94,7 @@ std::string search_web(const std::string& query) {
   if (found.empty()) return google_search(query);
   json labels = json::array(), data = json::array();
   for (const Source& s : found) {
-    labels.push_back(text::cut(unescape(s.title), 70));
+    labels.push_back(text::cut(s.title, 70));  // web_results decodes its titles already
     data.push_back(s.url);
   }
   return agent::choices()->offer("site", labels, data, "Which one shall I open?");

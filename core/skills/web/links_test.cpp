@@ -97,10 +97,11 @@ TEST_F(Links, GoogleSearchOpensTheResultsPage) {
 TEST_F(Links, SearchWebOffersNumberedTitles) {
   WEB_RESULTS_FN = [](const std::string&, int limit) {
     EXPECT_EQ(limit, 5);
-    return std::vector<Source>{{"Tom &amp; Jerry", "https://a.in/1"}, {std::string(80, 'x'), "https://b.in/2"}};
+    // Titles come decoded: one that names an entity stays as it is, not decoded twice.
+    return std::vector<Source>{{"Tom & Jerry &amp; friends", "https://a.in/1"}, {std::string(80, 'x'), "https://b.in/2"}};
   };
   EXPECT_EQ(search_web("cartoons"),
-            "Which one shall I open? 1) Tom & Jerry   2) " + std::string(70, 'x') + "   -- say the number.");
+            "Which one shall I open? 1) Tom & Jerry &amp; friends   2) " + std::string(70, 'x') + "   -- say the number.");
   agent::ChoicePending p = agent::choices()->pending();
   EXPECT_EQ(p.kind, "site");
   EXPECT_EQ(p.data, json::array({"https://a.in/1", "https://b.in/2"}));

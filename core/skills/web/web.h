@@ -103,7 +103,8 @@ void _reset_clients();
 std::optional<std::string> _open_link_command(const std::string& text);
 std::string search_web(const std::string& query);
 std::string google_search(const std::string& query);
-// The DuckDuckGo lookup behind search_web: (title, address) pairs, at most `limit`.
+// The DuckDuckGo lookup behind search_web: (title, address) pairs, at most `limit`; the titles
+// decoded from HTML already.
 inline std::function<std::vector<Source>(const std::string& query, int limit)> WEB_RESULTS_FN;
 std::vector<Source> web_results(const std::string& query, int limit = 5);
 std::string _web_note(const std::string& question, const std::string& answer, const Sources& sources);
