@@ -28,7 +28,7 @@ struct Source {
 };
 using Sources = std::vector<Source>;
 
-// The desktop browser's User-Agent that every page fetch here sends.
+// The desktop browser's User-Agent that the assistant's plain web fetches send.
 extern const char* const UA;
 
 // ---- small text pieces
