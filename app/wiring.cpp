@@ -22,6 +22,8 @@
 #include "core/skills/search/wire.h"
 #include "core/skills/web/wire.h"
 #include "core/skills/whatsapp_pc/wire.h"
+#include "core/skills/sites/wire.h"
+#include "core/skills/smart_home/wire.h"
 #include "core/speech/wire.h"
 
 namespace vantorix_main {
@@ -50,6 +52,8 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"web", web::wire},
       {"whatsapp_pc", whatsapp_pc::wire},
       {"services", services::wire},
+      {"smart_home", smarthome::wire},
+      {"sites", site_builder::wire},
   };
   return list;
 }

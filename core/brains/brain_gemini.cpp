@@ -126,6 +126,7 @@ json _wire_contents(const json& contents) {
 json _request_body(const json& contents, const Config& cfg) {
   json body{{"contents", _wire_contents(contents)}};
   if (cfg.system) body["systemInstruction"] = {{"parts", json::array({{{"text", *cfg.system}}})}};
+  if (cfg.max_output_tokens) body["generationConfig"] = {{"maxOutputTokens", *cfg.max_output_tokens}};
   if (!cfg.tools.empty()) {
     json decls = json::array();
     for (const Declaration& d : cfg.tools) {

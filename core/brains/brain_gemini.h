@@ -39,6 +39,7 @@ struct Declaration {
 struct Config {
   std::optional<std::string> system;  // the system instruction
   std::vector<Declaration> tools;     // none: the model can only answer in text
+  std::optional<int> max_output_tokens;  // none: the service's own limit
 };
 
 struct FunctionCall {

@@ -1,0 +1,115 @@
+#pragma once
+// Smart lights, switches and locks: the device book in the memory folder, switching one device
+// over its own transport (WiZ over UDP, HTTP relays, Tuya through a client library), and the
+// spoken commands with their one confirmation before a lock opens.
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace smarthome {
+
+using json = nlohmann::ordered_json;
+using Rgb = std::array<int, 3>;
+
+// ---- the device book
+// (ok, the sentence to show or speak)
+using Result = std::pair<bool, std::string>;
+
+std::filesystem::path STORE();
+// (kind, alternation of its words), in the order light, switch, lock.
+extern const std::array<std::pair<const char*, const char*>, 3> KIND_WORDS;
+extern std::mutex LOCK;
+
+// The records in book order, local keys in the clear; never fails.
+std::vector<json> devices();
+Result add(const std::string& name, const std::string& dtype, const std::string& addr = "",
+           const std::string& addr2 = "", const json& extra = json::object());
+Result remove(const std::string& name);
+std::vector<json> status_list();
+std::string kind_of(const std::string& name, const std::string& dtype = "");
+// Replaces the whole book; throws when the file cannot be written.
+void _write(const std::vector<json>& devs);
+
+// ---- device control
+// A device action that failed; what() is the short lower-case reason.
+struct DeviceError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The library side of a Tuya device, as far as the actions need it.
+class TuyaDevice {
+ public:
+  virtual ~TuyaDevice() = default;
+  virtual void set_version(double v) = 0;
+  virtual bool has_brightness() const = 0;  // bulb devices only
+  virtual void set_brightness_percentage(int pct) = 0;
+  virtual json turn_on() = 0;
+  virtual json turn_off() = 0;
+};
+// (bulb?, dev_id, ip, local_key) -> a device of the client library.
+using TuyaLibrary = std::function<std::unique_ptr<TuyaDevice>(bool bulb, const std::string& dev_id,
+                                                              const std::string& ip, const std::string& key)>;
+// No Tuya client library ships with the program; an installed one is put here.
+inline TuyaLibrary TUYA_LIB;
+
+// Test seams: (ip, payload) -> reply; (url, method) -> status.
+inline std::function<json(const std::string&, const json&)> UDP_FN;
+inline std::function<std::optional<long>(const std::string&, const std::string&)> HTTP_FN;
+// Where WiZ bulbs listen and where discovery is sent.
+inline int WIZ_PORT = 38899;
+inline std::string WIZ_BROADCAST = "255.255.255.255";
+
+json _udp(const std::string& ip, const json& payload, double timeout = 1.5);
+std::vector<std::string> discover_wiz(double wait = 2.0);
+std::optional<long> _http(const std::string& url, const std::string& method = "GET");
+json _tuya(const json& dev, bool on, std::optional<int> pct = std::nullopt);
+bool _do(const json& dev, const std::string& action, std::optional<int> pct = std::nullopt,
+         std::optional<Rgb> rgb = std::nullopt);
+std::string _label(const std::string& action, const json& dev, std::optional<int> pct, std::optional<Rgb> rgb);
+
+// ---- spoken commands
+struct Command {
+  std::string kind;    // "light", "switch" or "lock"
+  std::string action;  // "on", "off", "open" or "close"
+  std::optional<int> pct;
+  std::optional<Rgb> rgb;
+  std::string words;   // the utterance trimmed and lower-cased
+  bool all = false;
+};
+
+struct Pending {
+  std::string name;
+  std::string action;
+  double at = 0;
+};
+
+extern const std::vector<std::pair<const char*, Rgb>> COLORS;
+
+std::optional<Command> parse(const std::optional<std::string>& text);
+// (chosen devices, question): a question comes with no devices.
+std::pair<std::vector<json>, std::string> _pick(const Command& cmd, const std::vector<json>& devs);
+std::optional<std::string> handle(const std::optional<std::string>& text);
+
+// The door confirmation, shared by every caller.
+Pending pending();
+void set_pending(Pending p);
+// Wall-clock seconds; tests move time.
+double _wall_now();
+inline std::function<double()> NOW_FN = _wall_now;
+
+// A record's member as text ("" when missing or null).
+std::string field(const json& dev, const char* key);
+
+// The tool: the handler's sentence, or which device is meant.
+std::string smart_home_tool(const std::string& command);
+
+}  // namespace smarthome

@@ -1,0 +1,22 @@
+#include "core/skills/smart_home/wire.h"
+
+#include "core/agent/frame.h"
+#include "core/agent/router_neighbours.h"
+#include "core/skills/smart_home/smarthome.h"
+
+namespace smarthome {
+
+std::string smart_home_tool(const std::string& command) {
+  agent::_current.set("tool_ran", true);
+  auto said = handle(command);
+  if (said && !said->empty()) return *said;
+  return "Which device, sir -- the light, the fan or the door?";
+}
+
+void wire(wiring::Registry& r) {
+  r.tool("smart_home", [](const json& a) { return smart_home_tool(agent::text_arg(a, "command")); });
+  agent::home::handle.set([](const agent::Text& t) -> agent::MaybeText { return handle(t); });
+  r.warm("smarthome.patterns", [] { (void)parse(std::string("light on")); });
+}
+
+}  // namespace smarthome

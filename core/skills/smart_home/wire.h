@@ -1,0 +1,6 @@
+#pragma once
+#include "core/agent/wiring.h"
+
+namespace smarthome {
+void wire(wiring::Registry& r);
+}  // namespace smarthome
