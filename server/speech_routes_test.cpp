@@ -18,6 +18,7 @@
 #include "core/agent/frame.h"
 #include "core/brains/brain_groq.h"
 #include "core/calls/ai_call.h"
+#include "core/learned/testing/trace_log.h"
 #include "core/live/live.h"
 #include "core/speech/voices.h"
 #include "platform/fake/protect_fake.h"
@@ -75,13 +76,7 @@ class Routes : public testing::Test {
     if (!server_) server_ = std::make_unique<TestServer>();
     return *server_;
   }
-  // The trace lines so far, without their time stamps.
-  std::vector<std::string> trace() {
-    std::vector<std::string> out;
-    std::ifstream in(paths::data("trace.log"));
-    for (std::string line; std::getline(in, line);) out.push_back(line.size() >= 9 ? line.substr(9) : line);
-    return out;
-  }
+  std::vector<std::string> trace() { return trace::testing::lines(); }
   void hear(Heard h) {
     agent::HEAR_FN = [this, h](const std::string& wav) {
       ++hear_calls;
