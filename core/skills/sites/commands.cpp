@@ -1,0 +1,109 @@
+#include <fmt/printf.h>
+
+#include "base/env.h"
+#include "base/regex.h"
+#include "base/text.h"
+#include "core/agent/frame.h"
+#include "core/agent/router_neighbours.h"
+#include "core/agent/tables/words.h"
+#include "core/learned/trace.h"
+#include "core/skills/sites/site_commands.h"
+
+namespace site_builder {
+
+namespace {
+
+constexpr double EDIT_WINDOW = 1800.0;
+constexpr const char* SITE_WORD =
+    R"((?:website|web\s*site|webpage|web\s*page|landing\s*page|portfolio|web\s*app|app|application))";
+
+const re::Pattern& BUILD_SITE_RE() {
+  static const re::Pattern p(std::string(R"(\b)") + SITE_WORD +
+                                 R"(\b.{0,60}?\b(?:bana\w*|bna\w*|create|make|build|design)\b|\b(?:create|make|build|design)\b.{0,30}?\b)" +
+                                 SITE_WORD + R"(\b)",
+                             re::I);
+  return p;
+}
+const re::Pattern& NOT_BUILD_RE() {
+  static const re::Pattern p(R"(\b(?:khol\w*|open|install|download|delete|uninstall|band|close|update\s+kar|chala\w*)\b)", re::I);
+  return p;
+}
+const re::Pattern& EDIT_SITE_RE() {
+  static const re::Pattern p(
+      R"(\b(?:website|site|app|page)\b.{0,15}?\b(?:mein|me|main|mai|par|pe|ka|ki|ke)\b.{0,80}?\b(?:jod\w*|add|daal\w*|dal\w*|badal\w*|change|hata\w*|remove|laga\w*|kar\s*do|kardo|karo|bana\s*do)\b)",
+      re::I);
+  return p;
+}
+const re::Pattern& SITE_GENERIC_RE() {
+  static const re::Pattern p(
+      R"(\b(?:website|web\s*site|webpage|web\s*page|landing\s*page|web\s*app|app|application|aplikeshan|eplikeshan|bana\w*|bna\w*|mana|create|make|build|design|ek|a|an|the|mere|meri|mera|liye|for|me|mujhe|tu|tum|aap|kya|sakti|sakte|sakta|skti|skte|ho|hai|hain|can|you|please|plz|do|de|dedo|to|achha|acha|achchha|vantorix|ok|okay|ab|abhi|koi|naya|nayi|new|ek|ise|isko|bhi)\b)",
+      re::I);
+  return p;
+}
+const re::Pattern& CAN_YOU_RE() {
+  static const re::Pattern p(R"(\b(?:sakti|sakte|sakta|skti|skte|can\s+you)\b)", re::I);
+  return p;
+}
+const re::Pattern& BANA_DO_RE() {
+  static const re::Pattern p(R"(\bbana\s*do\b)", re::I);
+  return p;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string, std::string>> _site_command(const std::optional<std::string>& orig) {
+  std::string t = text::strip(orig.value_or(""));
+  if (t.empty()) return std::nullopt;
+  if (CAN_YOU_RE().search(t) && BUILD_SITE_RE().search(t)) return std::make_pair(std::string("ask"), std::string());
+  if (agent::_current.get_bool("question")) return std::nullopt;
+  Last l = last();
+  bool recent = l.at != 0 && NOW_FN() - l.at < EDIT_WINDOW;
+  if (recent && EDIT_SITE_RE().search(t) && !BUILD_SITE_RE().search(BANA_DO_RE().sub("", t))) {
+    return std::make_pair(std::string("edit"), t);
+  }
+  if (!BUILD_SITE_RE().search(t) || NOT_BUILD_RE().search(t)) return std::nullopt;
+  if (!_site_subject(t).empty()) return std::make_pair(std::string("build"), t);
+  return std::make_pair(std::string("ask"), std::string());
+}
+
+std::string _site_subject(const std::optional<std::string>& req) {
+  static const re::Pattern MARKS(R"([^\w\s])");
+  std::string s = MARKS.sub(" ", req.value_or(""));
+  s = SITE_GENERIC_RE().sub(" ", s);
+  return text::normalize_spaces(s);
+}
+
+std::pair<std::string, std::string> _site_links(const std::string& slug) {
+  // No LAN address of the PC reaches this side yet, so there is no phone link.
+  return {fmt::sprintf("http://127.0.0.1:8000/sites/%s/", slug), ""};
+}
+
+void _open_site(const std::string& url) { (void)agent::open_in_chrome(url); }
+
+std::string build_website(const std::string& request, const std::string& name) {
+  agent::_current.set("tool_ran", true);
+  if (_site_subject(request).empty() && text::strip(name).empty()) return std::string(agent::SITE_ASK);
+  SiteResult r = build(request, name);
+  if (!r.ok) return r.note;
+  auto [url, lan] = _site_links(r.slug);
+  if (env::get("VANTORIX_TEST").empty()) _open_site(url);
+  try {
+    trace::t(fmt::sprintf("### SITE built: %s -> %s (%s)", text::repr(text::cut(request, 80)), r.slug, r.title));
+  } catch (const std::exception&) {
+  }
+  return fmt::sprintf(
+      "Done, sir -- I made the %s '%s' and opened it. To install it as an app, use the install icon in Chrome's "
+      "address bar.%s",
+      r.note, r.title, lan.empty() ? std::string() : " On your phone (same WiFi): " + lan);
+}
+
+std::string update_website(const std::string& change) {
+  agent::_current.set("tool_ran", true);
+  SiteResult r = update(change);
+  if (!r.ok) return r.note;
+  auto [url, lan] = _site_links(r.slug);
+  if (env::get("VANTORIX_TEST").empty()) _open_site(url);
+  return fmt::sprintf("Done, sir -- I updated '%s' and opened it again.", r.title);
+}
+
+}  // namespace site_builder

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "base/testing/temp_dir.h"
+#include "core/agent/frame.h"
+#include "core/agent/router_neighbours.h"
+#include "core/agent/tables/words.h"
+#include "core/skills/sites/site_commands.h"
+#include "core/skills/sites/testing/sites_fixture.h"
+
+namespace {
+
+using site_builder::testing::SitesTest;
+using Kind = std::optional<std::pair<std::string, std::string>>;
+
+class SiteCommands : public SitesTest {
+ protected:
+  void SetUp() override {
+    SitesTest::SetUp();
+    agent::_current.set("question", false);
+    site_builder::NOW_FN = [this] { return now; };
+  }
+  void TearDown() override {
+    agent::_current.set("question", false);
+    agent::open_in_chrome.set(nullptr);
+    SitesTest::TearDown();
+  }
+  // A site built `ago` seconds before now.
+  void built(double ago) { site_builder::_set_last({"shop", now - ago}); }
+  double now = 100000.0;
+};
+
+TEST_F(SiteCommands, BuildAskOrEdit) {
+  auto build = [](const char* t) { return Kind{{"build", t}}; };
+  const Kind ask{{"ask", ""}};
+  const std::pair<const char*, Kind> cases[] = {
+      {"meri phone shop ki website bana", build("meri phone shop ki website bana")},
+      {"meri dukaan ki website bana", build("meri dukaan ki website bana")},
+      {"  ek todo app bana ", build("ek todo app bana")},
+      {"can you make a website", ask},
+      {"kya tum website bana sakti ho", ask},
+      {"Can you build me a portfolio site?", ask},
+      {"website bana do", ask},
+      {"make a website", ask},
+      {"design a web app", ask},
+      {"website mein phone number jod do", std::nullopt},
+      {"website mein contact form bana do", build("website mein contact form bana do")},
+      {"ek calculator app bana ke khol do", std::nullopt},
+      {"what is the weather", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [t, want] : cases) EXPECT_EQ(site_builder::_site_command(std::string(t)), want) << t;
+
+  built(1799);
+  EXPECT_EQ(site_builder::_site_command(std::string("website mein phone number jod do")),
+            (Kind{{"edit", "website mein phone number jod do"}}));
+  EXPECT_EQ(site_builder::_site_command(std::string("website mein contact form bana do")),
+            (Kind{{"edit", "website mein contact form bana do"}}));
+  built(1800);
+  EXPECT_EQ(site_builder::_site_command(std::string("website mein phone number jod do")), std::nullopt);
+
+  agent::_current.set("question", true);
+  EXPECT_EQ(site_builder::_site_command(std::string("meri dukaan ki website bana")), std::nullopt);
+  EXPECT_EQ(site_builder::_site_command(std::string("kya tum website bana sakti ho")), ask);
+}
+
+TEST_F(SiteCommands, SubjectIsWhatTheGenericWordsLeave) {
+  EXPECT_EQ(site_builder::_site_subject(std::string("meri phone shop ki website bana")), "phone shop ki");
+  EXPECT_EQ(site_builder::_site_subject(std::string("ek todo app bana!")), "todo");
+  EXPECT_EQ(site_builder::_site_subject(std::nullopt), "");
+}
+
+TEST_F(SiteCommands, ToolsBuildChangeAndOpen) {
+  std::vector<std::string> opened;
+  agent::open_in_chrome.set([&](const agent::Text& url) {
+    opened.push_back(url);
+    return true;
+  });
+  site_builder::LLM_FN = [](const std::string&) { return std::string("<html><title>Todo Pal</title>" + std::string(50, 'x') + "</html>"); };
+
+  agent::_current.set("tool_ran", false);
+  EXPECT_EQ(site_builder::build_website("", " "), agent::SITE_ASK);
+  EXPECT_TRUE(agent::_current.get_bool("tool_ran"));
+  EXPECT_EQ(site_builder::build_website("", "Shop"), "What should the website be about, sir?");
+
+  base::testing::ScopedEnv shown("VANTORIX_TEST", std::nullopt);
+  EXPECT_EQ(site_builder::build_website("ek todo app bana"),
+            "Done, sir -- I made the web app 'Todo Pal' and opened it. To install it as an app, use the install icon "
+            "in Chrome's address bar.");
+  EXPECT_EQ(site_builder::update_website("make it blue"), "Done, sir -- I updated 'Todo Pal' and opened it again.");
+  EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:8000/sites/todo-pal/", "http://127.0.0.1:8000/sites/todo-pal/"}));
+
+  base::testing::ScopedEnv hidden("VANTORIX_TEST", "1");
+  site_builder::LLM_FN = [](const std::string&) { return std::string("no page"); };
+  EXPECT_EQ(site_builder::update_website("again"), "The AI did not give me a good updated page, sir -- I kept the old one.");
+  EXPECT_EQ(opened.size(), 2u);
+}
+
+}  // namespace
