@@ -294,4 +294,12 @@ std::optional<int> start_detached(const std::vector<std::string>& argv, const De
   return pid;
 }
 
+bool end_detached(int pid) {
+  if (pid <= 0) return false;
+  // start_detached made it a session (and group) leader: its helpers go with it.
+  return ::kill(-pid, SIGKILL) == 0 || ::kill(pid, SIGKILL) == 0;
+}
+
+bool is_superuser() { return ::geteuid() == 0; }
+
 }  // namespace process

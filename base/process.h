@@ -41,6 +41,13 @@ struct DetachOptions {
 std::optional<int> start_detached(const std::vector<std::string>& argv, const DetachOptions& opts = {},
                                   std::string* error = nullptr);
 
+// Ends a program that start_detached started, with everything in its session; false when it
+// was already gone.
+bool end_detached(int pid);
+
+// True when this process runs with the superuser's rights.
+bool is_superuser();
+
 // The full path of a program found on PATH, or no value.
 std::optional<std::string> which(const std::string& name);
 
