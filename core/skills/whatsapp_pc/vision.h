@@ -8,6 +8,7 @@
 // tells an empty answer from an unseen screen. Everything runs on the caller's thread.
 #include <exception>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ std::string _look_png(const std::string& png, const std::string& prompt, int max
 std::string last_error();
 void _set_last_error(const std::string& text);
 bool blind();
+// Python's truth of a JSON value: how the models' "found" flags are read.
+bool truthy(const nlohmann::json& v);
 // True when a click reply says the element was not seen ("not on the screen", "nahi dikha").
 bool missed(std::string_view reply);
 // Forgets the clients and the last failure (tests; the settings changed).
