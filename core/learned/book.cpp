@@ -124,7 +124,8 @@ void _save(bool allow_empty) {
 json recipes() {
   auto g = _hold();
   json out = json::object();
-  for (const auto& [name, r] : _load().items()) {
+  for (const auto& [name, routine] : _load().items()) {
+    const json& r = routine;  // a lambda may not capture a structured binding (clang 14)
     json sum = json::object();
     auto num = [&](const char* k) { return r.is_object() && r.contains(k) && r[k].is_number() ? r[k] : json(0); };
     sum["runs"] = num("runs");
