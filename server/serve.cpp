@@ -629,12 +629,14 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
   }
 
   // On the loop: writes what is left of the answer, then reads the next request or closes.
+  // The idle time counts from the last progress, so a large answer to a slow reader is not cut
+  // off while its bytes still move.
   void write_rest(bool keep, std::size_t sent) {
     expire_after(srv_.opts.idle_timeout);
     if (sent == out_head_.size() + out_body_.size()) return written(keep);
-    net::async_write(socket_, unsent(sent), [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
+    socket_.async_write_some(unsent(sent), [self = shared_from_this(), keep, sent](beast::error_code ec, std::size_t n) {
       if (ec) return self->abort();
-      self->written(keep);
+      self->write_rest(keep, sent + n);
     });
   }
 
