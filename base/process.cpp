@@ -7,14 +7,17 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 extern char** environ;
@@ -246,6 +249,82 @@ Result run(const std::vector<std::string>& argv, const Options& opts) {
   }
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+LineStream::LineStream(const std::vector<std::string>& argv,
+                       const std::map<std::string, std::optional<std::string>>& env) {
+  if (argv.empty()) throw std::runtime_error("empty command");
+  auto exe = which(argv[0]);
+  if (!exe) throw std::runtime_error("program not found: " + argv[0]);
+  int out_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int rc = spawn(&pid, *exe, &fa, POSIX_SPAWN_SETPGROUP, argv, env);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(out_pipe[1]);
+  if (rc != 0) {
+    ::close(out_pipe[0]);
+    throw std::runtime_error(std::string("could not start ") + argv[0] + ": " + std::strerror(rc));
+  }
+  pid_ = pid;
+  fd_ = out_pipe[0];
+  wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+LineStream::~LineStream() {
+  kill();
+  int st = 0;
+  if (pid_ > 0) ::waitpid(pid_, &st, 0);
+  if (fd_ >= 0) ::close(fd_);
+  if (wake_ >= 0) ::close(wake_);
+}
+
+void LineStream::kill() {
+  if (pid_ > 0) ::kill(-pid_, SIGKILL);
+  if (wake_ >= 0) {
+    std::uint64_t one = 1;
+    (void)!::write(wake_, &one, sizeof one);
+  }
+}
+
+std::optional<std::string> LineStream::read_line() {
+  char chunk[4096];
+  while (true) {
+    auto nl = buf_.find('\n');
+    if (nl != std::string::npos) {
+      std::string line = buf_.substr(0, nl);
+      buf_.erase(0, nl + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    if (ended_) {
+      if (buf_.empty()) return std::nullopt;
+      std::string rest;
+      rest.swap(buf_);
+      return rest;
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    int pr = ::poll(fds, wake_ >= 0 ? 2 : 1, -1);
+    if (pr < 0) {
+      if (errno == EINTR) continue;
+      ended_ = true;
+      continue;
+    }
+    // A killed program may leave a descendant outside its group holding the pipe: the wake
+    // ends the read all the same.
+    if (wake_ >= 0 && fds[1].revents) {
+      ended_ = true;
+      buf_.clear();
+      continue;
+    }
+    ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    if (got > 0) buf_.append(chunk, static_cast<std::size_t>(got));
+    else if (got == 0 || (errno != EINTR && errno != EAGAIN)) ended_ = true;
+  }
 }
 
 std::optional<int> start_detached(const std::vector<std::string>& argv, const DetachOptions& opts,

@@ -45,6 +45,34 @@ std::optional<int> start_detached(const std::vector<std::string>& argv, const De
 // was already gone.
 bool end_detached(int pid);
 
+// A child whose standard output is read line by line as it comes (a program that streams
+// events); its standard input is ours and its standard error goes to /dev/null. It runs in a
+// process group of its own, which kill() ends; that also ends a read waiting in another thread.
+class LineStream {
+ public:
+  // Starts the program (searched on PATH when it has no slash); throws std::runtime_error when
+  // it cannot be started.
+  explicit LineStream(const std::vector<std::string>& argv,
+                      const std::map<std::string, std::optional<std::string>>& env = {});
+  ~LineStream();
+  LineStream(const LineStream&) = delete;
+  LineStream& operator=(const LineStream&) = delete;
+
+  // The next line without its line end, waiting for it; no value once the output has ended
+  // (the program exited or was killed). One reading thread at a time.
+  std::optional<std::string> read_line();
+  // Ends the program and its group at once; safe from any thread, more than once.
+  void kill();
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  int fd_ = -1;
+  int wake_ = -1;  // an eventfd that kill() signals
+  bool ended_ = false;
+  std::string buf_;
+};
+
 // True when this process runs with the superuser's rights.
 bool is_superuser();
 

@@ -73,3 +73,29 @@ TEST(ProcessDetached, OutlivesNothingAndWritesItsLog) {
   std::string all((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(all, "started\nnoinput\n");
 }
+
+TEST(ProcessLineStream, LinesAsTheyComeThenTheEnd) {
+  process::LineStream s({"sh", "-c", "printf 'one\\r\\ntwo\\n'; sleep 0.1; printf 'three'; echo gone >&2"});
+  EXPECT_EQ(s.read_line(), "one");
+  EXPECT_EQ(s.read_line(), "two");
+  EXPECT_EQ(s.read_line(), "three");  // a last line without its end still counts
+  EXPECT_EQ(s.read_line(), std::nullopt);
+  EXPECT_EQ(s.read_line(), std::nullopt);
+}
+
+TEST(ProcessLineStream, KillEndsAReadWaitingInAnotherThread) {
+  // The shell's own child holds the pipe too: the kill must end the read all the same.
+  process::LineStream s({"sh", "-c", "echo ready; sleep 60 & sleep 60"});
+  ASSERT_EQ(s.read_line(), "ready");
+  std::optional<std::string> got = "unset";
+  std::thread reader([&] { got = s.read_line(); });
+  auto t0 = std::chrono::steady_clock::now();
+  s.kill();
+  reader.join();
+  EXPECT_EQ(got, std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+}
+
+TEST(ProcessLineStream, AMissingProgramThrows) {
+  EXPECT_THROW(process::LineStream({"no-such-program-vtx"}), std::runtime_error);
+}

@@ -144,6 +144,23 @@ int main(int argc, char** argv) {
     err = "fake adb: no answer for: " + line + "\n";
   }
   if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+  if (hit) {
+    // A streamed answer: each line after its pause, then the end or, when "open", nothing more
+    // until the process is killed (an event listener such as getevent).
+    if (auto stream = read_file(*hit / "stream")) {
+      append_log(dir, args, t0, now_us());
+      json lines = json::parse(*stream, nullptr, false);
+      if (lines.is_array())
+        for (const auto& l : lines) {
+          long ms = l.value("ms", 0L);
+          if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+          write_all(1, l.value("line", std::string()) + "\n");
+        }
+      if (fs::exists(*hit / "open"))
+        while (true) std::this_thread::sleep_for(std::chrono::seconds(60));
+      return rc;
+    }
+  }
   write_all(1, out);
   write_all(2, err);
   append_log(dir, args, t0, now_us());

@@ -9,6 +9,9 @@
 //   rules/NNNN/rc         exit status (0 when missing)
 //   rules/NNNN/delay_ms   wait before answering
 //   rules/NNNN/hold_ms    after answering, a child keeps the pipes open that long
+//   rules/NNNN/stream     a streamed answer instead of out: a JSON array of {"ms", "line"}, each
+//                         line written after its pause
+//   rules/NNNN/open       with stream: after the lines, the tool stays until it is killed
 //   rules/NNNN/when       the rule answers only while the fake phone is in this state
 //   rules/NNNN/then       answering moves the fake phone into this state
 //   state                 the fake phone's state ("" at first)
@@ -91,6 +94,17 @@ class FakeAdb {
     write(r / "rc", std::to_string(a.rc));
     if (a.delay_ms) write(r / "delay_ms", std::to_string(a.delay_ms));
     if (a.hold_ms) write(r / "hold_ms", std::to_string(a.hold_ms));
+    return r;
+  }
+  // Answers the command line with lines written one by one, each after its pause in
+  // milliseconds; then the tool ends, or stays until killed when `open`.
+  std::filesystem::path stream(const std::vector<std::string>& argv,
+                               const std::vector<std::pair<long, std::string>>& lines, bool open) {
+    auto r = on(argv);
+    nlohmann::json a = nlohmann::json::array();
+    for (const auto& [ms, line] : lines) a.push_back({{"ms", ms}, {"line", line}});
+    write(r / "stream", a.dump());
+    if (open) write(r / "open", "1");
     return r;
   }
   // The rule answers only in state `when` (a screen after some step); answering it moves the
