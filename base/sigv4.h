@@ -30,6 +30,8 @@ struct Request {
 std::string amz_date(std::chrono::system_clock::time_point t);
 
 std::string sha256_hex(std::string_view data);
+// The raw 32 bytes of HMAC-SHA256.
+std::string hmac(std::string_view key, std::string_view data);
 
 // The canonical request; `signed_headers` receives the "a;b;c" list.
 std::string canonical_request(const Request& req, std::string* signed_headers = nullptr);

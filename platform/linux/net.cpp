@@ -1,14 +1,13 @@
 #include "platform/net.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+
+#include "platform/tcp.h"
 
 namespace platform {
 
@@ -45,24 +44,11 @@ std::optional<std::string> local_ipv4_toward(const std::string& peer_ip, int por
 }
 
 bool tcp_port_open(const std::string& host, int port, double timeout_s) {
-  sockaddr_in sa{};
-  if (!ipv4(host, port, sa)) return false;
-  Fd s{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-  if (s.fd < 0) return false;
-  if (::connect(s.fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return true;
-  if (errno != EINPROGRESS) return false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-  while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{s.fd, POLLOUT, 0};
-    int r = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return false;
-    return err == 0;
+  try {
+    TcpClient probe(host, port, timeout_s);
+    return true;
+  } catch (const std::system_error&) {
+    return false;
   }
 }
 

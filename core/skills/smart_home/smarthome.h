@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/skills/smart_home/tuya_library.h"
+
 namespace smarthome {
 
 using json = nlohmann::ordered_json;
@@ -40,26 +42,6 @@ std::string kind_of(const std::string& name, const std::string& dtype = "");
 void _write(const std::vector<json>& devs);
 
 // ---- device control
-// A device action that failed; what() is the short lower-case reason.
-struct DeviceError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// The library side of a Tuya device, as far as the actions need it.
-class TuyaDevice {
- public:
-  virtual ~TuyaDevice() = default;
-  virtual void set_version(double v) = 0;
-  virtual bool has_brightness() const = 0;  // bulb devices only
-  virtual void set_brightness_percentage(int pct) = 0;
-  virtual json turn_on() = 0;
-  virtual json turn_off() = 0;
-};
-// (bulb?, dev_id, ip, local_key) -> a device of the client library.
-using TuyaLibrary = std::function<std::unique_ptr<TuyaDevice>(bool bulb, const std::string& dev_id,
-                                                              const std::string& ip, const std::string& key)>;
-// No Tuya client library ships with the program; an installed one is put here.
-inline TuyaLibrary TUYA_LIB;
 
 // Test seams: (ip, payload) -> reply; (url, method) -> status.
 inline std::function<json(const std::string&, const json&)> UDP_FN;

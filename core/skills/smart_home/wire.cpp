@@ -3,6 +3,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/router_neighbours.h"
 #include "core/skills/smart_home/smarthome.h"
+#include "core/skills/smart_home/tuya/device.h"
 
 namespace smarthome {
 
@@ -16,6 +17,7 @@ std::string smart_home_tool(const std::string& command) {
 void wire(wiring::Registry& r) {
   r.tool("smart_home", [](const json& a) { return smart_home_tool(agent::text_arg(a, "command")); });
   agent::home::handle.set([](const agent::Text& t) -> agent::MaybeText { return handle(t); });
+  TUYA_LIB = tuya::library();
   r.warm("smarthome.patterns", [] { (void)parse(std::string("light on")); });
 }
 

@@ -1,0 +1,178 @@
+// Plugs and bulbs of each protocol version against the fake device on loopback, driven the way
+// device control drives the library: make, set the version, the brightness, switch.
+#include "core/skills/smart_home/tuya/device.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/loopback.h"
+#include "platform/tcp.h"
+#include "tests/fakes/fake_tuya.h"
+#include "tests/fakes/tcp_listener.h"
+
+namespace {
+
+using fakes::FakeTuya;
+using tuya::json;
+using Answer = FakeTuya::Answer;
+
+const json OUTLET = {{"1", false}, {"9", 0}};
+const json NEW_BULB = {{"20", false}, {"21", "white"}, {"22", 10}};
+const json OLD_BULB = {{"1", false}, {"2", "white"}, {"3", 25}};
+
+class TuyaDevices : public ::testing::Test {
+ protected:
+  void TearDown() override { tuya::PORT = 6668; }
+
+  static void act(int port, const std::string& key, bool bulb, const std::string& version, bool on,
+                  std::optional<int> pct = std::nullopt) {
+    tuya::PORT = port;
+    auto d = tuya::library()(bulb, "bf0fake0device0id", "127.0.0.1", key);
+    d->set_version(std::stod(version));
+    if (pct && d->has_brightness()) d->set_brightness_percentage(*pct);
+    if (on) {
+      d->turn_on();
+    } else {
+      d->turn_off();
+    }
+  }
+  static void act(FakeTuya& fake, bool bulb, const std::string& version, bool on, std::optional<int> pct = std::nullopt) {
+    act(fake.port(), fake.key(), bulb, version, on, pct);
+  }
+  template <typename... A>
+  static std::string failure(A&&... a) {
+    try {
+      act(std::forward<A>(a)...);
+    } catch (const smarthome::DeviceError& e) {
+      return e.what();
+    }
+    return "<no failure>";
+  }
+
+  static constexpr const char* KEY = "k3y0f7he4ake0ne1";
+  static constexpr const char* WRONG = "ffffffffffffffff";
+};
+
+TEST_F(TuyaDevices, EveryVersionSwitchesPlugsAndBulbs) {
+  for (std::string v : {"3.1", "3.3", "3.4"}) {
+    SCOPED_TRACE(v);
+    FakeTuya plug(v, KEY, OUTLET);
+    act(plug, false, v, true);
+    EXPECT_EQ(plug.dps(), (json{{"1", true}, {"9", 0}}));
+    act(plug, false, v, false, 40);  // a plug has no brightness
+    EXPECT_EQ(plug.dps(), OUTLET);
+
+    FakeTuya bulb(v, KEY, NEW_BULB);
+    act(bulb, true, v, true, 40);
+    EXPECT_EQ(bulb.dps(), (json{{"20", true}, {"21", "white"}, {"22", 400}}));
+    act(bulb, true, v, false);
+    EXPECT_EQ(bulb.dps()["20"], false);
+    EXPECT_EQ(bulb.dps()["22"], 400);
+
+    FakeTuya old(v, KEY, OLD_BULB);
+    act(old, true, v, true, 40);
+    EXPECT_EQ(old.dps(), (json{{"1", true}, {"2", "white"}, {"3", 102}}));
+  }
+}
+
+TEST_F(TuyaDevices, OneConnectionCarriesTheWholeAction) {
+  FakeTuya bulb("3.4", KEY, NEW_BULB);
+  act(bulb, true, "3.4", true, 40);
+  // The status pushes the device sends after each change are passed over.
+  EXPECT_EQ(bulb.log(), (std::vector<std::string>{"SESS_KEY_NEG_START", "SESS_KEY_NEG_FINISH", "DP_QUERY_NEW",
+                                                  R"(CONTROL_NEW {"22":400})", R"(CONTROL_NEW {"20":true})"}));
+  EXPECT_EQ(bulb.connections(), 1);
+}
+
+TEST_F(TuyaDevices, BrightnessMapsOntoEachRangeAndClamps) {
+  const auto fresh = tuya::BulbDevice::layout_for(NEW_BULB), old = tuya::BulbDevice::layout_for(OLD_BULB);
+  EXPECT_EQ(fresh.brightness, "22");
+  EXPECT_EQ(old.brightness, "3");
+  EXPECT_EQ(tuya::BulbDevice::layout_for(json::object()).power, "20");
+  const int cases[][3] = {{0, 10, 25}, {5, 50, 25}, {40, 400, 102}, {100, 1000, 255}, {250, 1000, 255}, {-5, 10, 25}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(tuya::BulbDevice::brightness_value(fresh, c[0]), c[1]) << c[0];
+    EXPECT_EQ(tuya::BulbDevice::brightness_value(old, c[0]), c[2]) << c[0];
+  }
+}
+
+TEST_F(TuyaDevices, AnotherKeyIsToldAsSuch) {
+  for (std::string v : {"3.1", "3.3", "3.4"}) {
+    SCOPED_TRACE(v);
+    FakeTuya plug(v, KEY, OUTLET);
+    EXPECT_EQ(failure(plug.port(), WRONG, false, v, true), "the local key does not match");
+    FakeTuya bulb(v, KEY, NEW_BULB);
+    EXPECT_EQ(failure(bulb.port(), WRONG, true, v, true, 40), "the local key does not match");
+    EXPECT_EQ(plug.dps(), OUTLET);
+    EXPECT_EQ(bulb.dps(), NEW_BULB);
+    // A bare acknowledgement carries nothing to check, nor does 3.1's plain status; the
+    // encrypted status a bulb asks for does.
+    if (v == "3.1") continue;
+    bulb.answer(Answer::other_key);
+    EXPECT_EQ(failure(bulb, true, v, true), "the local key does not match");
+  }
+}
+
+TEST_F(TuyaDevices, BrokenAnswersEndWithAShortReason) {
+  struct Case {
+    const char* version;
+    Answer answer;
+    const char* reason;
+  } cases[] = {
+      {"3.3", Answer::bad_crc, "the device's reply failed its CRC check"},
+      {"3.4", Answer::bad_crc, "the local key does not match"},  // the HMAC is keyed
+      {"3.3", Answer::truncated, "the device sent a truncated reply"},
+      {"3.1", Answer::close, "the device closed the connection"},
+      {"3.3", Answer::oversized, "the device's reply is too large"},
+      {"3.4", Answer::garbage, "the device sent a malformed reply"},
+      {"3.3", Answer::reject, "the device rejected the command"},
+  };
+  for (const Case& c : cases) {
+    FakeTuya plug(c.version, KEY, OUTLET);
+    plug.answer(c.answer);
+    EXPECT_EQ(failure(plug, false, c.version, true), c.reason) << c.version << " " << c.reason;
+  }
+  FakeTuya plug("3.3", KEY, OUTLET);
+  plug.answer(Answer::close);
+  (void)failure(plug, false, "3.3", true);
+  EXPECT_EQ(plug.connections(), 2) << "one reconnect, no more";
+}
+
+TEST_F(TuyaDevices, ADroppedConnectionIsMadeAgainOnce) {
+  for (std::string v : {"3.3", "3.4"}) {
+    FakeTuya plug(v, KEY, OUTLET);
+    plug.drop_next(1);
+    act(plug, false, v, true);
+    EXPECT_EQ(plug.dps()["1"], true) << v;
+    EXPECT_EQ(plug.connections(), 2) << v;
+  }
+}
+
+TEST_F(TuyaDevices, ASilentDeviceTimesOutAndTheNextActionIsAnswered) {
+  FakeTuya plug("3.3", KEY, OUTLET);
+  plug.answer(Answer::silent);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(failure(plug, false, "3.3", true), "timed out");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  plug.answer(Answer::normal);
+  act(plug, false, "3.3", true);
+  EXPECT_EQ(plug.dps()["1"], true);
+}
+
+TEST_F(TuyaDevices, ConnectionsThatFailAndRecordsThatCannotWork) {
+  EXPECT_EQ(failure(platform::pick_loopback_port(), KEY, false, "3.3", true), "the device refused the connection");
+
+  fakes::TcpListener full("127.0.0.1", 0, 0);
+  platform::TcpClient first("127.0.0.1", full.port(), 1.0);  // fills the queue
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(failure(full.port(), KEY, false, "3.3", true), "timed out");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+
+  FakeTuya plug("3.3", KEY, OUTLET);
+  EXPECT_EQ(failure(plug, false, "3.5", true), "Tuya protocol 3.5 is not supported");
+  EXPECT_EQ(failure(plug.port(), "short", false, "3.3", true), "the local key is not 16 characters");
+  EXPECT_EQ(plug.connections(), 0);
+}
+
+}  // namespace

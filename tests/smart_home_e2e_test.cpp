@@ -1,0 +1,98 @@
+// Spoken smart-home commands typed into the real routes, answered by the router's smart-home rule
+// and carried out on a Tuya plug faked on loopback, with the library the registration entry installs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "core/agent/frame.h"
+#include "core/agent/loop_neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/agent/wiring.h"
+#include "core/router/router.h"
+#include "core/router/wire.h"
+#include "core/skills/smart_home/smarthome.h"
+#include "core/skills/smart_home/tuya/device.h"
+#include "core/skills/smart_home/wire.h"
+#include "platform/fake/protect_fake.h"
+#include "settings/paths.h"
+#include "tests/fakes/fake_tuya.h"
+#include "tests/testing/assistant.h"
+
+namespace {
+
+using e2e::testing::json;
+
+constexpr const char* KEY = "k3y0f7he4ake0ne1";
+
+class SmartHomeEndToEnd : public testing::Test, protected e2e::testing::Assistant {
+ protected:
+  void SetUp() override {
+    start({.gemini_key = "AIza-e2e-home-key-0000"});
+    for (agent::Record* r : {&agent::_current, &agent::_pending_send, &agent::_pending_contact, &agent::_ask_dev,
+                             &agent::_turn})
+      r->reset();
+    platform::set_data_protection(std::make_shared<platform::FakeProtection>());
+    std::error_code ec;
+    std::filesystem::remove(smarthome::STORE(), ec);
+    router::LISTS.clear();
+    router::wire(registry_);
+    smarthome::wire(registry_);
+    unbind_at_stop({"smart_home"});
+    srv();
+  }
+  void TearDown() override {
+    stop();
+    agent::_fast_route.set(nullptr);
+    agent::_note_reply.set(nullptr);
+    agent::home::handle.set(nullptr);
+    smarthome::TUYA_LIB = nullptr;
+    tuya::PORT = 6668;
+    platform::set_data_protection(nullptr);
+  }
+
+  // The plug in the device book, pointed at the fake.
+  static void add_plug(const fakes::FakeTuya& fake, const std::string& key) {
+    tuya::PORT = fake.port();
+    auto added = smarthome::add("bedroom plug", "tuya", "127.0.0.1", "",
+                                json{{"dev_id", "bf0fake0device0id"}, {"local_key", key}});
+    ASSERT_TRUE(added.first) << added.second;
+  }
+  // The reply, and whether it came within the six seconds a turn may wait on a device.
+  std::pair<std::string, bool> timed(const std::string& text) {
+    auto start = std::chrono::steady_clock::now();
+    std::string r = reply(text);
+    return {r, std::chrono::steady_clock::now() - start < std::chrono::seconds(6)};
+  }
+
+ private:
+  wiring::Registry registry_;
+};
+
+TEST_F(SmartHomeEndToEnd, ATuyaPlugSwitchesOnAndOffFromSpokenCommands) {
+  fakes::FakeTuya plug("3.3", KEY, {{"1", false}});
+  add_plug(plug, KEY);
+  EXPECT_EQ(smarthome::devices().at(0)["version"], "3.3");
+  EXPECT_EQ(reply("bedroom plug on karo"), "Turned on the bedroom plug, sir.");
+  EXPECT_EQ(plug.dps()["1"], true);
+  EXPECT_EQ(reply("bedroom plug band karo"), "Turned off the bedroom plug, sir.");
+  EXPECT_EQ(plug.dps()["1"], false);
+  EXPECT_EQ(gem.count(), 0u);
+}
+
+TEST_F(SmartHomeEndToEnd, AWrongKeyOrASilentPlugIsToldInTimeAndTheNextCommandIsAnswered) {
+  fakes::FakeTuya plug("3.3", KEY, {{"1", false}});
+  add_plug(plug, "ffffffffffffffff");
+  EXPECT_EQ(timed("bedroom plug on karo"),
+            std::make_pair(std::string("I could not reach bedroom plug (the local key does not match), sir."), true));
+  EXPECT_EQ(plug.dps()["1"], false);
+
+  add_plug(plug, KEY);  // the same name replaces the record
+  plug.answer(fakes::FakeTuya::Answer::silent);
+  EXPECT_EQ(timed("bedroom plug on karo"), std::make_pair(std::string("I could not reach bedroom plug (timed out), sir."), true));
+  plug.answer(fakes::FakeTuya::Answer::normal);
+  EXPECT_EQ(reply("bedroom plug band karo"), "Turned off the bedroom plug, sir.");
+}
+
+}  // namespace
