@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/agent/wire.h"
+#include "core/agents/wire.h"
 #include "core/bridge/wire.h"
 #include "core/contacts/wire.h"
 #include "core/learned/wire.h"
@@ -54,6 +55,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"services", services::wire},
       {"smart_home", smarthome::wire},
       {"sites", site_builder::wire},
+      {"agents", agents::wire},
   };
   return list;
 }

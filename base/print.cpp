@@ -1,4 +1,5 @@
 #include "base/print.h"
+#include "base/text.h"
 
 #include <cstdio>
 #include <mutex>
@@ -71,6 +72,11 @@ std::string describe(const std::exception& e) {
   auto colon = kind.rfind("::");
   if (colon != std::string::npos) kind = kind.substr(colon + 2);
   return kind + ": " + e.what();
+}
+
+std::string python_form(const std::exception& e) {
+  std::string d = describe(e);
+  return d.substr(0, d.find(':')) + "(" + text::repr(e.what()) + ")";
 }
 
 std::string redact(std::string_view text) {

@@ -15,6 +15,8 @@ void line(std::string_view text);
 
 // "<kind>: <message>" for a caught exception, the way the program names failures.
 std::string describe(const std::exception& e);
+// Python's printable form of a caught exception: Kind('message').
+std::string python_form(const std::exception& e);
 
 // Replaces anything that looks like an API key or bearer token with "***" so that a failure
 // message can be printed or traced safely.

@@ -12,6 +12,11 @@ inline Reply groq_models() {
   return Reply::of(json{{"object", "list"}, {"data", json::array({{{"id", "openai/gpt-oss-120b"}, {"object", "model"}}})}});
 }
 // A Groq error body with its status.
+// A chat-completions answer of Groq with that text.
+inline Reply groq_text(const std::string& text) {
+  return Reply::of(json{{"choices", json::array({{{"message", {{"role", "assistant"}, {"content", text}}}}})}});
+}
+
 inline Reply groq_error(int status, const std::string& message) {
   return Reply::of(json{{"error", {{"message", message}, {"type", "invalid_request_error"}}}}, status);
 }

@@ -19,9 +19,7 @@ using fakes::Reply;
 using json = nlohmann::ordered_json;
 
 Reply html(std::string body) { return Reply{200, std::move(body), "text/html", {}, {}}; }
-Reply groq_text(const std::string& text) {
-  return Reply::of(json{{"choices", json::array({{{"message", {{"role", "assistant"}, {"content", text}}}}})}});
-}
+using fakes::groq_text;
 std::string ddg(const std::vector<std::tuple<std::string, std::string, std::string>>& rows) {
   std::string s;
   for (const auto& [href, title, snippet] : rows) {
