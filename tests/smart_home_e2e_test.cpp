@@ -81,6 +81,16 @@ TEST_F(SmartHomeEndToEnd, ATuyaPlugSwitchesOnAndOffFromSpokenCommands) {
   EXPECT_EQ(gem.count(), 0u);
 }
 
+TEST_F(SmartHomeEndToEnd, ATuyaBulbOfProtocol34TakesItsBrightnessBeforeSwitchingOn) {
+  fakes::FakeTuya bulb("3.4", KEY, {{"20", false}, {"21", "white"}, {"22", 10}});
+  tuya::PORT = bulb.port();
+  ASSERT_TRUE(smarthome::add("bedroom light", "tuya", "127.0.0.1", "",
+                             json{{"dev_id", "bf0fake0device0id"}, {"local_key", KEY}, {"version", "3.4"}})
+                  .first);
+  EXPECT_EQ(reply("bedroom light 40 percent"), "Turned on the bedroom light at 40 percent, sir.");
+  EXPECT_EQ(bulb.dps(), (json{{"20", true}, {"21", "white"}, {"22", 400}}));
+}
+
 TEST_F(SmartHomeEndToEnd, AWrongKeyOrASilentPlugIsToldInTimeAndTheNextCommandIsAnswered) {
   fakes::FakeTuya plug("3.3", KEY, {{"1", false}});
   add_plug(plug, "ffffffffffffffff");

@@ -142,7 +142,12 @@ void FakeTuya::serve(int fd) {
         --drop_;
       }
     }
-    if (drop || mode == Answer::close) return;
+    if (drop) {
+      linger reset{1, 0};  // closed with a reset, as a device that restarts
+      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      return;
+    }
+    if (mode == Answer::close) return;
 
     const std::string own = mode == Answer::other_key ? std::string("0ther-key-0f-fak") : key_;
     const uint32_t code = mode == Answer::reject ? 1 : 0;

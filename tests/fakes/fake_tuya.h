@@ -37,7 +37,7 @@ class FakeTuya {
   int port() const;
   const std::string& key() const { return key_; }
   void answer(Answer a);
-  // The next n requests close the connection unanswered, whatever the answer mode.
+  // The next n requests reset the connection unanswered, whatever the answer mode.
   void drop_next(int n);
   json dps() const;
   // What the device understood, one line each: "DP_QUERY", "CONTROL {"1":true}", ...

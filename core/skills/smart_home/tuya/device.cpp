@@ -47,6 +47,7 @@ bool gone(const std::system_error& e) {
 // The peer closed or reset the connection; partial: in the middle of a frame.
 struct Device::Dropped {
   bool partial;
+  bool reset = false;
 };
 
 Device::Device(std::string dev_id, std::string ip, std::string local_key)
@@ -94,7 +95,11 @@ Frame Device::exchange(uint32_t cmd, const std::string& text) {
       return exchange_once(cmd, text);
     } catch (const Dropped& d) {
       conn_.reset();
-      if (attempt == 1) fail(d.partial ? "the device sent a truncated reply" : "the device closed the connection");
+      if (attempt == 1) {
+        fail(d.partial ? "the device sent a truncated reply"
+             : d.reset ? "the device reset the connection"
+                       : "the device closed the connection");
+      }
     } catch (...) {
       conn_.reset();  // the stream's state is unknown after any failure
       throw;
@@ -154,7 +159,7 @@ void Device::send(uint32_t cmd, const std::string& payload) {
   try {
     conn_->send_all(encode(f, seal()), REPLY_TIMEOUT);
   } catch (const std::system_error& e) {
-    if (gone(e)) throw Dropped{false};
+    if (gone(e)) throw Dropped{false, true};
     if (e.code() == std::errc::timed_out) fail("timed out");
     fail("the connection to the device failed");
   }
@@ -180,7 +185,7 @@ Frame Device::read_frame(double left_s) {
       try {
         got = conn_->receive(4096, left);
       } catch (const std::system_error& e) {
-        if (gone(e)) throw Dropped{!inbox_.empty()};
+        if (gone(e)) throw Dropped{!inbox_.empty(), true};
         fail("the connection to the device failed");
       }
       if (!got) fail("timed out");

@@ -139,13 +139,16 @@ TEST_F(TuyaDevices, BrokenAnswersEndWithAShortReason) {
   EXPECT_EQ(plug.connections(), 2) << "one reconnect, no more";
 }
 
-TEST_F(TuyaDevices, ADroppedConnectionIsMadeAgainOnce) {
+TEST_F(TuyaDevices, AResetConnectionIsMadeAgainOnce) {
   for (std::string v : {"3.3", "3.4"}) {
     FakeTuya plug(v, KEY, OUTLET);
     plug.drop_next(1);
     act(plug, false, v, true);
     EXPECT_EQ(plug.dps()["1"], true) << v;
     EXPECT_EQ(plug.connections(), 2) << v;
+    plug.drop_next(2);
+    EXPECT_EQ(failure(plug, false, v, false), "the device reset the connection") << v;
+    EXPECT_EQ(plug.dps()["1"], true) << v;
   }
 }
 
