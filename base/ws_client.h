@@ -33,7 +33,7 @@ namespace ws {
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct ClientOptions {
-  Headers headers;                                  // added to the upgrade request
+  Headers headers{};                                // added to the upgrade request
   std::chrono::milliseconds connect_timeout{10000};  // name lookup, connect, TLS and upgrade
   std::chrono::milliseconds read_timeout{20000};     // each wait for a message
   std::chrono::milliseconds total_timeout{0};        // the whole life of the connection; 0: none

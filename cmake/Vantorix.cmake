@@ -3,6 +3,7 @@
 function(vtx_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY VTX_ALL_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
@@ -19,6 +20,7 @@ function(vtx_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  vtx_link_program(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   # One property value per variable: a list in one ENVIRONMENT value is split apart on its way
   # through the discovery script, and only its first variable would be set.
@@ -68,4 +70,33 @@ function(vtx_dir name)
   if(tests)
     vtx_test(${name}_tests SOURCES ${tests} DEPS ${name} ${A_TEST_DEPS})
   endif()
+endfunction()
+
+# In the test build every project library goes once into one shared library, vtx_program, linked
+# ahead of a test program's own libraries: the program's code is then resolved there and the static
+# archives after it add nothing, so each test program carries only its tests. The packaged program
+# and the run build stay static. (A shared library per directory is not possible: the directories'
+# libraries depend on each other in cycles, which only static libraries may do.)
+function(vtx_link_program target)
+  if(VTX_SHARED_TESTS)
+    target_link_libraries(${target} PRIVATE vtx_program)
+  endif()
+endfunction()
+
+# Called once, after every directory is added.
+function(vtx_make_program_library)
+  if(NOT VTX_SHARED_TESTS)
+    return()
+  endif()
+  get_property(libs GLOBAL PROPERTY VTX_ALL_LIBRARIES)
+  list(REMOVE_DUPLICATES libs)
+  add_library(vtx_program SHARED ${CMAKE_SOURCE_DIR}/cmake/program_library.cpp)
+  set(whole)
+  foreach(l IN LISTS libs)
+    list(APPEND whole $<TARGET_FILE:${l}>)
+  endforeach()
+  # Raw flags rather than the WHOLE_ARCHIVE feature: the same archives also arrive plainly through
+  # each other's dependencies, which CMake refuses to mix with a feature.
+  target_link_libraries(vtx_program PRIVATE -Wl,--whole-archive ${whole} -Wl,--no-whole-archive ${libs})
+  add_dependencies(vtx_program ${libs})
 endfunction()

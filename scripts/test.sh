@@ -1,17 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test configuration (sanitizers on) and runs every test.
+# Installs what is missing, builds the test configuration (sanitizers on, warnings are errors) and
+# runs every test; prints a short summary at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 build=build/test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTX_SANITIZE=ON -DVTX_TESTS=ON >/dev/null
+log=$(mktemp -d)
+trap 'rm -rf "$log"' EXIT
+t0=$SECONDS
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTX_SANITIZE=ON -DVTX_TESTS=ON \
+  -DVTX_WERROR=ON >/dev/null
 ninja -C "$build" --quiet 2>&1 | grep -v '^\[' || true
 ninja -C "$build" >/dev/null  # fails loudly if the build above failed
+build_s=$((SECONDS - t0))
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+t0=$SECONDS
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 | tee "$log/ctest"
+ctest_s=$((SECONDS - t0))
 # The page's browser tests: chromium through playwright-core against the test build's page server.
 (cd tests/browser && { npm ci --no-audit --no-fund --silent || npm install --no-audit --no-fund --silent; })
-VTX_PAGE_SERVER="$PWD/$build/tests/browser/vtx_page_server" node --test tests/browser/page.test.mjs
+t0=$SECONDS
+VTX_PAGE_SERVER="$PWD/$build/tests/browser/vtx_page_server" node --test tests/browser/page.test.mjs |
+  tee "$log/browser"
+browser_s=$((SECONDS - t0))
 # The fuzz targets, a few seconds each (longer: bash scripts/fuzz.sh 600).
-if command -v clang++ >/dev/null; then bash scripts/fuzz.sh 5; fi
+fuzz="not run (no clang)"
+if command -v clang++ >/dev/null; then
+  t0=$SECONDS
+  bash scripts/fuzz.sh 5 | tee "$log/fuzz"
+  fuzz="$(grep -c '^fuzz: .* for ' "$log/fuzz") targets clean in $((SECONDS - t0)) s"
+fi
+echo
+echo "== summary"
+echo "build:    ${build_s} s"
+echo "ctest:    $(grep -Eo '[0-9]+% tests passed.*' "$log/ctest") in ${ctest_s} s"
+echo "browser:  $(grep -E '^# (pass|fail) ' "$log/browser" | tr '\n' ' ')in ${browser_s} s"
+echo "fuzz:     $fuzz"
+echo "folder:   $(du -sh "$build" | cut -f1) ($build)"

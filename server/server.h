@@ -68,12 +68,12 @@ struct Module {
 
 // Overrides of what start-up otherwise reads from paths, config and the environment (tests).
 struct LoadOptions {
-  std::optional<bool> release;           // paths::RELEASE()
-  std::optional<fs::path> here;          // paths::APP_DIR()
-  std::optional<AssetLookup> bundle;     // the built-in store in release mode, none otherwise
-  std::optional<bool> start_bridge;      // VANTORIX_TEST empty or unset
-  std::optional<bool> trace;             // not release, or VANTORIX_TRACE == "1"
-  std::shared_ptr<agent::Agent> agent;   // a new Agent
+  std::optional<bool> release{};           // paths::RELEASE()
+  std::optional<fs::path> here{};          // paths::APP_DIR()
+  std::optional<AssetLookup> bundle{};     // the built-in store in release mode, none otherwise
+  std::optional<bool> start_bridge{};      // VANTORIX_TEST empty or unset
+  std::optional<bool> trace{};             // not release, or VANTORIX_TRACE == "1"
+  std::shared_ptr<agent::Agent> agent{}; // a new Agent
 };
 
 // Runs the start-up steps and returns a new module. Throws when the developer-mode page folder

@@ -33,10 +33,11 @@ TEST(HudAssets, EveryEntryIsAMaxCompressionZlibStreamOfTheSourceFile) {
     EXPECT_EQ(static_cast<unsigned char>(e.data[0]), 0x78) << e.key;
     EXPECT_EQ(static_cast<unsigned char>(e.data[1]), 0xDA) << e.key;
     fs::path src = web_dir() / e.key;
-    if (std::string_view(e.key) == "index.html")
+    if (std::string_view(e.key) == "index.html") {
       EXPECT_EQ(*hud_assets::get(e.key), hud_page::assemble_file(src));
-    else if (fs::exists(src))
+    } else if (fs::exists(src)) {
       EXPECT_EQ(*hud_assets::get(e.key), slurp(src)) << e.key;
+    }
   }
 }
 

@@ -92,9 +92,13 @@ TEST_F(PcTest, TheTwoAppListsComeFromApplicationEntries) {
   EXPECT_EQ(std::set<std::string>(sk.begin(), sk.end() - 1), (std::set<std::string>{"report", "word"}));
   EXPECT_EQ(std::set<std::string>(ik.begin(), ik.end() - 1), (std::set<std::string>{"report.2024", "word"}));
   for (auto& kv : start)
-    if (kv.first == "word") EXPECT_EQ(kv.second, "word.desktop");
+    if (kv.first == "word") {
+      EXPECT_EQ(kv.second, "word.desktop");
+    }
   for (auto& kv : index)
-    if (kv.first == "word") EXPECT_EQ(kv.second, (home->path() / "sys" / "applications" / "word.desktop").string());
+    if (kv.first == "word") {
+      EXPECT_EQ(kv.second, (home->path() / "sys" / "applications" / "word.desktop").string());
+    }
   EXPECT_EQ(list_apps(), (Names{"Report", "Report.2024", "Setup", "Setup Tool", "Word"}));
   EXPECT_EQ(list_apps("WORD"), (Names{"Word"}));
   EXPECT_TRUE(list_apps("", 0).empty());

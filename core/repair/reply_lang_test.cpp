@@ -64,7 +64,9 @@ TEST_F(ReplyLanguage, TheToolFindsTheLanguageInAnyWording) {
     std::string reply = set_reply_language(said);
     EXPECT_EQ(agent::_reply_lang(), lang) << said;
     EXPECT_TRUE(agent::_current.get_bool("tool_ran")) << said;
-    if (lang == "english") EXPECT_EQ(reply, "Sure, sir -- back to English.");
+    if (lang == "english") {
+      EXPECT_EQ(reply, "Sure, sir -- back to English.");
+    }
   }
 }
 

@@ -98,7 +98,9 @@ TEST(Persona, PromptBlockAndReplyDecoration) {
   for (int i = 0; i < 30; ++i) {
     std::string r = persona::flair("Opened it.", "hinglish", false);
     EXPECT_EQ(r.find("deti hoon"), std::string::npos) << r;
-    if (r.rfind("Pakka", 0) == 0) EXPECT_EQ(r, "Pakka khol doon? Meri kasam? Chalo, khol hi deta hoon! Opened it.");
+    if (r.rfind("Pakka", 0) == 0) {
+      EXPECT_EQ(r, "Pakka khol doon? Meri kasam? Chalo, khol hi deta hoon! Opened it.");
+    }
     std::string h = persona::flair("Opened it.", "hindi", false);
     EXPECT_EQ(h.find("\u0926\u0947\u0924\u0940 \u0939\u0942\u0901"), std::string::npos) << h;
   }

@@ -17,7 +17,7 @@ struct EdgeScript {
   enum Kind { audio, refuse, early_close, no_audio, bad_header, silence } kind = audio;
   std::vector<std::string> chunks = {std::string(120, 'A'), std::string(130, 'B')};  // audio payloads, in order
   int status = 403;      // for `refuse`
-  std::string date;      // for `refuse`: the answer's Date header
+  std::string date{};    // for `refuse`: the answer's Date header
 };
 
 struct EdgeFrame {

@@ -35,7 +35,7 @@ struct DataFolder : ::testing::Environment {
 class Assistant {
  public:
   struct Options {
-    std::optional<std::string> gemini_key;  // none: Gemini has no key until the test sets one
+    std::optional<std::string> gemini_key{};  // none: Gemini has no key until the test sets one
     bool test_mode = true;                  // false: VANTORIX_TEST unset, so the trace log is written
   };
 

@@ -45,7 +45,7 @@ struct Tool {
   std::string name;
   std::vector<ToolParam> params;
   std::string description;
-  ToolFn stand_in;  // until the real function is bound; empty: NOT_READY
+  ToolFn stand_in{};  // until the real function is bound; empty: NOT_READY
   // The description trimmed and cut before its first line break (the name when it is empty).
   std::string first_line() const;
   std::vector<std::string> param_names() const;

@@ -45,7 +45,7 @@ class OpenChatTools : public calling::testing::CallingTest {
     CallingTest::SetUp();
     agent::set_target_dev([this] { return dev; });
     agent::_front_window_title.set([this] { return title; });
-    pc::WHATSAPP_OPTIONS_FN = [](const std::string& q) { return std::vector<std::string>{"Papa"}; };
+    pc::WHATSAPP_OPTIONS_FN = [](const std::string&) { return std::vector<std::string>{"Papa"}; };
     pc::WHATSAPP_SEND_FN = [this](const std::string& to, const std::string& m) {
       roads.push_back("whatsapp " + to + ": " + m);
       return std::string("WhatsApp done.");
