@@ -12,7 +12,12 @@
 #include <sstream>
 
 #include "app/probes.h"
+#include "core/agent/agent.h"
+#include "core/agent/frame.h"
 #include "core/agent/tables/tools.h"
+#include "core/router/router.h"
+#include "core/screen/scan.h"
+#include "settings/testing/scoped_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -76,4 +81,39 @@ TEST(Wiring, EveryDeclaredPatternIsWarmedAtStartUp) {
     }
   }
   EXPECT_GT(seen, 0);
+}
+
+// Seams whose owners are built must reach their consumers once the program is wired: each case goes
+// through the code that reads the seam, not through the seam itself.
+TEST(Wiring, BuiltOwnersReachTheirConsumers) {
+  wiring::Registry& r = vantorix_main::wire_program();
+  config::testing::ScopedSettings settings;
+  settings.fresh();
+
+  // The screen scan names an app by the phone-apps tables, not by the package's last word.
+  EXPECT_EQ(screen::universal_scanner::_label("com.instagram.android"), "Instagram");
+
+  // With WhatsApp the last app, the router's search-box rule takes "search clear karo".
+  std::vector<std::string> cleared;
+  agent::_last_app.reset();
+  agent::_last_app.update({{"name", "whatsapp"}, {"at", agent::now_seconds()}});
+  agent::ToolFn real = agent::TOOLS.fn("whatsapp_clear_search");
+  agent::TOOLS.bind("whatsapp_clear_search", [&](const agent::json&) {
+    cleared.push_back("x");
+    return std::string("Cleared the WhatsApp search, sir.");
+  });
+  router::Reply reply = router::_fast_route("search clear karo");
+  agent::TOOLS.bind("whatsapp_clear_search", real);
+  agent::_last_app.reset();
+  EXPECT_EQ(reply, std::optional<std::string>("Cleared the WhatsApp search, sir."));
+  EXPECT_EQ(cleared.size(), 1u);
+
+  // Family names from the "kin" setting are words the recogniser is told to expect.
+  settings.write(R"({"kin": {"mummy": "Savitri Devi"}})");
+  std::vector<std::string> vocab = agent::Agent::vocabulary();
+  EXPECT_NE(std::find(vocab.begin(), vocab.end(), "Savitri Devi"), vocab.end());
+
+  // The site builder's command reader answers its self-test probe.
+  vantorix_main::Probe site{"core.agent", "_site_command", {"meri dukaan ki website bana"}};
+  EXPECT_EQ(vantorix_main::run_probe(site, r).rfind("ERR ", 0), std::string::npos) << vantorix_main::run_probe(site, r);
 }

@@ -37,9 +37,9 @@ struct Declaration {
 // What a request carries besides the contents. Function calls always come back unexecuted:
 // nothing on this side runs a tool by itself.
 struct Config {
-  std::optional<std::string> system;  // the system instruction
-  std::vector<Declaration> tools;     // none: the model can only answer in text
-  std::optional<int> max_output_tokens;  // none: the service's own limit
+  std::optional<std::string> system{};  // the system instruction
+  std::vector<Declaration> tools{};     // none: the model can only answer in text
+  std::optional<int> max_output_tokens{};  // none: the service's own limit
 };
 
 struct FunctionCall {

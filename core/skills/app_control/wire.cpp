@@ -48,6 +48,8 @@ void wire(wiring::Registry& r) {
   r.tool("pc_delete_file", [](const json& a) { return pc::delete_file(agent::text_arg(a, "name")); });
 
   agent::_phone_target.set([](const std::string& which) { return _phone_target(which); });
+  agent::_in_chat_context.set([] { return _in_chat_context(); });
+  agent::_in_whatsapp_context.set([] { return _in_whatsapp_context(); });
   agent::_site_key.set([](const std::string& name) -> agent::MaybeText {
     std::string k = _site_key(name);
     if (k.empty()) return std::nullopt;

@@ -7,6 +7,7 @@
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/search_neighbours.h"
+#include "core/screen/scan.h"
 #include "core/skills/phone_apps/phone_apps.h"
 #include "core/skills/search/search.h"
 
@@ -18,6 +19,7 @@ void wire(wiring::Registry& r) {
 
   // Labels, names and the phone's app list.
   agent::_pkg_label.set([](const std::string& p) { return _pkg_label(p); });
+  screen::universal_scanner::PKG_LABEL_FN = [](const std::string& p) { return _pkg_label(p); };
   agent::_pkg_names.set([](const std::string& p) { return _pkg_names(p); });
   agent::_name_ratio.set([](const std::string& a, const std::string& b) { return _name_ratio(a, b); });
   agent::_pkg_for_spoken.set(

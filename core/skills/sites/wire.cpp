@@ -15,6 +15,9 @@ void wire(wiring::Registry& r) {
     if (!kind) return {std::nullopt, std::nullopt};
     return {kind->first, kind->second};
   });
+  r.probe("core.agent", "_site_command", [](const std::vector<pyprint::Value>& a) {
+    return pyprint::Value(_site_command(a.empty() ? std::string() : a[0].s));
+  });
   // The page patterns compile here so the first build does not pay for them.
   r.warm("site_builder.patterns", [] {
     (void)slug_of(std::string("x"));
