@@ -8,3 +8,4 @@ import './suite_mic.mjs';
 import './suite_live.mjs';
 import './suite_panels.mjs';
 import './suite_scene.mjs';
+import './suite_failures.mjs';

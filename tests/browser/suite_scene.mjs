@@ -197,6 +197,14 @@ describe('backdrop, hologram and 3-D head', () => {
     });
     await until(() => page.evaluate(() => HEAD.failed), 'the load failure', 20000);
     assert.ok((await page.evaluate(() => window.__said)).includes('3D model load fail'));
+    // written under the boot overlay, it is still there for the user 4 s after the overlay went,
+    // although the live session has started listening meanwhile
+    const readyAt = Date.now();
+    while (Date.now() - readyAt < 4200) {
+      assert.equal(await page.textContent('#said'), '3D model load fail', (Date.now() - readyAt) + ' ms after the boot');
+      await sleep(200);
+    }
+    assert.ok(await page.evaluate(() => MODE === 'live'));
     assert.ok((await page.evaluate(() => __consoleLines)).some((l) => l.startsWith('glb error')));
     await advances(page, ['head', 'holo', 'bg']);
     await screenshot(page, 'head-missing-model');

@@ -25,7 +25,7 @@ function callBegin(rec) {
 async function callPoll() {
   if (!CALL.on || CALL.ending) return;
   let st;
-  try { st = await (await fetch('/api/call/state')).json(); } catch (e) { return; }
+  try { st = await getJson('/api/call/state'); } catch (e) { return; }
   if (!CALL.on || CALL.ending || !st || String(st.id) !== CALL.id) return;
   if (st.status === 'live') {
     CALL.left = Number(st.seconds_left) || 0;
@@ -45,8 +45,7 @@ async function callTurn(text) {
   setState('think');
   let j;
   try {
-    const r = await fetch('/api/call/turn', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ text }) });
-    j = await r.json();
+    j = await post('/api/call/turn', { text });
   } catch (e) { setState('idle'); return; }
   if (!j || j.ignored) { setState('idle'); return; }
   const say = j.say ? String(j.say) : '';
@@ -63,8 +62,7 @@ async function callEnd(reason) {
   clearInterval(CALL.poll); CALL.poll = null;
   let j = {};
   try {
-    const r = await fetch('/api/call/end', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ reason }) });
-    j = (await r.json()) || {};
+    j = (await post('/api/call/end', { reason })) || {};
   } catch (e) { j = {}; }
   await callRecStop();
   callFinish(j.message || 'The call has ended, sir.', j.speak, true);
@@ -111,7 +109,10 @@ function callRecStop() {
       try {
         const blob = new Blob(CALL.chunks, { type: 'audio/webm' });
         CALL.chunks = [];
-        if (blob.size) await fetch('/api/call/recording?id=' + encodeURIComponent(id) + '&ext=webm', { method: 'POST', body: blob });
+        if (blob.size) {
+          const r = await fetch('/api/call/recording?id=' + encodeURIComponent(id) + '&ext=webm', { method: 'POST', body: blob });
+          if (!r.ok) throw new Error('HTTP ' + r.status);
+        }
       } catch (e) { console.log('call recording upload failed:', e); }
       tidy(); resolve();
     };

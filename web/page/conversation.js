@@ -11,7 +11,16 @@ function setState(state) {
   $('statebox').style.setProperty('--c', (known || STATES.idle)[1]);
   $('mic').classList.toggle('live', state === 'listen');
 }
-function said(text) { SAID_EL.textContent = text; }
+// A notice (a fault the user must read) stands until a line that matters more than the
+// listening prompt replaces it; written under the boot overlay, it is there when that goes.
+let SAID_NOTICE = '';
+const LISTEN_PROMPT = '🎤 Listening… speak';
+function said(text) {
+  if (SAID_NOTICE && text === LISTEN_PROMPT) return;
+  SAID_NOTICE = '';
+  SAID_EL.textContent = text;
+}
+function notice(text) { said(text); SAID_NOTICE = text; }
 
 function mdLite(text) {
   let h = String(text == null ? '' : text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');

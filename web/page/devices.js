@@ -61,8 +61,7 @@ function paintDevices(d) {
 
 async function loadDevices() {
   try {
-    const r = await fetch('/api/devices');
-    paintDevices(await r.json());
+    paintDevices(await getJson('/api/devices'));
   } catch (e) { console.log('devices fail', e); }
   try { loadRecipes(); } catch (e) {}
 }
@@ -123,9 +122,7 @@ function paintBridge(st) {
 async function loadBridge() {
   const t0 = performance.now();
   try {
-    const r = await fetch('/api/bridge/status');
-    const st = await r.json();
-    paintBridge(st);
+    paintBridge(await getJson('/api/bridge/status'));
     NETLAT.push(Math.round(performance.now() - t0));
     while (NETLAT.length > 40) NETLAT.shift();
   } catch (e) {

@@ -180,7 +180,7 @@ function initHead() {
     HEAD.loaded = true;
   }, undefined, (e) => {
     HEAD.failed = true;
-    said('3D model load fail');
+    notice('3D model load fail');
     console.warn('glb error', e);
   });
 

@@ -152,7 +152,7 @@ async function startGeminiSTT() {
   GCTX = ctx; GSTREAM = stream; GNODE = node;
   gListening = true;
   GSTARTING = false;
-  said('🎤 Listening… speak');
+  said(LISTEN_PROMPT);
 }
 function stopGeminiSTT() {
   GGEN++;
@@ -215,13 +215,13 @@ async function sendPhraseInner(blocks, rate, early) {
       }
       return;
     }
-    if (!text && ans.noise === true) { setState('idle'); said('🎤 Listening… speak'); return; }
+    if (!text && ans.noise === true) { setState('idle'); said(LISTEN_PROMPT); return; }
     if (!text) {
       sttEmpty++;
       if (sttEmpty >= 3) {
         sttEmpty = 0;
         fastForAWhile('Transcription is slow — FAST hearing for now. I will retry ACCURATE in 2 minutes.');
-      } else { setState('idle'); said('🎤 Listening… speak'); }
+      } else { setState('idle'); said(LISTEN_PROMPT); }
       return;
     }
     sttEmpty = 0; sttUnclear = 0;
@@ -260,7 +260,7 @@ function dropRecognition() { if (REC) { const r = REC; REC = null; try { r.abort
 function voiceAlive() {
   recAlive = nowMs();
   recTries = 0;
-  if (micDead) { micDead = false; said('🎤 Listening… speak'); }
+  if (micDead) { micDead = false; said(LISTEN_PROMPT); }
 }
 function initBrowserSTT() {
   const SR = window.SpeechRecognition || window.webkitSpeechRecognition;
@@ -319,7 +319,7 @@ function initBrowserSTT() {
   window.addEventListener('focus', () => { if (!micDead) startVoice(); });
   document.addEventListener('visibilitychange', () => { if (!document.hidden && !micDead) startVoice(); });
   startVoice();
-  if (OWNS) said('🎤 Listening… speak');
+  if (OWNS) said(LISTEN_PROMPT);
 }
 function initVoice() { initBrowserSTT(); setSTT(STT, false); }
 

@@ -7,6 +7,10 @@ const SETUP_POINTS = [
   'Your API keys are stored encrypted on this PC. Your contacts, routines and history stay on this PC.',
 ];
 const SCRAMBLE40 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#%&*';
+// How long a note of the test sound stands against the meter, and how long a restart may take
+// to close this window before the page says it did not happen.
+const SETUP_NOTE_MS = 4000;
+const SETUP_RESTART_MS = 30000;
 const KEYS_LOST_TEXT = 'Your saved keys could not be opened on this PC (new PC or new Windows user). Paste them again and press TEST.';
 
 function setupMarkup() {
@@ -63,7 +67,7 @@ function unscramble(el) {
 }
 
 const SETUP = {
-  step: 1, last: 4, st: null, gemOk: false, goodGem: '', goodGroq: '', meterT: null, built: false,
+  step: 1, last: 4, st: null, gemOk: false, goodGem: '', goodGroq: '', meterT: null, noteUntil: 0, restartT: null, built: false,
   build() {
     if (this.built) return;
     this.built = true;
@@ -80,7 +84,7 @@ const SETUP = {
     $('setupClose').addEventListener('click', () => { this.close(); this.release(); });
   },
   async fetchState() {
-    try { const r = await fetch('/api/setup/state'); return r.ok ? await r.json() : null; } catch (e) { return null; }
+    try { return await getJson('/api/setup/state'); } catch (e) { return null; }
   },
   async check() {
     this.st = await this.fetchState();
@@ -108,6 +112,7 @@ const SETUP = {
     $('setupGem').placeholder = this.key('gemini').set ? 'Saved key ' + (this.key('gemini').tail || '') + ' -- paste a new one only to replace it' : 'Paste Gemini key';
     $('setupGroq').placeholder = this.key('groq').set ? 'Saved key ' + (this.key('groq').tail || '') + ' -- paste a new one only to replace it' : 'Paste Groq key';
     for (const id of ['setupGemMsg', 'setupGroqMsg', 'setupMicNote', 'setupMsg']) smsg(id, '');
+    this.noteUntil = 0;
     $('setupClose').hidden = !st.done;
     $('setup').classList.remove('closing');
     $('setup').classList.add('show');
@@ -182,13 +187,18 @@ const SETUP = {
     const tick = () => {
       const heard = MICAT > 0 && performance.now() - MICAT <= 1500;
       $('setupMeter').style.width = (heard ? Math.min(1, MICRMS / 0.08) * 100 : 0) + '%';
-      $('setupMicNote').textContent = heard ? '' : 'No microphone signal yet. Allow the microphone for this window, or pick a mic in VOICE & CONTROLS.';
+      // a note of the test sound keeps the line until it has been read
+      if (nowMs() >= this.noteUntil) $('setupMicNote').textContent = heard ? '' : 'No microphone signal yet. Allow the microphone for this window, or pick a mic in VOICE & CONTROLS.';
     };
     tick();
     this.meterT = setInterval(tick, 90);
   },
   sound() {
-    if (!SFX.enabled()) { smsg('setupMicNote', 'Interface sounds are off -- turn on SOUNDS in VOICE & CONTROLS.'); return; }
+    if (!SFX.enabled()) {
+      smsg('setupMicNote', 'Interface sounds are off -- turn on SOUNDS in VOICE & CONTROLS.');
+      this.noteUntil = nowMs() + SETUP_NOTE_MS;
+      return;
+    }
     SFX.powerUp(true);
   },
   async finish() {
@@ -205,6 +215,9 @@ const SETUP = {
       smsg('setupMsg', 'Saved. Restarting Vantorix with your settings... The new window opens by itself.', 'wait');
       this.meter(false);
       try { await fetch('/api/setup/restart', { method: 'POST' }); } catch (e) {}
+      // A restart that works closes this window; one still open later did not happen.
+      clearTimeout(this.restartT);
+      this.restartT = setTimeout(() => smsg('setupMsg', 'Vantorix did not come back. Close this window and open Vantorix again.', 'bad'), SETUP_RESTART_MS);
       return;
     }
     if (this.st) this.st.done = true; else this.st = { done: true };

@@ -14,8 +14,7 @@ function confirmLine(text) {
 async function loadVoices() {
   const pick = $('voicePick');
   try {
-    const r = await fetch('/api/tts-voice');
-    const j = await r.json();
+    const j = await getJson('/api/tts-voice');
     let h = '';
     for (const o of j.options || []) h += '<option value="' + esc(o.key) + '"' + (o.on ? ' selected' : '') + '>Voice: ' + esc(o.label) + '</option>';
     if (j.current === 'custom') h += '<option value="" selected>Voice: ' + esc(j.label) + '</option>';
@@ -27,7 +26,7 @@ async function loadVoices() {
 
 async function loadPersona() {
   try {
-    const j = await (await fetch('/api/persona')).json();
+    const j = await getJson('/api/persona');
     if (j && j.mode) $('personaPick').value = j.mode;
   } catch (e) {}
 }
@@ -58,7 +57,7 @@ function paintHome(devices) {
 }
 async function homePost(path, body) { return post(path, body); }
 async function loadHome() {
-  try { paintHome((await (await fetch('/api/home')).json()).devices); } catch (e) {}
+  try { paintHome((await getJson('/api/home')).devices); } catch (e) {}
 }
 async function homeAct(path, body, after) {
   try {
@@ -124,7 +123,7 @@ async function recSave() {
 }
 async function loadRecipes() {
   let j;
-  try { j = await (await fetch('/api/train/list')).json(); } catch (e) { return; }
+  try { j = await getJson('/api/train/list'); } catch (e) { return; }
   const rec = (j && j.recipes) || {};
   const names = Object.keys(rec);
   $('tcount').textContent = names.length ? '[' + names.length + ']' : '';
