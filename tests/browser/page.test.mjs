@@ -9,3 +9,4 @@ import './suite_live.mjs';
 import './suite_panels.mjs';
 import './suite_scene.mjs';
 import './suite_failures.mjs';
+import './suite_fit.mjs';
