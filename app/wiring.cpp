@@ -18,6 +18,7 @@
 #include "core/skills/calling/wire.h"
 #include "core/skills/chat_apps/wire.h"
 #include "core/skills/devices/wire.h"
+#include "core/skills/find/wire.h"
 #include "core/skills/messaging/wire.h"
 #include "core/skills/phone_apps/wire.h"
 #include "core/skills/search/wire.h"
@@ -56,6 +57,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"smart_home", smarthome::wire},
       {"sites", site_builder::wire},
       {"agents", agents::wire},
+      {"find", finding::wire},
   };
   return list;
 }

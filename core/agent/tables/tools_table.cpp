@@ -427,14 +427,14 @@ std::vector<Tool> tool_rows() {
   t.push_back({"page_answer",
                {{"question", ParamKind::Text, std::nullopt}},
                "READ what is on the screen (the PC window / web page, or the PHONE screen in phone mode) and ANSWER a\n"
-               "    question about it: 'is page par kaun kaun se iPhone hain', 'screen pe kya likha hai'.\n"
-               "    Read-only: it never clicks or types."});
+               "    question about it -- 'is page par kaun kaun se iPhone hain', 'Amazon scan karke bata kaunse phone\n"
+               "    available hain', 'screen pe kya likha hai'. Read-only: it never clicks or types."});
   // 70
   t.push_back({"contact_exists",
                {{"name", ParamKind::Text, std::nullopt}, {"app", ParamKind::Text, json("")}},
                "ANSWER whether a contact / friend with this name exists (WhatsApp, the phone, saved contacts) --\n"
-               "    'Tarun naam ka koi friend hai?', 'is there a contact named Tanvi'. It only LOOKS and lists\n"
-               "    the names; it never opens a chat or sends anything. app='whatsapp' when they said WhatsApp.",
+               "    'Tarun naam ka koi friend hai?', 'is there a contact named Tanvi?'. It only LOOKS and lists the names;\n"
+               "    it never opens a chat or sends anything. app = 'whatsapp' when they said WhatsApp.",
                [](const json& a) -> std::string { return "No, sir -- I could not find anyone named " + text_arg(a, "name") + "."; }});
   // 71
   t.push_back({"find_in_app",
@@ -443,9 +443,8 @@ std::vector<Tool> tool_rows() {
                "    phone, whichever is in focus. E.g. 'WhatsApp pe check kar Tarun naam ka koi hai kya', 'kisi\n"
                "    ne meeting ke baare mein message bheja kya', 'Amazon pe dekh iPhone 17 available hai kya',\n"
                "    'YouTube pe dekh Kavya Rao ka naya gaana aaya kya', 'gallery mein Goa ki photo hai kya'.\n"
-               "    'what' is the short thing to type into the search, 'app' where (whatsapp, contacts, amazon,\n"
-               "    youtube, gallery...), 'question' the user's words. It only searches and reads; it never\n"
-               "    opens a chat, plays, buys or sends anything."});
+               "    what = the short thing to type in the search, app = where (whatsapp, contacts, amazon, youtube,\n"
+               "    gallery...), question = the user's words. It only searches and reads -- it never opens a chat, plays, buys or sends anything."});
   // 72
   t.push_back({"contact_number",
                {{"name", ParamKind::Text, std::nullopt}},
@@ -461,15 +460,14 @@ std::vector<Tool> tool_rows() {
   t.push_back({"shop_add_to_cart",
                {{"product", ParamKind::Text, std::nullopt}},
                "ADD a product to the Amazon / Flipkart CART in Chrome on the PC -- 'iPhone 16e cart mein daal', 'Freecultr\n"
-               "    trunks add to cart'. Opens that product from the results in the SAME tab, presses 'Add to\n"
-               "    Cart' and checks that the cart really changed. It never buys or pays."});
+               "    trunks add to cart'. Opens that product from the results in the SAME tab, presses 'Add to Cart' and checks that\n"
+               "    the cart really changed. It never buys or pays."});
   // 75
   t.push_back({"site_search",
                {{"query", ParamKind::Text, std::nullopt}, {"site", ParamKind::Text, std::nullopt}},
                "SEARCH a site or app instantly -- 'Amazon pe iPhone search kar', 'Flipkart pe shoes dhundh', 'YouTube pe\n"
-               "    Kavya Rao search karo'. On the PC it opens that site's search page in Chrome (about 1\n"
-               "    second); in phone mode it searches inside the phone app. Use for any search on a named site\n"
-               "    -- never pc_task.",
+               "    Kavya Rao search karo'. On the PC it opens that site's search page in Chrome (about 1 second); in phone mode it\n"
+               "    searches inside the phone app. Use this for any search on a named site -- never pc_task.",
                [](const json& a) -> std::string { return empty(a, "query") ? std::string("What should I search for, sir?") : std::string(NOT_READY); }});
   // 76
   t.push_back({"phone_play_on",

@@ -1,0 +1,37 @@
+#include "core/skills/find/wire.h"
+
+#include "base/pyprint.h"
+#include "core/agent/router_neighbours.h"
+#include "core/skills/find/find.h"
+
+namespace finding {
+
+void wire(wiring::Registry& r) {
+  using agent::json;
+  using agent::text_arg;
+  r.tool("page_answer", [](const json& a) { return page_answer(text_arg(a, "question")); });
+  r.tool("contact_exists", [](const json& a) { return contact_exists(text_arg(a, "name"), text_arg(a, "app")); });
+  r.tool("contact_number", [](const json& a) { return contact_number(text_arg(a, "name")); });
+  r.tool("find_in_app", [](const json& a) {
+    return find_in_app(text_arg(a, "what"), text_arg(a, "app"), text_arg(a, "question"));
+  });
+  r.tool("site_search", [](const json& a) { return site_search(text_arg(a, "query"), text_arg(a, "site")); });
+
+  agent::_contact_ask.set([](const agent::Text& t) { return _contact_ask(t); });
+  agent::_find_app.set([](const agent::Text& t) { return _find_app(t); });
+  agent::_find_question.set([](const agent::Text& t) -> agent::TextPair {
+    auto found = _find_question(t);
+    if (!found) return {std::nullopt, std::nullopt};
+    return {found->first, found->second};
+  });
+  r.probe("core.agent", "_contact_ask", [](const std::vector<pyprint::Value>& args) {
+    return pyprint::Value(_contact_ask(args.empty() ? std::string() : args[0].s));
+  });
+  r.warm("finding.patterns", [] {
+    (void)_contact_ask("koi friend hai");
+    (void)_find_question("amazon pe dekh kya");
+    (void)NOT_ON_SCREEN_RE();
+  });
+}
+
+}  // namespace finding
