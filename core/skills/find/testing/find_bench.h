@@ -1,0 +1,104 @@
+#pragma once
+// The phone bench with what the find skills read around it: the contacts book in the data
+// folder, the phone's contact list, the model's answers, the PC screen's text, the pages opened
+// in Chrome and the tools the skills hand over to, each recorded.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/testing/temp_dir.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/router_neighbours.h"
+#include "core/agent/search_neighbours.h"
+#include "core/agent/tables/tools.h"
+#include "core/agent/web_neighbours.h"
+#include "core/contacts/contacts.h"
+#include "core/skills/app_control/testing/bench.h"
+#include "core/skills/find/find.h"
+
+namespace finding::testing {
+
+using json = nlohmann::ordered_json;
+using Lines = std::vector<std::string>;
+
+// A uiautomator dump of a phone screen whose rows carry these texts, top to bottom.
+inline std::string dump(const Lines& rows, const std::string& pkg = "com.whatsapp") {
+  std::string x = "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?><hierarchy rotation=\"0\">";
+  int y = 100;
+  for (const std::string& r : rows) {
+    x += "<node index=\"0\" text=\"" + r + "\" resource-id=\"\" class=\"android.widget.TextView\" package=\"" + pkg +
+         "\" content-desc=\"\" clickable=\"true\" enabled=\"true\" bounds=\"[0," + std::to_string(y) + "][1080," +
+         std::to_string(y + 100) + "]\" />";
+    y += 120;
+  }
+  return x + "</hierarchy>";
+}
+
+class FindBench : public app_control::testing::Bench {
+ protected:
+  void SetUp() override {
+    Bench::SetUp();
+    finding::SLEEP_FN = [this](double s) { waits.push_back(s); };
+    agent::set_phone_contacts([this](bool) { return phone_book; });
+    agent::_answer_llm.set([this](const std::string& system, const std::string& prompt) {
+      prompts.emplace_back(system, prompt);
+      std::string a = answers.empty() ? "" : answers.front();
+      if (!answers.empty()) answers.pop_front();
+      return std::make_pair(a, a.empty() ? std::string() : std::string("gemini"));
+    });
+    agent::open_in_chrome.set([this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    });
+    agent::_phone_search_ui.set([this](const std::string& q, const std::string& a, const json& target) {
+      searched.push_back(q + " in " + a + " on " + target.dump());
+      std::string out = search_says.empty() ? "Searched '" + q + "' in " + a + " on your phone." : search_says.front();
+      if (!search_says.empty()) search_says.pop_front();
+      return out;
+    });
+    for (const char* tool : {"vision_task", "pc_task", "see_screen", "phone_search"})
+      agent::TOOLS.bind(tool, [this, tool](const json& a) {
+        handed.push_back(std::string(tool) + " " + a.dump());
+        return std::string(tool) + " done";
+      });
+    std::filesystem::remove(contacts::STORE());
+    agent::_current.set("tool_ran", false);  // a reset keeps fields added later
+  }
+  void TearDown() override {
+    for (const char* tool : {"vision_task", "pc_task", "see_screen", "phone_search"}) agent::TOOLS.unbind(tool);
+    agent::_phone_search_ui.set(nullptr);
+    agent::open_in_chrome.set(nullptr);
+    agent::_answer_llm.set(nullptr);
+    agent::set_phone_contacts(nullptr);
+    finding::SLEEP_FN = nullptr;
+    std::error_code ec;
+    std::filesystem::remove(contacts::STORE(), ec);
+    Bench::TearDown();
+  }
+
+  void book(const json& entries) {
+    std::filesystem::create_directories(contacts::STORE().parent_path());
+    std::ofstream(contacts::STORE()) << entries.dump();
+  }
+  // S1 connected and chosen for phone commands.
+  void one_phone() {
+    phones_on({{"S1", "Samsung", "SM-A515F"}});
+    agent::devices()->select("phone", "S1");
+  }
+  // What phone S1's screen shows (one screen a test: the first rule for a command line wins).
+  void phone_screen(const Lines& rows) { adb.on({"-s", "S1", "exec-out", "uiautomator dump /dev/tty"}, {dump(rows)}); }
+
+  std::vector<std::pair<std::string, std::string>> phone_book;
+  std::deque<std::string> answers;
+  std::vector<std::pair<std::string, std::string>> prompts;
+  std::deque<std::string> search_says;
+  Lines opened, searched, handed;
+  std::vector<double> waits;
+};
+
+}  // namespace finding::testing
