@@ -22,6 +22,7 @@
 #include "core/skills/messaging/wire.h"
 #include "core/skills/phone_apps/wire.h"
 #include "core/skills/search/wire.h"
+#include "core/skills/shop/wire.h"
 #include "core/skills/web/wire.h"
 #include "core/skills/whatsapp_pc/wire.h"
 #include "core/skills/sites/wire.h"
@@ -58,6 +59,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"sites", site_builder::wire},
       {"agents", agents::wire},
       {"find", finding::wire},
+      {"shop", cart::wire},
   };
   return list;
 }

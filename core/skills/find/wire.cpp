@@ -27,10 +27,16 @@ void wire(wiring::Registry& r) {
   r.probe("core.agent", "_contact_ask", [](const std::vector<pyprint::Value>& args) {
     return pyprint::Value(_contact_ask(args.empty() ? std::string() : args[0].s));
   });
+  r.warm("finding.NOT_ON_SCREEN_RE", [] { (void)NOT_ON_SCREEN_RE(); });
+  r.warm("finding.HAS_PERSON_RE", [] { (void)HAS_PERSON_RE(); });
+  r.warm("finding.FIND_WHERE_RE", [] { (void)FIND_WHERE_RE(); });
+  r.warm("finding.FIND_VERB_RE", [] { (void)FIND_VERB_RE(); });
+  r.warm("finding.FIND_ASK_RE", [] { (void)FIND_ASK_RE(); });
+  r.warm("finding.FIND_NOT_RE", [] { (void)FIND_NOT_RE(); });
+  // The question shapes and word patterns inside the two parsers.
   r.warm("finding.patterns", [] {
     (void)_contact_ask("koi friend hai");
-    (void)_find_question("amazon pe dekh kya");
-    (void)NOT_ON_SCREEN_RE();
+    (void)_find_terms_rx("amazon pe dekh kya");
   });
 }
 

@@ -1,0 +1,200 @@
+// The cart over the DevTools protocol: a real headless Chromium on loopback shop pages this test
+// serves (paths holding "amazon.in/", which the shop-tab test reads), and a fake target list
+// for what a real browser does not show.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/testing/temp_dir.h"
+#include "core/agent/agents_neighbours.h"
+#include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
+#include "core/pc/testing/headless_chromium.h"
+#include "core/screen/screen.h"
+#include "core/skills/shop/cart.h"
+#include "platform/fake/desktop_fake.h"
+#include "tests/fakes/script_http.h"
+
+namespace cart {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const char* const RESULTS = R"(<!doctype html><html><head><title>Amazon.in : red mug</title></head><body>
+<div id="nav-cart-count">0</div>
+<a href="/amazon.in/dp/ONE">Red Ceramic Mug, 350 ml</a>
+<a href="/amazon.in/dp/TWO">Red Steel Mug, 400 ml</a>
+<a href="/amazon.in/dp/BLUE">Blue Mug</a>
+</body></html>)";
+
+// The button brings up a protection-plan offer; only saying no thanks moves the count.
+const char* const PRODUCT = R"(<!doctype html><html><head><title>Red Ceramic Mug</title></head><body>
+<div id="nav-cart-count">0</div>
+<span id="productTitle">  Red Ceramic Mug, 350 ml  </span>
+<input id="add-to-cart-button" type="submit" value="Add to Cart"
+       onclick="document.getElementById('offer').style.display='block'">
+<div id="offer" style="display:none"><span id="attachSiNoCoverage"><input type="submit" value="No Thanks"
+       onclick="window.noThanks=(window.noThanks||0)+1;document.getElementById('nav-cart-count').innerText='1'"></span></div>
+</body></html>)";
+
+const char* const NO_BUTTON = R"(<!doctype html><html><head><title>Red Mug</title></head><body>
+<div id="nav-cart-count">2</div><span id="productTitle">Red Mug</span><p>Currently unavailable.</p>
+</body></html>)";
+
+class Cart : public pc::testing::HeadlessChromium {
+ protected:
+  std::string start_page() override {
+    site_ = std::make_unique<fakes::ScriptedHttp>();
+    site_->handle([](const fakes::Recorded& r) {
+      static const std::map<std::string, std::string> pages = {
+          {"/amazon.in/s", RESULTS}, {"/amazon.in/dp/ONE", PRODUCT}, {"/amazon.in/dp/TWO", PRODUCT},
+          {"/amazon.in/dp/NOBTN", NO_BUTTON}};
+      auto it = pages.find(r.path);
+      // The fake serves one connection at a time: the browser must not hold one open.
+      return fakes::Reply{it == pages.end() ? 404 : 200, it == pages.end() ? "" : it->second, "text/html",
+                          {{"Connection", "close"}}, {}};
+    });
+    return site_->base() + start_path();
+  }
+  virtual std::string start_path() { return "/amazon.in/s?k=red+mug"; }
+  void SetUp() override {
+    HeadlessChromium::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(wait_for_web_page());
+    port_env_ = std::make_unique<base::testing::ScopedEnv>("PC_CDP_PORT", std::to_string(port_));
+    desk_ = std::make_shared<platform::FakeDesktop>();
+    platform::set_desktop(desk_);
+    agent::set_target_dev([] { return std::string("pc"); });
+    agent::screen_agents::pc_run.set([this](const std::string& goal) {
+      goals_.push_back(goal);
+      return std::string("pc agent done");
+    });
+    SLEEP_FN = [this](double s) {
+      waits_.push_back(s);
+      std::this_thread::sleep_for(std::chrono::duration<double>(s));
+    };
+    // The tab is listed before its page has loaded: wait (at most 30 s) for the page's title.
+    for (int i = 0; i < 600 && title().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(title().empty());
+  }
+  void TearDown() override {
+    SLEEP_FN = nullptr;
+    agent::screen_agents::pc_run.set(nullptr);
+    agent::set_target_dev(nullptr);
+    platform::set_desktop(nullptr);
+    port_env_.reset();
+    HeadlessChromium::TearDown();
+  }
+  json page_eval(const std::string& js) {
+    for (const json& t : screen::_cdp_tabs(port_))
+      if (t.value("type", "") == "page" && t.value("url", "").rfind("http", 0) == 0)
+        return screen::_cdp_eval(t["webSocketDebuggerUrl"].get<std::string>(), js);
+    return nullptr;
+  }
+  std::string title() {
+    json t = page_eval("document.title");
+    return t.is_string() ? t.get<std::string>() : "";
+  }
+  std::unique_ptr<fakes::ScriptedHttp> site_;
+  std::unique_ptr<base::testing::ScopedEnv> port_env_;
+  std::shared_ptr<platform::FakeDesktop> desk_;
+  std::vector<std::string> goals_;
+  std::vector<double> waits_;
+};
+
+TEST_F(Cart, TheFirstBestLinkIsOpenedAndTheOfferDismissedOnce) {
+  EXPECT_EQ(shop_add_to_cart("add the red mug to cart"),
+            "Added 'Red Ceramic Mug, 350 ml' to your cart, sir. Your cart now has 1 item(s).");
+  EXPECT_EQ(page_eval("location.pathname"), "/amazon.in/dp/ONE");  // in the same tab
+  EXPECT_EQ(page_eval("window.noThanks"), 1);
+  EXPECT_TRUE(goals_.empty());
+}
+
+class ProductWithoutButton : public Cart {
+  std::string start_path() override { return "/amazon.in/dp/NOBTN"; }
+};
+
+TEST_F(ProductWithoutButton, IsNotTakenForTheProduct) {
+  EXPECT_EQ(shop_add_to_cart("add the red mug to cart"),
+            "I could not find 'add the red mug to cart' on the open page, sir -- nothing was added to the cart.");
+  EXPECT_EQ(page_eval("document.getElementById('nav-cart-count').innerText"), "2");
+}
+
+TEST(MatchWords, KeepRunsOfTwoOrMoreAndDropTheCartWords) {
+  using W = std::vector<std::string>;
+  EXPECT_EQ(_match_words("add the red mug to cart"), (W{"red", "mug", "to"}));
+  EXPECT_EQ(_match_words("iPhone 16e, 128GB"), (W{"iphone", "16e", "128gb"}));
+  EXPECT_EQ(_match_words("  Add  the CART "), W{"  add  the cart "});
+  EXPECT_EQ(_match_words("लाल मग"), W{"लाल मग"});
+}
+
+// Without a browser to reach: the refusals, the window path, a tab that cannot be driven.
+class NoBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desk_ = std::make_shared<platform::FakeDesktop>();
+    platform::set_desktop(desk_);
+    agent::set_target_dev([this] { return dev_; });
+    agent::screen_agents::pc_run.set([this](const std::string& goal) {
+      goals_.push_back(goal);
+      return std::string("pc agent done");
+    });
+    SLEEP_FN = [](double) {};
+    agent::_current.set("tool_ran", false);
+  }
+  void TearDown() override {
+    SLEEP_FN = nullptr;
+    agent::screen_agents::pc_run.set(nullptr);
+    agent::set_target_dev(nullptr);
+    platform::set_desktop(nullptr);
+  }
+  void window(const std::string& title) {
+    platform::FakeDesktop::Win w;
+    w.title = title;
+    w.right = 800;
+    w.bottom = 600;
+    desk_->add(w);
+  }
+  std::shared_ptr<platform::FakeDesktop> desk_;
+  std::string dev_ = "pc";
+  std::vector<std::string> goals_;
+};
+
+TEST_F(NoBrowser, RefusalsComeBeforeAnyBrowserIsAsked) {
+  dev_ = "phone";
+  EXPECT_EQ(shop_add_to_cart(" "),
+            "Adding to the cart works in Chrome on the PC for now, sir -- on the phone, tap 'Add to Cart' yourself.");
+  EXPECT_TRUE(agent::_current.get_bool("tool_ran"));
+  dev_ = "pc";
+  EXPECT_EQ(shop_add_to_cart(" \t "), "Which product should I add to the cart, sir?");
+}
+
+TEST_F(NoBrowser, AShopWindowGoesToThePcScreenAgent) {
+  fakes::ScriptedHttp closed;  // nothing answers /json here
+  closed.push(fakes::Reply::text(500, "down"));
+  base::testing::ScopedEnv port("PC_CDP_PORT", closed.base().substr(closed.base().rfind(':') + 1));
+  EXPECT_EQ(shop_add_to_cart("red mug"),
+            "I could not find an Amazon or Flipkart page open, sir -- open the site first.");
+  window("Notes");
+  window("Red Mug : Flipkart.com - Chromium");
+  EXPECT_EQ(shop_add_to_cart("red mug"), "pc agent done");
+  ASSERT_EQ(goals_.size(), 1u);
+  EXPECT_EQ(goals_[0],
+            "On the Flipkart page open in the browser, click the 'Add to Cart' button of the product 'red mug'. If a "
+            "protection plan or AppleCare offer pops up, choose 'No thanks'. Never click Buy Now, never pay, never "
+            "place an order.");
+}
+
+TEST_F(NoBrowser, ATabWithoutADebuggerAddressIsAPageFailure) {
+  fakes::ScriptedHttp browser;
+  browser.handle([](const fakes::Recorded&) {
+    return fakes::Reply::of(json::array({{{"type", "page"}, {"url", "https://www.amazon.in/s?k=mug"}, {"title", "mug"}}}));
+  });
+  base::testing::ScopedEnv port("PC_CDP_PORT", browser.base().substr(browser.base().rfind(':') + 1));
+  std::string said = shop_add_to_cart("red mug");
+  EXPECT_TRUE(said.starts_with("I could not reach the shopping page in Chrome, sir (")) << said;
+  EXPECT_TRUE(said.ends_with("). Nothing was added.")) << said;
+}
+
+}  // namespace
+}  // namespace cart
