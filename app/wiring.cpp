@@ -28,6 +28,7 @@
 #include "core/skills/sites/wire.h"
 #include "core/skills/smart_home/wire.h"
 #include "core/speech/wire.h"
+#include "core/watchers/wire.h"
 
 namespace vantorix_main {
 
@@ -60,6 +61,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"agents", agents::wire},
       {"find", finding::wire},
       {"shop", cart::wire},
+      {"watchers", watchers::wire},
   };
   return list;
 }

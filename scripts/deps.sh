@@ -25,6 +25,7 @@ RUN_PKGS=(
   libutf8proc-dev
   libx11-dev
   libxtst-dev
+  libxi-dev
   ninja-build
   nodejs
   nlohmann-json3-dev
