@@ -106,8 +106,11 @@ json _eval(const std::string& ws_url, const std::string& expression, double time
 void web_goto(int port, const std::string& url, double wait = 3.0);
 // One recorded web step: locator kind ("id", "name", "aria", "placeholder", "role", "css",
 // "text") and value, "tap" or "type" -> (ok, why).
+// `exact`: the value was filled from a slot, so only an element whose text is that value counts
+// ("Ram" never taps "Ramesh").
 std::pair<bool, std::string> web_act(int port, const std::string& by, const std::string& val,
-                                     const std::string& what = "tap", const std::string& text = "");
+                                     const std::string& what = "tap", const std::string& text = "",
+                                     bool exact = false);
 
 // ---- replay
 // (ok, steps done). A missing person on a web page leaves near names in last_options().

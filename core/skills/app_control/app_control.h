@@ -82,13 +82,6 @@ std::string _pkg_label(const std::string& pkg);
 double _name_ratio(const std::string& a, const std::string& b);
 json _phones_named(const std::string& name, const json& rows);
 std::string whatsapp_clear_search();
-// The ad watcher's record and texts, without the watching thread.
-std::string watch_start(const std::string& where, const json& serial);
-std::string watch_stop();
-std::string watch_status();
-// Counts one skipped ad (the watching thread's part; tests).
-void watch_skipped();
-void _reset_watch();
 }  // namespace least
 
 // ---- test seams

@@ -64,8 +64,6 @@ void wire(wiring::Registry& r) {
   fill_if_empty(agent::_name_ratio, least::_name_ratio);
   fill_if_empty(agent::_phones_named, least::_phones_named);
   fill_if_empty(agent::whatsapp_clear_search, least::whatsapp_clear_search);
-  fill_if_empty(agent::ad_watch::start, least::watch_start);
-  fill_if_empty(agent::ad_watch::stop, least::watch_stop);
 
   r.warm("app_control.patterns", [] {
     (void)_site_key("a.example");

@@ -112,7 +112,7 @@ TEST_F(VideoList, AListMadeForThePhonePlaysThere) {
   EXPECT_NE(std::find(sent.begin(), sent.end(),
                       "shell am start -a android.intent.action.VIEW -d '" + yt.base() + "/watch?v=id000000001'"),
             sent.end());
-  EXPECT_TRUE(text::startswith(app_control::least::watch_status(), "watcher phone |"));
+  EXPECT_TRUE(text::startswith(app_control::testing::watch_status(), "watcher phone |"));
   EXPECT_TRUE(opened().empty());
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,57 @@ namespace app_control::testing {
 
 using Lines = std::vector<std::string>;
 
-// The neighbours as the registration entry leaves them when no owner has come.
+// The ad watcher as its callers see it, without the watching thread: its record and texts.
+struct FakeWatch {
+  bool alive = false;
+  std::string where = "pc";
+  bool awake = false;
+  int skipped = 0;
+  double since = 0.0;
+};
+inline std::mutex& watch_mu() {
+  static std::mutex m;
+  return m;
+}
+inline FakeWatch& watch_record() {
+  static FakeWatch w;
+  return w;
+}
+inline std::string watch_status_of(const FakeWatch& w) {
+  if (!w.alive) return "the watcher is not running";
+  long secs = static_cast<long>(agent::now_seconds() - w.since);
+  return "watcher " + w.where + " | " + (w.awake ? "awake" : "asleep") + " | " + std::to_string(w.skipped) +
+         " ads skipped so far | running " + std::to_string(secs) + "s";
+}
+inline std::string watch_start(const std::string& where, const nlohmann::ordered_json&) {
+  std::lock_guard<std::mutex> g(watch_mu());
+  FakeWatch& w = watch_record();
+  if (w.alive) return watch_status_of(w);
+  w = FakeWatch{true, where.empty() ? std::string("pc") : where, true, 0, agent::now_seconds()};
+  return "Watching -- ads will be skipped automatically.";
+}
+inline std::string watch_stop() {
+  std::lock_guard<std::mutex> g(watch_mu());
+  FakeWatch& w = watch_record();
+  if (!w.alive) return "The watcher was already off.";
+  w.alive = w.awake = false;
+  return "Watcher stopped" + (w.skipped > 0 ? " -- " + std::to_string(w.skipped) + " ad hataye the" : "") + ".";
+}
+inline std::string watch_status() {
+  std::lock_guard<std::mutex> g(watch_mu());
+  return watch_status_of(watch_record());
+}
+inline void watch_skipped() {
+  std::lock_guard<std::mutex> g(watch_mu());
+  ++watch_record().skipped;
+}
+inline void reset_watch() {
+  std::lock_guard<std::mutex> g(watch_mu());
+  watch_record() = FakeWatch{};
+}
+
+// The neighbours as the registration entry leaves them when no owner has come, and the fake
+// ad watcher.
 inline void install_least() {
   agent::set_phone_packages(least::_phone_packages);
   agent::_phone_app_pkg.set(least::_phone_app_pkg);
@@ -35,8 +86,8 @@ inline void install_least() {
   agent::_name_ratio.set(least::_name_ratio);
   agent::_phones_named.set(least::_phones_named);
   agent::whatsapp_clear_search.set(least::whatsapp_clear_search);
-  agent::ad_watch::start.set(least::watch_start);
-  agent::ad_watch::stop.set(least::watch_stop);
+  agent::ad_watch::start.set(watch_start);
+  agent::ad_watch::stop.set(watch_stop);
   agent::_phone_target.set([](const std::string& w) { return _phone_target(w); });
 }
 
@@ -61,7 +112,7 @@ class Bench : public pc::testing::PcTest {
     agent::set_choices(nullptr);
     agent::set_target_dev([this] { return dev; });
     install_least();
-    least::_reset_watch();
+    reset_watch();
     agent::_last_app.reset();
     agent::_last_app.update(json{{"pc_window", nullptr}, {"pc_at", 0.0}});  // a reset keeps added fields
     agent::_last_site.reset();
@@ -80,7 +131,7 @@ class Bench : public pc::testing::PcTest {
     agent::_last_site.reset();
     agent::_current.reset();
     agent::_after_phone_pick.reset();
-    least::_reset_watch();
+    reset_watch();
     shop::REPORT_FN = nullptr;
     phones::set_front_app(nullptr);
     phones::SLEEP_FN = nullptr;
