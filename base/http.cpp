@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "base/text.h"
 
@@ -14,6 +16,97 @@ namespace {
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// DNS answers and TLS sessions are shared by every kept handle; curl asks for the lock of each
+// kind of data it touches. (Connections stay with the handle that made them: curl does not
+// support sharing those between threads.)
+struct Share {
+  CURLSH* sh = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+};
+
+Share& share() {
+  static Share* s = [] {
+    auto* out = new Share;  // lives as long as the process: kept handles point at it
+    out->sh = curl_share_init();
+    if (out->sh) {
+      curl_share_setopt(out->sh, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void* u) {
+        static_cast<Share*>(u)->locks[d].lock();
+      });
+      curl_share_setopt(out->sh, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void* u) {
+        static_cast<Share*>(u)->locks[d].unlock();
+      });
+      curl_share_setopt(out->sh, CURLSHOPT_USERDATA, out);
+      curl_share_setopt(out->sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl_share_setopt(out->sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    return out;
+  }();
+  return *s;
+}
+
+// Kept easy handles: each holds the open connections it made, so the next request to the same
+// host goes out on one of them instead of a new TCP connection and TLS handshake. A request
+// borrows a handle no one is using, preferring one that last spoke to its host.
+constexpr size_t kIdleHandles = 4;       // handles kept while unused; more are closed
+constexpr long kConnectionsPerHandle = 4;  // idle connections one handle keeps
+constexpr long kIdleSeconds = 60;        // an idle connection older than this is not reused
+constexpr long kLifeSeconds = 600;       // nor one opened longer ago than this
+
+struct Kept {
+  CURL* h = nullptr;
+  std::string origin;  // scheme://host:port of its last request
+};
+
+struct Pool {
+  std::mutex mu;
+  std::vector<Kept> idle;  // most recently returned last
+};
+
+Pool& pool() {
+  static Pool* p = new Pool;  // never destroyed: threads may still return handles at exit
+  return *p;
+}
+
+std::string origin_of(const std::string& url) {
+  auto u = split_url(url);
+  if (!u) return url;
+  return u->scheme + "://" + text::lower(u->host) + ":" + std::to_string(u->port.value_or(u->scheme == "https" ? 443 : 80));
+}
+
+Kept borrow(const std::string& origin) {
+  {
+    Pool& p = pool();
+    std::lock_guard<std::mutex> lock(p.mu);
+    if (!p.idle.empty()) {
+      auto it = std::find_if(p.idle.rbegin(), p.idle.rend(), [&](const Kept& k) { return k.origin == origin; });
+      size_t at = it == p.idle.rend() ? p.idle.size() - 1 : static_cast<size_t>(p.idle.rend() - it - 1);
+      Kept k = p.idle[at];
+      p.idle.erase(p.idle.begin() + static_cast<std::ptrdiff_t>(at));
+      return k;
+    }
+  }
+  Kept k{curl_easy_init(), {}};
+  return k;
+}
+
+void give_back(Kept k) {
+  if (!k.h) return;
+  // Options back to defaults (no pointer into the finished request stays); connections and
+  // caches stay.
+  curl_easy_reset(k.h);
+  CURL* drop = nullptr;
+  {
+    Pool& p = pool();
+    std::lock_guard<std::mutex> lock(p.mu);
+    p.idle.push_back(std::move(k));
+    if (p.idle.size() > kIdleHandles) {
+      drop = p.idle.front().h;
+      p.idle.erase(p.idle.begin());
+    }
+  }
+  if (drop) curl_easy_cleanup(drop);
 }
 
 std::string_view trim_ows(std::string_view s) {
@@ -105,13 +198,19 @@ Response send(const Request& req) {
       return resp;
     }
   }
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) {
+  std::string origin = origin_of(req.url);
+  Kept kept = borrow(origin);
+  if (!kept.h) {
     resp.failure = Failure::other;
     resp.error = "could not start an HTTP request";
     return resp;
   }
-  CURL* h = curl.get();
+  struct Return {
+    Kept& k;
+    ~Return() { give_back(std::move(k)); }
+  } back{kept};
+  kept.origin = std::move(origin);
+  CURL* h = kept.h;
   char errbuf[CURL_ERROR_SIZE] = {0};
   Sink sink{&resp, req.max_body, req.keep_first};
 
@@ -120,7 +219,12 @@ Response send(const Request& req) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  // A kept connection the server closed is seen before reuse and dropped; one that dies before
+  // any of the answer came is tried once more on a new connection (curl does both).
+  if (Share& sh = share(); sh.sh) curl_easy_setopt(h, CURLOPT_SHARE, sh.sh);
+  curl_easy_setopt(h, CURLOPT_MAXCONNECTS, kConnectionsPerHandle);
+  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, kIdleSeconds);
+  curl_easy_setopt(h, CURLOPT_MAXLIFETIME_CONN, kLifeSeconds);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);

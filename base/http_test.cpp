@@ -124,6 +124,51 @@ TEST(Http, UntrustedCertificateIsACertificateFailure) {
   }
 }
 
+TEST(Http, RequestsInARowToOneHostShareOneConnection) {
+  ScriptedHttp fake;
+  fake.handle([](const fakes::Recorded& r) { return Reply::text(200, r.method + " " + r.target); });
+  EXPECT_EQ(http::get(fake.base() + "/a", {}, 5s).body, "GET /a");
+  EXPECT_EQ(http::post_json(fake.base() + "/b", {{"x", 1}}, {}, 5s).body, "POST /b");
+  EXPECT_EQ(http::get(fake.base() + "/c", {}, 5s).body, "GET /c");
+  EXPECT_EQ(fake.connections(), 1u);
+
+  // Another host gets a connection of its own; the first one is still kept.
+  ScriptedHttp other;
+  other.push(Reply::text(200, "other"));
+  EXPECT_EQ(http::get(other.base() + "/", {}, 5s).body, "other");
+  EXPECT_EQ(http::get(fake.base() + "/d", {}, 5s).body, "GET /d");
+  EXPECT_EQ(other.connections(), 1u);
+  EXPECT_EQ(fake.connections(), 1u);
+}
+
+TEST(Http, AServerThatClosesAfterEachAnswerStillGetsEveryRequest) {
+  struct Case {
+    const char* name;
+    bool announced;  // "Connection: close" in the answer, or a silent hang-up
+  };
+  for (const Case& c : {Case{"announced", true}, Case{"silent", false}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedHttp fake;
+    fake.handle([&](const fakes::Recorded& r) {
+      Reply reply = Reply::text(200, r.target);
+      if (c.announced) reply.headers = {{"Connection", "close"}};
+      reply.hang_up = !c.announced;
+      return reply;
+    });
+    for (std::string path : {"/1", "/2", "/3", "/4"}) {
+      http::Request req;
+      req.method = "POST";
+      req.url = fake.base() + path;
+      req.body = "{}";
+      auto resp = http::send(req);
+      ASSERT_TRUE(resp.ok()) << path << ": " << resp.error;
+      EXPECT_EQ(resp.body, path);
+    }
+    EXPECT_EQ(fake.count(), 4u);  // each request once: none was sent twice
+    EXPECT_EQ(fake.connections(), 4u);
+  }
+}
+
 TEST(Http, MultipartBodyIsExact) {
   auto [body, type] = http::multipart({{"model", "m"}, {"temperature", "0"}},
                                       {"file", "speech.wav", "audio/wav", std::string("RI\0FF", 5)}, "----b");

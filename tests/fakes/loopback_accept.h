@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -22,6 +24,9 @@ class LoopbackAcceptor {
   struct Options {
     bool tls = false;       // a self-signed certificate for "localhost"
     bool no_delay = false;  // small frames go out at once
+    // Each connection on a thread of its own, so a client that keeps a connection open does
+    // not hold back the next one; stop() then cuts the open ones.
+    bool concurrent = false;
   };
 
   explicit LoopbackAcceptor(Options o);
@@ -35,10 +40,17 @@ class LoopbackAcceptor {
   // Ends the loop and joins its thread (the connection being served ends first).
   void stop();
   int port() const { return port_; }
+  // Connections accepted so far.
+  size_t accepted() const { return accepted_; }
   bool tls() const { return options_.tls; }
 
  private:
   void run();
+  struct Open {
+    int fd;  // -1 once the connection is over (its number may be used again)
+    std::thread thread;
+  };
+  void serve(Socket sock, std::list<Open>::iterator open);
 
   Options options_;
   boost::asio::io_context io_;
@@ -46,6 +58,9 @@ class LoopbackAcceptor {
   std::optional<boost::asio::ssl::context> ssl_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<size_t> accepted_{0};
+  std::mutex open_mu_;
+  std::list<Open> open_;  // the concurrent connections' threads
   std::function<void(Socket&)> plain_;
   std::function<void(TlsStream&)> tls_;
   std::thread thread_;

@@ -128,6 +128,9 @@ struct ScriptedHttp::Impl {
     return Reply{404, "{}", "application/json", {}, {}};
   }
 
+  // Connections are served side by side, requests one at a time, as one server thread would.
+  std::mutex serving;
+
   template <class Stream>
   void serve(Stream& stream) {
     beast::flat_buffer buf;
@@ -137,6 +140,7 @@ struct ScriptedHttp::Impl {
       beast::error_code ec;
       bhttp::read(stream, buf, parser, ec);
       if (ec) return;
+      std::lock_guard<std::mutex> one_at_a_time(serving);
       auto& req = parser.get();
       Recorded rec;
       rec.method = std::string(req.method_string());
@@ -163,14 +167,14 @@ struct ScriptedHttp::Impl {
       res.keep_alive(req.keep_alive() && !close);
       res.prepare_payload();
       bhttp::write(stream, res, ec);
-      if (ec || !res.keep_alive()) return;
+      if (ec || !res.keep_alive() || reply.hang_up) return;
     }
   }
 
 };
 
 ScriptedHttp::ScriptedHttp(Tls tls)
-    : impl_(std::make_unique<Impl>(LoopbackAcceptor::Options{.tls = tls == Tls::self_signed, .no_delay = false})) {
+    : impl_(std::make_unique<Impl>(LoopbackAcceptor::Options{.tls = tls == Tls::self_signed, .no_delay = false, .concurrent = true})) {
   impl_->server.start([this](LoopbackAcceptor::Socket& s) { impl_->serve(s); },
                       [this](LoopbackAcceptor::TlsStream& s) { impl_->serve(s); });
 }
@@ -181,6 +185,8 @@ ScriptedHttp::~ScriptedHttp() {
 }
 
 int ScriptedHttp::port() const { return impl_->server.port(); }
+
+size_t ScriptedHttp::connections() const { return impl_->server.accepted(); }
 
 std::string ScriptedHttp::base() const {
   return std::string(impl_->server.tls() ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->server.port());

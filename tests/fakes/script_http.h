@@ -42,6 +42,7 @@ struct Reply {
   std::string content_type = "application/json";
   Headers headers;
   std::chrono::milliseconds delay{0};  // waits this long before answering
+  bool hang_up = false;  // closes the connection after answering, without saying so first
 
   static Reply of(const json& body, int status = 200) { return Reply{status, body.dump(), "application/json", {}, {}}; }
   static Reply text(int status, std::string body) { return Reply{status, std::move(body), "text/plain", {}, {}}; }
@@ -70,6 +71,8 @@ class ScriptedHttp {
 
   std::vector<Recorded> requests() const;
   size_t count() const;
+  // TCP connections accepted so far.
+  size_t connections() const;
 
  private:
   struct Impl;
