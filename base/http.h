@@ -71,8 +71,7 @@ class TransportError : public std::runtime_error {
   Failure kind_;
 };
 
-// Sends one request. Thread-safe. Connections, DNS answers and TLS sessions are kept for the
-// next requests (a few idle connections, each for at most a minute idle).
+// Sends one request on a connection of its own. Thread-safe.
 Response send(const Request& req);
 
 // Throws TransportError when the response has a transport failure; returns it otherwise.

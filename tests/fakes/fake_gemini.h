@@ -56,6 +56,7 @@ class FakeGemini {
 
   std::vector<GeminiRequest> requests() const;
   std::size_t count() const { return http_.count(); }
+  std::size_t connections() const { return http_.connections(); }
 
  private:
   Reply next(const Recorded& rec);
