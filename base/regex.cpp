@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "base/regex_literals.h"
+
 namespace re {
 namespace detail {
 
@@ -32,6 +34,8 @@ struct Code {
   mutable pcre2_code* full = nullptr;
   mutable bool anchored_jit = false, full_jit = false;
   bool jit = false;  // JIT code is there: matches skip pcre2_match's checks (JIT does its own)
+  // Words one of which every match holds: a text with none of them is not handed to PCRE2.
+  std::optional<std::vector<std::string>> needs;
   ~Code() {
     if (code) pcre2_code_free(code);
     if (anchored) pcre2_code_free(anchored);
@@ -206,6 +210,7 @@ std::shared_ptr<const Code> build(std::string_view pattern, Flags flags) {
   code->jit = pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE) == 0;
   code->translated = std::move(scan.out);
   code->options = options;
+  code->needs = detail::needed_literals(code->translated, (flags & X) != 0);
 
   uint32_t count = 0;
   pcre2_pattern_info(code->code, PCRE2_INFO_CAPTURECOUNT, &count);
@@ -496,6 +501,7 @@ int run_match(const Run& r, std::string_view s, size_t pos, pcre2_match_data* md
 std::optional<Match> Pattern::exec(std::string_view s, const std::shared_ptr<const std::string>& owned,
                                    size_t pos, unsigned options) const {
   if (pos > s.size()) return std::nullopt;
+  if (code_->needs && !detail::may_match(*code_->needs, s.substr(pos))) return std::nullopt;
   uint32_t pairs = static_cast<uint32_t>(code_->groups) + 1;
   pcre2_match_data* md = match_data(pairs);
   int rc = run_match(code_for(*code_, options), s, pos, md);
@@ -515,6 +521,7 @@ std::optional<Match> Pattern::exec(std::string_view s, const std::shared_ptr<con
 }
 
 bool Pattern::found(std::string_view s) const {
+  if (code_->needs && !detail::may_match(*code_->needs, s)) return false;
   uint32_t pairs = static_cast<uint32_t>(code_->groups) + 1;
   pcre2_match_data* md = match_data(pairs);
   return run_match(code_for(*code_, 0), s, 0, md) > 0;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "base/regex_literals.h"
 
 namespace {
 
@@ -177,6 +180,93 @@ TEST(Regex, OnePatternFromManyThreads) {
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A search skips the engine only for texts that cannot match: every case here must come out
+// as PCRE2 alone would give it.
+TEST(RegexLiterals, ASkippedSearchIsNeverAMissedMatch) {
+  struct Case {
+    const char* pattern;
+    re::Flags flags;
+    const char* subject;
+    bool found;
+  } cases[] = {
+      {R"(\bk\b)", re::I, "\u212A", true},  // KELVIN SIGN folds to k
+      {R"(\bst\b)", re::I, "\u017Ft", true},  // so does LONG S to s
+      {R"(colou?r)", re::I, "COLOR", true},
+      {R"((?i)HELLO)", 0, "hello", true},
+      {R"(hello)", 0, "HELLO", false},
+      {R"(ab|cd)", 0, "xcdx", true},
+      {R"((?<=foo)bar)", 0, "foobar", true},
+      {R"(x(?=yz))", 0, "xy", false},
+      {R"(\.com\b)", 0, "site.com", true},
+      {R"(\.com\b)", 0, "sitecom", false},
+      {R"([ab]c)", 0, "bc", true},
+      {R"((ab)+c)", 0, "ababc", true},
+      {R"((?:x|)y)", 0, "y", true},
+      {R"(\d+ minutes?)", re::I, "5 MINUTES", true},
+      {R"(^$)", 0, "", true},
+      {R"(a{2}b)", 0, "aab", true},
+      {R"(x{,2}y)", 0, "y", true},
+      {R"(\Qa.b\E)", 0, "a.b", true},
+      {"नमस्ते", 0, "नमस्ते जी", true},
+      {"गाना|song", re::I, "गाना बंद", true},
+      {"song (?:band|बंद)", re::I, "song बंद", true},
+      {R"((?P<who>\w+) ko call)", re::I, "Tanvi KO Call", true},
+      {R"((?P<who>\w+) ko call)", re::I, "Tanvi ko bolo", false},
+      {R"(\bgaana\b.{0,40}?\b(?:band|stop)\b|\b(?:band|stop)\b.{0,25}?\bgaana\b)", re::I, "Gaana STOP karo", true},
+      {R"(\bgaana\b.{0,40}?\b(?:band|stop)\b)", re::I, "gaana chalao", false},
+      {R"(a\x{62}c)", 0, "abc", true},
+      {R"(a\bc)", 0, "a c", false},
+      {R"((a)\1)", 0, "aa", true},
+  };
+  for (const Case& c : cases) {
+    re::Pattern p(c.pattern, c.flags);
+    EXPECT_EQ(p.search(c.subject).has_value(), c.found) << c.pattern << " on " << c.subject;
+    // The same through the other entries that look for a first match.
+    EXPECT_EQ(!p.findall(c.subject).empty(), c.found) << c.pattern;
+  }
+  // From a later position, only the rest of the text counts.
+  EXPECT_FALSE(re::Pattern("call").search("call me", 1));
+  EXPECT_TRUE(re::Pattern("call").search("a call", 1));
+}
+
+TEST(RegexLiterals, TheWordsEveryMatchHolds) {
+  using re::detail::needed_literals;
+  struct Case {
+    const char* pattern;
+    std::optional<V> want;
+  } cases[] = {
+      {"youtube", V{"youtube"}},
+      {"YouTube Kholo", V{"youtube kholo"}},
+      {R"(\b(?:band|bandh|stop|rok\w*)\b)", V{"band", "bandh", "rok", "stop"}},
+      {R"(\bopen\s+(?P<app>\w+))", V{"open"}},
+      {R"(colou?r)", V{"colo"}},
+      {R"(ab(?:cd|ef)gh)", V{"ab"}},  // shortest word first: 2 letters each way, one word wins
+      {R"((?:call|phone) karo)", V{" karo"}},
+      {R"(\.com)", V{".com"}},
+      {R"(a|\d)", std::nullopt},
+      {R"(x*)", std::nullopt},
+      {R"((?:ab)?)", std::nullopt},
+      {R"([abc]+)", std::nullopt},
+      {R"((?=abc))", std::nullopt},
+      {R"((?x) a b)", std::nullopt},
+      {R"(\Qab\E)", std::nullopt},
+      {"नमस्ते", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(needed_literals(c.pattern, false), c.want) << c.pattern;
+  EXPECT_EQ(needed_literals("abc", true), std::nullopt);  // verbose: spaces and # mean something else
+
+  using re::detail::may_match;
+  EXPECT_TRUE(may_match({"stop"}, "Gaana STOP"));
+  EXPECT_FALSE(may_match({"stop", "band"}, "gaana chalao"));
+  EXPECT_TRUE(may_match({"stop"}, "gaana रोको"));  // not ASCII: the engine decides
+  EXPECT_FALSE(may_match({"stop"}, std::string(400, 'x')));
+  EXPECT_TRUE(may_match({"stop"}, std::string(400, 'x') + "Stop"));
 }
 
 }  // namespace

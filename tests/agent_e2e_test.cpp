@@ -46,6 +46,14 @@ TEST_F(AgentEndToEnd, AFunctionCallIsRunOnceAndItsSentenceIsTheReply) {
   for (const auto& l : lines) EXPECT_EQ(l.find("AIza-e2e"), std::string::npos) << l;
 }
 
+TEST_F(AgentEndToEnd, ModelCommandsInARowShareOneConnectionToTheModel) {
+  env("GEMINI_API_KEY", "AIza-e2e-main-key-0000");
+  gem.fallback(fakes::gemini_text("Here you are, sir."));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(reply("tell me about the moon, part " + std::to_string(i)), "Here you are, sir.");
+  EXPECT_EQ(gem.count(), 10u);
+  EXPECT_EQ(gem.connections(), 1u);
+}
+
 TEST_F(AgentEndToEnd, FailuresBecomeSentences) {
   env("GEMINI_API_KEY", "AIza-e2e-main-key-0000");
   gem.fallback(fakes::gemini_error(429, "RESOURCE_EXHAUSTED", "Resource has been exhausted (e.g. check quota)."));

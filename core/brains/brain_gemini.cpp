@@ -7,8 +7,9 @@
 #include <stdexcept>
 
 #include "base/base64.h"
-#include "settings/config.h"
 #include "base/text.h"
+#include "core/brains/kept_bytes.h"
+#include "settings/config.h"
 
 namespace brain_gemini {
 namespace {
@@ -123,31 +124,73 @@ json _wire_contents(const json& contents) {
   return out;
 }
 
+namespace {
+
+json tools_value(const std::vector<Declaration>& tools) {
+  json decls = json::array();
+  for (const Declaration& d : tools) {
+    json props = json::object();
+    json required = json::array();
+    for (const Param& p : d.params) {
+      props[p.name] = {{"type", p.type}};
+      if (p.required) required.push_back(p.name);
+    }
+    json decl{{"name", d.name}, {"description", d.description}};
+    if (!d.params.empty()) {
+      decl["parameters"] = {{"type", "OBJECT"}, {"properties", props}};
+      if (!required.empty()) decl["parameters"]["required"] = required;
+    }
+    decls.push_back(decl);
+  }
+  return json::array({{{"functionDeclarations", decls}}});
+}
+
+json tool_config() { return {{"functionCallingConfig", {{"mode", "AUTO"}}}}; }
+
+bool same_tools(const std::vector<Declaration>& a, const std::vector<Declaration>& b) {
+  auto same_param = [](const Param& x, const Param& y) {
+    return x.name == y.name && x.type == y.type && x.required == y.required;
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const Declaration& x, const Declaration& y) {
+    return x.name == y.name && x.description == y.description &&
+           std::equal(x.params.begin(), x.params.end(), y.params.begin(), y.params.end(), same_param);
+  });
+}
+
+// The declarations of the work mode come with every call: their serialised form is kept.
+std::shared_ptr<const std::string> tools_bytes(const std::vector<Declaration>& tools) {
+  static brains::KeptBytes<std::vector<Declaration>> kept;
+  return kept.get(tools, [](const auto& t) { return http::dump_ascii(tools_value(t)); }, same_tools);
+}
+
+}  // namespace
+
 json _request_body(const json& contents, const Config& cfg) {
   json body{{"contents", _wire_contents(contents)}};
   if (cfg.system) body["systemInstruction"] = {{"parts", json::array({{{"text", *cfg.system}}})}};
   if (cfg.max_output_tokens) body["generationConfig"] = {{"maxOutputTokens", *cfg.max_output_tokens}};
   if (!cfg.tools.empty()) {
-    json decls = json::array();
-    for (const Declaration& d : cfg.tools) {
-      json props = json::object();
-      json required = json::array();
-      for (const Param& p : d.params) {
-        props[p.name] = {{"type", p.type}};
-        if (p.required) required.push_back(p.name);
-      }
-      json decl{{"name", d.name}, {"description", d.description}};
-      if (!d.params.empty()) {
-        decl["parameters"] = {{"type", "OBJECT"}, {"properties", props}};
-        if (!required.empty()) decl["parameters"]["required"] = required;
-      }
-      decls.push_back(decl);
-    }
-    body["tools"] = json::array({{{"functionDeclarations", decls}}});
-    body["toolConfig"] = {{"functionCallingConfig", {{"mode", "AUTO"}}}};
+    body["tools"] = tools_value(cfg.tools);
+    body["toolConfig"] = tool_config();
   }
   return body;
 }
+
+namespace {
+// The bytes dump_ascii(_request_body(...)) gives, with the kept declarations put in as they are.
+std::string request_bytes(const json& contents, const Config& cfg) {
+  std::string out = "{\"contents\":" + http::dump_ascii(_wire_contents(contents));
+  if (cfg.system) out += ",\"systemInstruction\":" + http::dump_ascii({{"parts", json::array({{{"text", *cfg.system}}})}});
+  if (cfg.max_output_tokens) out += ",\"generationConfig\":" + http::dump_ascii({{"maxOutputTokens", *cfg.max_output_tokens}});
+  if (!cfg.tools.empty()) {
+    out += ",\"tools\":";
+    out += *tools_bytes(cfg.tools);
+    out += ",\"toolConfig\":" + http::dump_ascii(tool_config());
+  }
+  out += '}';
+  return out;
+}
+}  // namespace
 
 Response _read_answer(const json& data) {
   if (!data.is_object()) throw std::runtime_error("gemini answer is not a JSON object");
@@ -198,7 +241,7 @@ Response Client::generate(const std::string& model, const json& contents, const 
   req.method = "POST";
   req.url = _url(model);
   req.headers = {{"x-goog-api-key", key_}, {"Content-Type", "application/json"}};
-  req.body = http::dump_ascii(_request_body(contents, cfg));
+  req.body = request_bytes(contents, cfg);
   req.timeout = std::chrono::milliseconds(timeout_ms_);
   req.total_timeout = std::chrono::milliseconds(timeout_ms_);
   http::Response resp = SEND_FN(req);

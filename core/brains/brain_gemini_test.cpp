@@ -65,6 +65,47 @@ TEST_F(Gemini, TheRequestCarriesTheKeyOnlyInItsHeader) {
   EXPECT_EQ(plain, json({{"contents", json::array({{{"role", "user"}, {"parts", json::array({{{"text", "just text"}}})}}})}}));
 }
 
+TEST_F(Gemini, TheBodySentIsTheRequestBodyByteForByteAsTheToolsChange) {
+  fake.handle([](const fakes::Recorded&) { return fakes::Reply::of(json::object()); });
+  Client c("AIza-client-key-000000", 20000);
+  brain_gemini::Config small;
+  small.system = "be brief \u2713";
+  small.max_output_tokens = 50;
+  small.tools = {{"open_website", "Open a site.", {{"site", "STRING", true}}}, {"phone_count", "Count.", {}}};
+  c.generate("m", "hi \u00e9", small);
+  EXPECT_EQ(fake.requests().at(0).body,
+            R"({"contents":[{"role":"user","parts":[{"text":"hi \u00e9"}]}],)"
+            R"("systemInstruction":{"parts":[{"text":"be brief \u2713"}]},"generationConfig":{"maxOutputTokens":50},)"
+            R"("tools":[{"functionDeclarations":[{"name":"open_website","description":"Open a site.","parameters":)"
+            R"({"type":"OBJECT","properties":{"site":{"type":"STRING"}},"required":["site"]}},)"
+            R"({"name":"phone_count","description":"Count."}]}],"toolConfig":{"functionCallingConfig":{"mode":"AUTO"}}})");
+
+  // A table the size of the work mode's, then the same table changed in each way a declaration can.
+  brain_gemini::Config big;
+  big.system = std::string(6000, 's') + "\n\"quoted\" \u0928\u092e\u0938\u094d\u0924\u0947";
+  for (int i = 0; i < 80; ++i)
+    big.tools.push_back({"tool_" + std::to_string(i), std::string(300, 'd'),
+                         {{"a", "STRING", true}, {"n", "INTEGER", false}, {"b", "BOOLEAN", i % 2 == 0}}});
+  std::vector<brain_gemini::Config> configs = {big, big};
+  configs.emplace_back(big).tools[5].description += " more";
+  configs.emplace_back(big).tools[7].params[2].required = !big.tools[7].params[2].required;
+  configs.emplace_back(big).tools[9].params.push_back({"extra", "STRING", true});
+  configs.emplace_back(big).tools.pop_back();
+  configs.emplace_back(big).tools[0].name = "renamed";
+  configs.emplace_back(big).tools[3].params[0].type = "INTEGER";
+  configs.emplace_back(big).tools.clear();
+  configs.push_back(big);
+  configs.push_back(brain_gemini::Config{});
+  json contents = json::array({{{"role", "user"}, {"parts", json::array({{{"text", "open youtube"}}})}},
+                               {{"role", "model"}, {"parts", json::array({{{"text", "Done."}}})}},
+                               {{"role", "user"}, {"parts", json::array({brain_gemini::audio_part("RIFF....")})}}});
+  for (size_t i = 0; i < configs.size(); ++i) {
+    c.generate("m", contents, configs[i]);
+    EXPECT_EQ(fake.requests().back().body, http::dump_ascii(brain_gemini::_request_body(contents, configs[i])))
+        << "config " << i;
+  }
+}
+
 TEST_F(Gemini, FailuresNameTheStatusWordsTheAgentSortsBy) {
   Client c("AIza-client-key-000000", 20000);
   struct Case {

@@ -14,6 +14,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/brains/brain_bedrock.h"
+#include "core/brains/kept_bytes.h"
 
 namespace brain_groq {
 namespace {
@@ -185,24 +186,43 @@ json _as_tools(const std::vector<ToolSpec>& tool_specs) { return brain_bedrock::
 
 Answer _unpack(const json& data) { return brains::unpack(data); }
 
+namespace {
+
+// The tool list comes with every call: its serialised form is kept.
+std::shared_ptr<const std::string> tools_bytes(const std::vector<ToolSpec>& specs) {
+  static brains::KeptBytes<std::vector<ToolSpec>> kept;
+  return kept.get(
+      specs, [](const auto& s) { return http::dump_ascii(_as_tools(s)); },
+      [](const std::vector<ToolSpec>& a, const std::vector<ToolSpec>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ToolSpec& x, const ToolSpec& y) {
+          return x.name == y.name && x.description == y.description && x.parameters == y.parameters;
+        });
+      });
+}
+
+}  // namespace
+
 Answer ask(std::string_view system, const std::vector<Turn>& turns, const std::vector<ToolSpec>& tool_specs,
            int max_tokens) {
   if (!available()) throw std::runtime_error("groq key is not configured");
   json msgs = brains::messages(system, turns);
   if (!brains::has_turns(msgs)) throw std::invalid_argument("nothing to say");
-  json tools = _as_tools(tool_specs);
+  std::shared_ptr<const std::string> tools = tool_specs.empty() ? nullptr : tools_bytes(tool_specs);
 
   auto one = [&](const std::string& name) -> Answer {
     json body = {{"model", name}, {"messages", msgs}, {"max_tokens", max_tokens}, {"temperature", 0.4}};
-    if (!tools.empty()) body["tools"] = tools;
-    try {
-      return _unpack(_post("/chat/completions", body, 20));
-    } catch (const brains::ServiceError& e) {
-      // A model that cannot take tools says so: ask it once more without them.
-      if (tools.empty() || text::lower(e.what()).find("tool") == std::string::npos) throw;
+    std::string bare = http::dump_ascii(body);
+    if (tools) {
+      // "tools" comes last: the body without it, its closing brace moved past the kept list.
+      std::string with = bare.substr(0, bare.size() - 1) + ",\"tools\":" + *tools + "}";
+      try {
+        return _unpack(_post("/chat/completions", with, "application/json", 20));
+      } catch (const brains::ServiceError& e) {
+        // A model that cannot take tools says so: ask it once more without them.
+        if (text::lower(e.what()).find("tool") == std::string::npos) throw;
+      }
     }
-    body.erase("tools");
-    return _unpack(_post("/chat/completions", body, 20));
+    return _unpack(_post("/chat/completions", bare, "application/json", 20));
   };
 
   std::optional<brains::QuotaError> last;

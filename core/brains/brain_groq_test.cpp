@@ -206,6 +206,42 @@ TEST_F(Groq, RequestBodyAndHeaders) {
   EXPECT_EQ(b["tools"][1]["function"]["parameters"]["properties"], json::object());
 }
 
+TEST_F(Groq, TheBodySentIsTheChatRequestByteForByteAsTheToolsChange) {
+  fake.handle([](const fakes::Recorded&) { return Reply::of(chat_reply("ok")); });
+  brain_groq::ask("be brief \u2713", kHello, {{"open_app", "Open.", {{"name", "app name"}}}}, 40);
+  std::string model = fake.requests().at(0).json_body()["model"];
+  EXPECT_EQ(fake.requests().at(0).body,
+            R"({"model":")" + model + R"(","messages":[{"role":"system","content":"be brief \u2713"},)"
+            R"({"role":"user","content":"hello"}],"max_tokens":40,"temperature":0.4,"tools":[{"type":"function",)"
+            R"("function":{"name":"open_app","description":"Open.","parameters":{"type":"object","properties":)"
+            R"({"name":{"type":"string","description":"app name"}},"required":[]}}}]})");
+
+  // What the body was made of before its tool list was kept: the same bytes, call after call.
+  auto today = [&](std::string_view sys, const std::vector<brains::Turn>& turns,
+                   const std::vector<brains::ToolSpec>& specs, int max_tokens) {
+    json body = {{"model", model}, {"messages", brains::messages(sys, turns)}, {"max_tokens", max_tokens},
+                 {"temperature", 0.4}};
+    json tools = brain_groq::_as_tools(specs);
+    if (!tools.empty()) body["tools"] = tools;
+    return http::dump_ascii(body);
+  };
+  std::vector<brains::ToolSpec> big;
+  for (int i = 0; i < 80; ++i)
+    big.push_back({"tool_" + std::to_string(i), std::string(300, 'd'), {{"a", "first"}, {"b", "second"}}});
+  std::vector<std::vector<brains::ToolSpec>> tables = {big, big};
+  tables.emplace_back(big)[4].description += " more";
+  tables.emplace_back(big)[6].parameters["c"] = "third";
+  tables.emplace_back(big)[8].name = "renamed";
+  tables.emplace_back(big).pop_back();
+  tables.emplace_back();
+  tables.push_back(big);
+  std::vector<brains::Turn> turns = {{"user", "open youtube"}, {"model", "Done."}, {"user", "\u0928\u092e\u0938\u094d\u0924\u0947"}};
+  for (size_t i = 0; i < tables.size(); ++i) {
+    brain_groq::ask("system text", turns, tables[i], 300);
+    EXPECT_EQ(fake.requests().back().body, today("system text", turns, tables[i], 300)) << "table " << i;
+  }
+}
+
 TEST_F(Groq, NothingIsSentWithoutKeyOrTurns) {
   EXPECT_THROW(brain_groq::ask("system", {{"user", ""}}), std::invalid_argument);
   EXPECT_THROW(brain_groq::ask("", {}), std::invalid_argument);

@@ -1,0 +1,366 @@
+#include "base/regex_literals.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+
+namespace re::detail {
+namespace {
+
+using Set = std::vector<std::string>;
+
+// More alternatives than this cost more to look for than the engine's own start-up.
+constexpr size_t kMaxAlternatives = 24;
+
+// What is known of a piece of a pattern.
+struct Info {
+  bool zero = false;                 // it consumes nothing (an assertion, a look-around)
+  std::optional<std::string> exact;  // it always matches exactly this text
+  std::optional<Set> need;           // every match of it contains one of these
+};
+
+// A construct this reading does not follow: nothing is known of the whole pattern.
+struct Bail {};
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::optional<Set> needs_of(const Info& i) {
+  if (i.exact && !i.exact->empty()) return Set{*i.exact};
+  return i.need;
+}
+
+// The better of two sets: the longer shortest word, then fewer words.
+bool better(const Set& a, const Set& b) {
+  auto shortest = [](const Set& s) {
+    size_t n = SIZE_MAX;
+    for (const auto& w : s) n = std::min(n, w.size());
+    return n;
+  };
+  size_t sa = shortest(a), sb = shortest(b);
+  return sa != sb ? sa > sb : a.size() < b.size();
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view p) : p_(p) {}
+
+  Info whole() {
+    Info i = alternation();
+    if (i_ != p_.size()) throw Bail{};
+    return i;
+  }
+
+ private:
+  struct Quant {
+    size_t min = 1;
+    bool quantified = false;
+  };
+
+  char peek(size_t k = 0) const { return i_ + k < p_.size() ? p_[i_ + k] : '\0'; }
+  bool at_end() const { return i_ >= p_.size(); }
+  void expect(char c) {
+    if (peek() != c) throw Bail{};
+    ++i_;
+  }
+  void skip_past(char c) {
+    size_t at = p_.find(c, i_);
+    if (at == std::string_view::npos) throw Bail{};
+    i_ = at + 1;
+  }
+  static Info any() { return Info{}; }
+  static Info zero() {
+    Info i;
+    i.zero = true;
+    i.exact = "";
+    return i;
+  }
+  static Info lit(char c) {
+    Info i;
+    i.exact = std::string(1, lower(c));
+    return i;
+  }
+
+  Info alternation() {
+    std::vector<Info> branches{sequence()};
+    while (peek() == '|') {
+      ++i_;
+      branches.push_back(sequence());
+    }
+    if (branches.size() == 1) return branches[0];
+    Set all;
+    for (const Info& b : branches) {
+      std::optional<Set> n = needs_of(b);
+      if (!n) return any();  // a branch without a word: a match may hold none
+      all.insert(all.end(), n->begin(), n->end());
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    if (all.size() > kMaxAlternatives) return any();
+    Info out;
+    out.need = std::move(all);
+    return out;
+  }
+
+  Info sequence() {
+    std::string run, whole;
+    bool all_exact = true, all_zero = true;
+    std::vector<Set> found;
+    auto close_run = [&] {
+      if (!run.empty()) found.push_back(Set{run});
+      run.clear();
+    };
+    while (!at_end() && peek() != '|' && peek() != ')') {
+      Info item = atom();
+      Quant q = quantifier();
+      if (item.zero) continue;  // the words on either side stay side by side
+      all_zero = false;
+      if (!q.quantified && item.exact) {
+        run += *item.exact;
+        whole += *item.exact;
+        continue;
+      }
+      all_exact = false;
+      close_run();
+      if (q.min >= 1)
+        if (std::optional<Set> n = needs_of(item)) found.push_back(std::move(*n));
+    }
+    close_run();
+    if (all_zero) return zero();
+    Info out;
+    if (all_exact) out.exact = whole;
+    for (const Set& s : found)
+      if (!out.need || better(s, *out.need)) out.need = s;
+    return out;
+  }
+
+  Info atom() {
+    char c = peek();
+    if (c == '(') return group();
+    if (c == '[') {
+      skip_class();
+      return any();
+    }
+    if (c == '\\') return escape();
+    if (c == '*' || c == '+' || c == '?') throw Bail{};
+    ++i_;
+    if (c == '.') return any();
+    if (c == '^' || c == '$') return zero();
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      while (!at_end() && (static_cast<unsigned char>(peek()) & 0xC0) == 0x80) ++i_;
+      return any();  // caseless matching may fold it to or from an ASCII letter
+    }
+    return lit(c);
+  }
+
+  Info group() {
+    ++i_;  // "("
+    if (peek() == '*') throw Bail{};  // (*VERB)
+    if (peek() != '?') return close(alternation());
+    ++i_;
+    char k = peek();
+    if (k == ':' || k == '>' || k == '|') {
+      ++i_;
+      return close(alternation());
+    }
+    if (k == '=' || k == '!' || (k == '<' && (peek(1) == '=' || peek(1) == '!'))) {
+      i_ += k == '<' ? 2 : 1;
+      (void)alternation();  // what a look-around needs is outside the match: not counted
+      expect(')');
+      return zero();
+    }
+    if (k == 'P' && peek(1) == '<') {
+      i_ += 2;
+      skip_past('>');
+      return close(alternation());
+    }
+    if (k == '<' || k == '\'') {
+      ++i_;
+      skip_past(k == '<' ? '>' : '\'');
+      return close(alternation());
+    }
+    if (k == 'P' && peek(1) == '=') {
+      skip_past(')');
+      return any();  // a back-reference
+    }
+    if (k == '#') {
+      skip_past(')');
+      return zero();
+    }
+    // Option letters: (?i) or (?i:...). Verbose mode changes what the text means.
+    size_t j = i_;
+    while (j < p_.size() && (is_alpha(p_[j]) || p_[j] == '-' || p_[j] == '^')) ++j;
+    if (j == p_.size()) throw Bail{};
+    std::string_view letters = p_.substr(i_, j - i_);
+    if (letters.find('x') != std::string_view::npos) throw Bail{};
+    i_ = j + 1;
+    if (p_[j] == ')') return zero();
+    if (p_[j] == ':') return close(alternation());
+    throw Bail{};
+  }
+
+  Info close(Info i) {
+    expect(')');
+    return i;
+  }
+
+  void skip_class() {
+    ++i_;  // "["
+    if (peek() == '^') ++i_;
+    if (peek() == ']') ++i_;  // a "]" first is a member
+    while (!at_end()) {
+      char c = peek();
+      if (c == '\\') {
+        if (peek(1) == 'Q') throw Bail{};
+        i_ += 2;
+      } else if (c == '[' && peek(1) == ':') {
+        size_t end = p_.find(":]", i_ + 2);
+        if (end == std::string_view::npos) throw Bail{};
+        i_ = end + 2;
+      } else if (c == ']') {
+        ++i_;
+        return;
+      } else {
+        ++i_;
+      }
+    }
+    throw Bail{};
+  }
+
+  void skip_braced_or(size_t chars) {
+    if (peek() == '{') {
+      skip_past('}');
+    } else {
+      i_ = std::min(p_.size(), i_ + chars);
+    }
+  }
+
+  Info escape() {
+    ++i_;  // "\"
+    if (at_end()) throw Bail{};
+    char c = peek();
+    if (is_digit(c)) {
+      while (is_digit(peek())) ++i_;
+      return any();  // a back-reference or an octal code
+    }
+    ++i_;
+    if (!is_alpha(c)) {
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        while (!at_end() && (static_cast<unsigned char>(peek()) & 0xC0) == 0x80) ++i_;
+        return any();
+      }
+      return lit(c);  // escaped punctuation stands for itself
+    }
+    switch (c) {
+      case 'b': case 'B': case 'A': case 'z': case 'Z': case 'G':
+        return zero();
+      case 'd': case 'D': case 'w': case 'W': case 's': case 'S': case 'h': case 'H': case 'v': case 'V':
+      case 'R': case 'X': case 'C': case 'n': case 't': case 'r': case 'f': case 'e': case 'a':
+        return any();
+      case 'N':
+        if (peek() == '{') skip_past('}');
+        return any();
+      case 'p': case 'P': case 'o':
+        skip_braced_or(1);
+        return any();
+      case 'x': {
+        if (peek() == '{') {
+          skip_past('}');
+        } else {
+          for (int k = 0; k < 2 && std::isxdigit(static_cast<unsigned char>(peek())); ++k) ++i_;
+        }
+        return any();
+      }
+      case 'c':
+        ++i_;
+        return any();
+      case 'k':
+        if (peek() == '<') skip_past('>');
+        else if (peek() == '\'') { ++i_; skip_past('\''); }
+        else if (peek() == '{') skip_past('}');
+        else throw Bail{};
+        return any();
+      case 'g':
+        if (peek() == '{') skip_past('}');
+        else if (peek() == '<') skip_past('>');
+        else if (peek() == '\'') { ++i_; skip_past('\''); }
+        else {
+          if (peek() == '-' || peek() == '+') ++i_;
+          while (is_digit(peek())) ++i_;
+        }
+        return any();
+      default:
+        throw Bail{};  // \Q...\E, \K and the rest
+    }
+  }
+
+  Quant quantifier() {
+    Quant q;
+    char c = peek();
+    if (c == '*' || c == '?') {
+      ++i_;
+      q = {0, true};
+    } else if (c == '+') {
+      ++i_;
+      q = {1, true};
+    } else if (c == '{') {
+      size_t j = i_ + 1, min = 0;
+      bool digits = false;
+      while (j < p_.size() && is_digit(p_[j])) {
+        min = min * 10 + static_cast<size_t>(p_[j] - '0');
+        digits = true;
+        ++j;
+      }
+      if (!digits) return q;  // not a count: a literal "{" comes next
+      if (j < p_.size() && p_[j] == ',') {
+        ++j;
+        while (j < p_.size() && is_digit(p_[j])) ++j;
+      }
+      if (j >= p_.size() || p_[j] != '}') return q;
+      i_ = j + 1;
+      q = {min, true};
+    } else {
+      return q;
+    }
+    if (peek() == '?' || peek() == '+') ++i_;  // lazy or possessive
+    return q;
+  }
+
+  std::string_view p_;
+  size_t i_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::string>> needed_literals(std::string_view pattern, bool verbose) {
+  if (verbose) return std::nullopt;
+  try {
+    Info i = Reader(pattern).whole();
+    return needs_of(i);
+  } catch (const Bail&) {
+    return std::nullopt;
+  }
+}
+
+bool may_match(const std::vector<std::string>& needs, std::string_view subject) {
+  char small[256];
+  std::string big;
+  char* low = small;
+  if (subject.size() > sizeof small) {
+    big.resize(subject.size());
+    low = big.data();
+  }
+  for (size_t k = 0; k < subject.size(); ++k) {
+    char c = subject[k];
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+    low[k] = lower(c);
+  }
+  std::string_view text(low, subject.size());
+  for (const std::string& w : needs)
+    if (text.find(w) != std::string_view::npos) return true;
+  return false;
+}
+
+}  // namespace re::detail
