@@ -541,6 +541,7 @@ std::optional<Match> Pattern::fullmatch(std::string_view s) const {
 // the same place, but may start there (Python 3.7+).
 template <class F>
 void Pattern::each(std::string_view s, size_t count, F&& f) const {
+  if (code_->needs && !detail::may_match(*code_->needs, s)) return;  // before the copy below
   auto owned = std::make_shared<const std::string>(s);
   size_t pos = 0, n = 0;
   unsigned options = 0;

@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     auto model = run(c, "tell me something about the moon", "Here is one, sir.", n);
     report("model", model, b.gem.connections() - before);
 
+    before = b.gem.connections();
     auto routed = run(c, "youtube kholo", "Opening YouTube, sir.", n);
     report("router", routed, b.gem.connections() - before);
     b.stop();

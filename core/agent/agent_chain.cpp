@@ -116,10 +116,23 @@ std::vector<brain_gemini::Declaration> _declarations() {
   return out;
 }
 
+namespace {
+// The tool table's rows are fixed from the start of the program, so what the models are told of
+// them is made once.
+const std::vector<brain_gemini::Declaration>& kept_declarations() {
+  static const std::vector<brain_gemini::Declaration> d = _declarations();
+  return d;
+}
+const std::vector<brains::ToolSpec>& kept_tool_specs() {
+  static const std::vector<brains::ToolSpec> s = _tool_specs();
+  return s;
+}
+}  // namespace
+
 GeminiConfig Agent::work_config() {
   GeminiConfig cfg;
   cfg.system = SYSTEM() + _situation();
-  cfg.tools = _declarations();
+  cfg.tools = kept_declarations();
   return cfg;
 }
 
@@ -337,8 +350,7 @@ std::string _ask_backup(const Backend& mod, const json& turns, const std::option
     }
   }
   std::string sys = system ? *system : SYSTEM() + _situation();
-  std::vector<brains::ToolSpec> specs = tool_specs ? *tool_specs : _tool_specs();
-  brains::Answer a = mod.ask(sys, reduced, specs);
+  brains::Answer a = mod.ask(sys, reduced, tool_specs ? *tool_specs : kept_tool_specs());
 
   std::vector<std::string> out = run_calls(
       a.calls, [](const auto& call) { return _clean_args(call.name, call.args); },
