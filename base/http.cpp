@@ -88,6 +88,8 @@ Kept borrow(const std::string& origin) {
     }
   }
   Kept k{curl_easy_init(), {}};
+  // A reset keeps the share, so it is set once.
+  if (Share& sh = share(); k.h && sh.sh) curl_easy_setopt(k.h, CURLOPT_SHARE, sh.sh);
   return k;
 }
 
@@ -221,7 +223,6 @@ Response send(const Request& req) {
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   // A kept connection the server closed is seen before reuse and dropped; one that dies before
   // any of the answer came is tried once more on a new connection (curl does both).
-  if (Share& sh = share(); sh.sh) curl_easy_setopt(h, CURLOPT_SHARE, sh.sh);
   curl_easy_setopt(h, CURLOPT_MAXCONNECTS, kConnectionsPerHandle);
   curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, kIdleSeconds);
   curl_easy_setopt(h, CURLOPT_MAXLIFETIME_CONN, kLifeSeconds);
