@@ -189,9 +189,10 @@ class Reader {
       skip_past(')');
       return zero();
     }
-    // Option letters: (?i) or (?i:...). Verbose mode changes what the text means.
+    // Option letters: (?i) or (?i:...). Verbose mode changes what the text means; anything
+    // else here ((?R), (?1), (?&name), callouts) is a call or a construct not followed.
     size_t j = i_;
-    while (j < p_.size() && (is_alpha(p_[j]) || p_[j] == '-' || p_[j] == '^')) ++j;
+    while (j < p_.size() && std::string_view("imnsxUJ-^").find(p_[j]) != std::string_view::npos) ++j;
     if (j == p_.size()) throw Bail{};
     std::string_view letters = p_.substr(i_, j - i_);
     if (letters.find('x') != std::string_view::npos) throw Bail{};

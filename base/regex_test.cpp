@@ -256,6 +256,7 @@ TEST(RegexLiterals, TheWordsEveryMatchHolds) {
       {R"((?=abc))", std::nullopt},
       {R"((?x) a b)", std::nullopt},
       {R"(\Qab\E)", std::nullopt},
+      {R"(a(?R)?b)", std::nullopt},  // a recursion is no empty step between a and b
       {"नमस्ते", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(needed_literals(c.pattern, false), c.want) << c.pattern;
