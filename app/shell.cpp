@@ -27,6 +27,7 @@
 #include "platform/output.h"
 #include "platform/signals.h"
 #include "platform/thread_name.h"
+#include "server/panel_routes.h"
 #include "server/serve.h"
 #include "server/server.h"
 
@@ -298,11 +299,23 @@ bool _start_server(int port, const std::string& token) {
     done->cv.notify_all();
   }).detach();
   for (int i = 0; i < 300; ++i) {
-    if (http->started()) return true;
+    if (http->started()) {
+      _start_static_listener(m.ctx);
+      return true;
+    }
     std::unique_lock<std::mutex> l(done->mu);
     done->cv.wait_for(l, 50ms, [&] { return done->done && http->started(); });
   }
   return false;
+}
+
+void _start_static_listener(const server::Context& ctx) {
+  try {
+    (void)server::start_static_listener(ctx);
+  } catch (const std::exception& e) {
+    // The assistant runs on; only the links to built sites and the installer go unanswered.
+    print::tagged("sites", print::describe(e), 200);
+  }
 }
 
 void _restart() {
@@ -331,6 +344,7 @@ void _restart() {
 
 void _shutdown() {
   if (auto s = _state.get_server()) s->request_exit();
+  server::stop_static_listener();
   try {
     if (bridge::BridgeServer* b = bridge::server()) b->stop();
   } catch (...) {

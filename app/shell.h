@@ -17,6 +17,7 @@
 
 namespace server {
 class Server;
+class Context;
 struct ServeOptions;
 }  // namespace server
 
@@ -77,6 +78,8 @@ int _pick_port(bool wait);
 
 // ---- server thread, restart and shutdown
 bool _start_server(int port, const std::string& token);
+// The static listener for built sites and the companion installer; a failure is printed.
+void _start_static_listener(const server::Context& ctx);
 void _restart();
 [[noreturn]] void _shutdown();
 // The ADB tool and the port of its private server, as the phones component finds them.

@@ -66,6 +66,9 @@ class Startup : public ::testing::Test {
     for (const char* v : {"ProgramFiles(x86)", "ProgramFiles", "LOCALAPPDATA", "WAYLAND_DISPLAY"}) ::unsetenv(v);
     ::setenv("DISPLAY", ":987", 1);  // a display that is there as far as the program can tell
     ::setenv("VANTORIX_WAIT_PORT", "yes", 1);
+    // The sites listener on a loopback port of its own, beside the developer server's 8000.
+    ::setenv("SITES_PORT", "0", 1);
+    ::setenv("SITES_LAN", "false", 1);
     ::unsetenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
     messages_ = root_ / "messages";
     platform::set_message_box([m = messages_](const std::string& caption, const std::string& text) {

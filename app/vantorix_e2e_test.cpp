@@ -56,7 +56,10 @@ struct ProgramRun {
            {"ProgramFiles(x86)", std::nullopt},
            {"ProgramFiles", std::nullopt},
            {"LOCALAPPDATA", std::nullopt},
-           {"VANTORIX_WAIT_PORT", "yes"}};
+           {"VANTORIX_WAIT_PORT", "yes"},
+           // the sites listener on a loopback port of its own, beside the developer server's 8000
+           {"SITES_PORT", "0"},
+           {"SITES_LAN", "false"}};
   }
   // A copy still writing into the folder would make its removal fail: end them all first.
   ~ProgramRun() {

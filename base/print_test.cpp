@@ -21,3 +21,15 @@ TEST(Print, TaggedCutsByCharactersNotBytes) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "[webview] नमस\n");
   EXPECT_EQ(print::describe(std::runtime_error("boom")), "runtime_error: boom");
 }
+
+namespace print_test {
+struct BridgeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+}  // namespace print_test
+
+TEST(Print, ReprNamesTheKindAndQuotesTheText) {
+  EXPECT_EQ(print::python_form(print_test::BridgeError("offline: br-x is not connected")),
+            "BridgeError('offline: br-x is not connected')");
+  EXPECT_EQ(print::python_form(std::runtime_error("it's \"x\"\n")), "runtime_error('it\\'s \"x\"\\n')");
+}

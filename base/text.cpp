@@ -570,6 +570,27 @@ bool isalpha(char32_t c) {
 }
 bool isdecimal(char32_t c) { return category(c) == UTF8PROC_CATEGORY_ND; }
 bool isdigit(char32_t c) { return isdecimal(c) || in_ranges(kDigitNotDecimal, c); }
+int digit_value(char32_t c) {
+  if (isdecimal(c)) {
+    // Every script's decimal digits are runs of 0 to 9 in code-point order (some runs follow
+    // each other, as the mathematical digits do).
+    int back = 0;
+    while (c - back > 0 && isdecimal(c - back - 1)) ++back;
+    return back % 10;
+  }
+  // The other digits: (first, last, value of first).
+  static constexpr struct { char32_t first, last; int value; } RUNS[] = {
+      {0xB2, 0xB3, 2},       {0xB9, 0xB9, 1},       {0x1369, 0x1371, 1},   {0x19DA, 0x19DA, 1},
+      {0x2070, 0x2070, 0},   {0x2074, 0x2079, 4},   {0x2080, 0x2089, 0},   {0x2460, 0x2468, 1},
+      {0x2474, 0x247C, 1},   {0x2488, 0x2490, 1},   {0x24EA, 0x24EA, 0},   {0x24F5, 0x24FD, 1},
+      {0x24FF, 0x24FF, 0},   {0x2776, 0x277E, 1},   {0x2780, 0x2788, 1},   {0x278A, 0x2792, 1},
+      {0x10A40, 0x10A43, 1}, {0x10E60, 0x10E68, 1}, {0x11052, 0x1105A, 1}, {0x1F100, 0x1F100, 0},
+      {0x1F101, 0x1F10A, 0},
+  };
+  for (const auto& r : RUNS)
+    if (c >= r.first && c <= r.last) return r.value + static_cast<int>(c - r.first);
+  return -1;
+}
 bool isnumeric(char32_t c) {
   auto cat = category(c);
   return cat == UTF8PROC_CATEGORY_ND || cat == UTF8PROC_CATEGORY_NL ||

@@ -82,6 +82,8 @@ size_t count(std::string_view s, std::string_view part);
 bool isalpha(char32_t c);    // general category L*
 bool isdecimal(char32_t c);  // category Nd
 bool isdigit(char32_t c);    // Nd plus the other digit characters (superscripts, circled digits)
+// unicodedata.digit: the value 0-9 of a character isdigit() accepts, else -1.
+int digit_value(char32_t c);
 bool isnumeric(char32_t c);  // any category N*
 bool isalnum(char32_t c);    // isalpha || isdecimal || isdigit || isnumeric
 bool isupper(char32_t c);    // a cased upper-case letter

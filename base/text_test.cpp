@@ -104,6 +104,18 @@ TEST(Text, CharacterClasses) {
   EXPECT_FALSE(text::islower("123"));
 }
 
+TEST(Text, DigitValues) {
+  // unicodedata.digit: every script's digits, the runs that follow each other, superscripts and
+  // circled digits; a numeral that is no digit has none.
+  const std::pair<char32_t, int> cases[] = {
+      {U'7', 7},      {U'\u0966', 0}, {U'\u096F', 9}, {U'\u0D6B', 5},   {U'\U0001D7CE', 0},
+      {U'\U0001D7D8', 0}, {U'\U0001D7FF', 9}, {U'\u00B2', 2}, {U'\u00B9', 1}, {U'\u2070', 0},
+      {U'\u2079', 9}, {U'\u2468', 9}, {U'\u24EA', 0},  {U'\U0001F10A', 9}, {U'a', -1},
+      {U'\u2160', -1}, {U'\u4E00', -1}, {U'\u00BD', -1},
+  };
+  for (const auto& [c, want] : cases) EXPECT_EQ(text::digit_value(c), want) << std::hex << static_cast<unsigned>(c);
+}
+
 TEST(Text, ReprAsPython) {
   struct Case {
     const char* in;

@@ -124,7 +124,9 @@ json validate(const RouteOptions& o, Request& req) {
   req.args = json::object();
   for (const auto& q : o.query) {
     auto raw = req.query(q.name);
-    if (!raw) {
+    if (!raw && q.required) {
+      errors.push_back(error({"query", q.name}, "field required", "value_error.missing"));
+    } else if (!raw) {
       req.args[q.name] = q.def;
     } else if (auto v = query_as_kind(*raw, q.kind)) {
       req.args[q.name] = *v;

@@ -109,6 +109,12 @@ TEST(RouteTable, TypedQueryParameters) {
     EXPECT_EQ(r.status, 422) << bad;
     EXPECT_EQ(json::parse(r.body)["detail"][0]["loc"][0], "query") << bad;
   }
+  // A required parameter has no default: absent, the handler does not run; empty, it does.
+  app.add("GET", "/need", echo, {.query = {{"dev", server::Kind::text, nullptr, true}}});
+  auto missing = app.handle(req("GET", "/need"));
+  EXPECT_EQ(missing.status, 422);
+  EXPECT_EQ(json::parse(missing.body)["detail"][0]["loc"], (json{"query", "dev"}));
+  EXPECT_EQ(json::parse(app.handle(req("GET", "/need?dev=")).body)["args"], (json{{"dev", ""}}));
 }
 
 TEST(RouteTable, BodyLimitAndHandlerFailures) {

@@ -128,6 +128,7 @@ struct QueryParam {
   std::string name;
   Kind kind = Kind::text;
   nlohmann::ordered_json def = nullptr;
+  bool required = false;  // absent: 422 instead of the default
 };
 
 inline constexpr std::size_t JSON_BODY_LIMIT = 1 << 20;

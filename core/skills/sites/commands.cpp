@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/server_neighbours.h"
 #include "core/agent/tables/words.h"
 #include "core/learned/trace.h"
 #include "core/skills/sites/site_commands.h"
@@ -74,8 +75,8 @@ std::string _site_subject(const std::optional<std::string>& req) {
 }
 
 std::pair<std::string, std::string> _site_links(const std::string& slug) {
-  // No LAN address of the PC reaches this side yet, so there is no phone link.
-  return {fmt::sprintf("http://127.0.0.1:8000/sites/%s/", slug), ""};
+  const std::string path = fmt::sprintf("/sites/%s/", slug);
+  return {agent::static_listener::pc_link(path), agent::static_listener::lan_link(path)};
 }
 
 void _open_site(const std::string& url) { (void)agent::open_in_chrome(url); }

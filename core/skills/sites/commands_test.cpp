@@ -3,6 +3,7 @@
 #include "base/testing/temp_dir.h"
 #include "core/agent/frame.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/server_neighbours.h"
 #include "core/agent/tables/words.h"
 #include "core/skills/sites/site_commands.h"
 #include "core/skills/sites/testing/sites_fixture.h"
@@ -86,13 +87,20 @@ TEST_F(SiteCommands, ToolsBuildChangeAndOpen) {
   EXPECT_EQ(site_builder::build_website("ek todo app bana"),
             "Done, sir -- I made the web app 'Todo Pal' and opened it. To install it as an app, use the install icon "
             "in Chrome's address bar.");
+  // The links name the server's static listener: its port, and its LAN address for the phone.
+  agent::static_listener::address.set([] { return agent::static_listener::Address{8123, "192.168.1.9"}; });
   EXPECT_EQ(site_builder::update_website("make it blue"), "Done, sir -- I updated 'Todo Pal' and opened it again.");
-  EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:8000/sites/todo-pal/", "http://127.0.0.1:8000/sites/todo-pal/"}));
+  EXPECT_EQ(site_builder::build_website("ek todo app bana", "Tea Shop"),
+            "Done, sir -- I made the web app 'Todo Pal' and opened it. To install it as an app, use the install icon "
+            "in Chrome's address bar. On your phone (same WiFi): http://192.168.1.9:8123/sites/tea-shop/");
+  agent::static_listener::address.set(nullptr);
+  EXPECT_EQ(opened, (std::vector<std::string>{"http://localhost:8000/sites/todo-pal/", "http://localhost:8123/sites/todo-pal/",
+                                              "http://localhost:8123/sites/tea-shop/"}));
 
   base::testing::ScopedEnv hidden("VANTORIX_TEST", "1");
   site_builder::LLM_FN = [](const std::string&) { return std::string("no page"); };
   EXPECT_EQ(site_builder::update_website("again"), "The AI did not give me a good updated page, sir -- I kept the old one.");
-  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.size(), 3u);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// The built sites: each site's folder under "/sites/<slug>/", its page for a folder, its service
+// worker allowed in that folder. The same routes serve the static listener.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "base/http.h"
+#include "base/json_io.h"
+#include "base/text.h"
+#include "core/skills/sites/site_builder.h"
+#include "server/panel_routes.h"
+
+namespace server {
+
+namespace {
+
+// The media type by extension: the files a site holds, anything unknown as plain text.
+std::string site_media_type(const fs::path& file) {
+  static const std::pair<const char*, const char*> TYPES[] = {
+      {".html", "text/html; charset=utf-8"},   {".htm", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"}, {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},     {".json", "application/json"},
+      {".webmanifest", "application/manifest+json"}, {".svg", "image/svg+xml"},
+      {".png", "image/png"},                   {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},                 {".gif", "image/gif"},
+      {".webp", "image/webp"},                 {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},                {".wasm", "application/wasm"},
+      {".mp3", "audio/mpeg"},                  {".mp4", "video/mp4"},
+  };
+  std::string ext = text::lower(file.extension().string());
+  for (const auto& [e, t] : TYPES)
+    if (ext == e) return t;
+  return "text/plain; charset=utf-8";
+}
+
+std::string http_date(fs::file_time_type t) {
+  auto sys = std::chrono::file_clock::to_sys(t);
+  std::time_t secs = std::chrono::system_clock::to_time_t(sys);
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return buf;
+}
+
+Response site_file(const Request& req) {
+  const std::string slug = req.param("slug");
+  const std::string rel = req.param("rel");
+  if (slug.find('\0') != std::string::npos || rel.find('\0') != std::string::npos) return Response::empty(404);
+  const std::string path = site_builder::safe_path(slug, rel);
+  if (path.empty()) return Response::empty(404);
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  auto mtime = fs::last_write_time(path, ec);
+  if (ec) return Response::empty(404);
+  const std::string tag = "\"" + std::to_string(mtime.time_since_epoch().count()) + "-" + std::to_string(size) + "\"";
+  Response r = Response::empty(304);
+  if (req.header("if-none-match").value_or("") != tag) {
+    auto bytes = json_io::read_bytes(path);
+    if (!bytes) return Response::empty(404);
+    r = Response::bytes(std::move(*bytes), site_media_type(path));
+  }
+  r.header("Cache-Control", "no-cache").header("ETag", tag).header("Last-Modified", http_date(mtime));
+  if (text::endswith(path, "sw.js"))
+    r.header("Service-Worker-Allowed", "/sites/" + site_builder::served_slug(slug) + "/");
+  return r;
+}
+
+}  // namespace
+
+void add_site_routes(App& app, Context&) {
+  // On the pool: they read files.
+  app.add("GET", "/sites/{slug}", [](const Request& req) {
+    return Response::redirect("/sites/" + http::percent_encode(req.param("slug")) + "/", 307);
+  }, {.name = "site_root"});
+  app.add("GET", "/sites/{slug}/{rel:path}", site_file, {.name = "site_file"});
+}
+
+}  // namespace server

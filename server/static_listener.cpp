@@ -1,0 +1,117 @@
+// The static listener: the built sites and the companion app's installer for browsers and phones
+// that hold no session cookie, on a port of its own (8000 when free). It serves files only, so a
+// built page on it is another site than the assistant's page and cannot reach the API.
+#include <mutex>
+#include <system_error>
+
+#include "core/agent/server_neighbours.h"
+#include "core/bridge/bridge.h"
+#include "server/panel_routes.h"
+#include "server/serve.h"
+#include "settings/config.h"
+
+namespace server {
+
+namespace {
+
+Response nosniff(Response r) {
+  r.header("X-Content-Type-Options", "nosniff");
+  return r;
+}
+
+// The route's answer with the header, whatever it is (a failure too).
+Handler guarded(Handler h) {
+  return [h = std::move(h)](const Request& req) {
+    try {
+      return nosniff(h(req));
+    } catch (...) {
+      return nosniff(Response::empty(404));
+    }
+  };
+}
+
+std::mutex g_mu;
+std::unique_ptr<StaticListener> g_listener;
+
+}  // namespace
+
+void add_static_routes(App& app, const Context& ctx) {
+  App sites;
+  Context unused;
+  add_site_routes(sites, unused);
+  for (const App::Route& r : sites.routes()) app.add("GET", r.path, guarded(r.handler), r.options);
+  app.add("GET", "/bridge.apk", guarded([&ctx](const Request&) { return bridge_apk(ctx); }), {.name = "bridge_apk"});
+  // Every other path and method: no listing, no API, nothing else.
+  app.add("*", "/{rest:path}", [](const Request&) { return nosniff(Response::empty(404)); }, {.pool = false});
+}
+
+struct StaticListener::Running {
+  explicit Running(const App& app) : http(app) {}
+  Server http;
+};
+
+StaticListener::StaticListener(const Context& ctx, const std::string& host, unsigned short port)
+    : host_(host), app_(std::make_unique<App>("Vantorix sites")) {
+  add_static_routes(*app_, ctx);
+  ServeOptions o;
+  o.host = host;
+  o.port = port;
+  o.pool_threads = 4;
+  running_ = std::make_unique<Running>(*app_);
+  try {
+    running_->http.start(o);
+  } catch (const std::system_error&) {
+    if (port == 0) throw;
+    // The preferred port is taken (the developer server, another program): any free one serves.
+    running_ = std::make_unique<Running>(*app_);
+    o.port = 0;
+    running_->http.start(o);
+  }
+}
+
+StaticListener::~StaticListener() { stop(); }
+
+unsigned short StaticListener::port() const { return running_ ? running_->http.port() : 0; }
+
+std::string StaticListener::address() const { return host_ + ":" + std::to_string(port()); }
+
+void StaticListener::stop() {
+  if (running_) running_->http.stop();
+}
+
+std::string _lan_ip() {
+  std::string ip = bridge::lan_ip();
+  return ip == "127.0.0.1" ? "" : ip;
+}
+
+StaticListener& start_static_listener(const Context& ctx) {
+  std::lock_guard<std::mutex> g(g_mu);
+  if (g_listener) return *g_listener;
+  const bool lan = config::flag_on("sites_lan", true);
+  // `sites_port` moves it off 8000 (tests that run the program beside the developer server).
+  long want = STATIC_PORT;
+  try {
+    json v = config::get("sites_port", static_cast<int>(STATIC_PORT));
+    if (v.is_number_integer()) want = v.get<long>();
+    else if (v.is_string()) want = std::stol(v.get<std::string>());
+  } catch (const std::exception&) {
+    want = STATIC_PORT;
+  }
+  if (want < 0 || want > 65535) want = STATIC_PORT;
+  g_listener = std::make_unique<StaticListener>(ctx, lan ? "0.0.0.0" : "127.0.0.1", static_cast<unsigned short>(want));
+  const int port = g_listener->port();
+  agent::static_listener::address.set([port, lan] { return agent::static_listener::Address{port, lan ? _lan_ip() : ""}; });
+  return *g_listener;
+}
+
+void stop_static_listener() {
+  std::unique_ptr<StaticListener> gone;
+  {
+    std::lock_guard<std::mutex> g(g_mu);
+    gone = std::move(g_listener);
+  }
+  agent::static_listener::address.set(nullptr);
+  if (gone) gone->stop();
+}
+
+}  // namespace server
