@@ -2,8 +2,10 @@
 // that hold no session cookie, on a port of its own (8000 when free). It serves files only, so a
 // built page on it is another site than the assistant's page and cannot reach the API.
 #include <mutex>
+#include <optional>
 #include <system_error>
 
+#include "base/text.h"
 #include "core/agent/server_neighbours.h"
 #include "core/bridge/bridge.h"
 #include "server/panel_routes.h"
@@ -36,6 +38,18 @@ std::unique_ptr<StaticListener> g_listener;
 }  // namespace
 
 void add_static_routes(App& app, const Context& ctx) {
+  // A page at 127.0.0.1 would be the same site as the assistant's own page, and its requests
+  // would carry the session cookie: built pages are served under "localhost" only.
+  app.set_middleware([](const Request& req) -> std::optional<Response> {
+    std::string host = text::ascii_lower(req.header("host").value_or(""));
+    std::string port;
+    if (auto colon = host.rfind(':'); colon != std::string::npos) {
+      port = host.substr(colon);
+      host = host.substr(0, colon);
+    }
+    if (host != "127.0.0.1") return std::nullopt;
+    return nosniff(Response::redirect("http://localhost" + port + req.target, 307));
+  });
   App sites;
   Context unused;
   add_site_routes(sites, unused);

@@ -50,7 +50,9 @@ HttpReply http(unsigned short port, const std::string& method, const std::string
   req.method_string(method);
   req.target(target);
   req.version(11);
-  req.set(bhttp::field::host, "127.0.0.1:" + std::to_string(port));
+  bool own_host = false;
+  for (const auto& [k, v] : headers) own_host = own_host || text::ascii_iequals(k, "host");
+  if (!own_host) req.set(bhttp::field::host, "127.0.0.1:" + std::to_string(port));
   for (const auto& [k, v] : headers) req.insert(k, v);
   req.body() = body;
   if (!body.empty() || method == "POST") req.prepare_payload();

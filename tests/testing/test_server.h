@@ -45,7 +45,8 @@ struct HttpReply {
   nlohmann::ordered_json json() const;  // throws when the body is not JSON
 };
 
-// One request on a new connection to 127.0.0.1:port; `target` is sent exactly as given.
+// One request on a new connection to 127.0.0.1:port; `target` is sent exactly as given, with
+// "Host: 127.0.0.1:<port>" unless `headers` name a host.
 HttpReply http(unsigned short port, const std::string& method, const std::string& target,
                const std::string& body = "", const HeaderList& headers = {});
 

@@ -1,0 +1,171 @@
+// The built sites on the assistant's own server (behind the cookie) and on the static listener
+// (without it): the site's folder only, its page for a folder, its service worker allowed there,
+// and nothing else on the listener.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/testing/temp_dir.h"
+#include "core/agent/server_neighbours.h"
+#include "core/bridge/bridge.h"
+#include "server/testing/panels.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+using e2e::testing::HttpReply;
+
+class SitesPanel : public server::testing::PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    settings.set("sites_dir", sites.string());
+    put(sites / "tea-shop" / "index.html", "<html><title>Tea</title></html>");
+    put(sites / "tea-shop" / "sw.js", "self.addEventListener('fetch', () => {});");
+    put(sites / "tea-shop" / "manifest.json", "{}");
+    put(sites / "tea-shop" / "icon.svg", "<svg/>");
+    put(sites / "tea-shop" / "notes.xyz", "plain");
+    put(sites / "tea-shop" / "js" / "sw.js", "// nested");
+    fs::create_directories(sites / "tea-shop" / "empty");
+    put(sites / "other" / "index.html", "other site");
+    put(root.path() / "settings.json", "{\"gemini_api_key\": \"secret\"}");
+    fs::create_symlink(root.path() / "settings.json", sites / "tea-shop" / "link.json");
+    fs::create_directory_symlink(root.path(), sites / "escape");
+  }
+  base::testing::TempDir root;
+  fs::path sites = root.path() / "Sites";
+};
+
+TEST_F(SitesPanel, ServesTheSiteFolderBehindTheCookie) {
+  HttpReply moved = srv().get("/sites/Tea%20Shop");
+  EXPECT_EQ(moved.status, 307);
+  EXPECT_EQ(moved.header("location"), "/sites/Tea%20Shop/");
+  EXPECT_EQ(moved.body, "");
+
+  HttpReply page = srv().get("/sites/Tea%20Shop/");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, "<html><title>Tea</title></html>");
+  EXPECT_EQ(page.header("content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page.header("cache-control"), "no-cache");
+  EXPECT_FALSE(page.header("service-worker-allowed"));
+  EXPECT_EQ(srv().get("/sites/tea-shop/index.html").body, page.body);
+  auto etag = page.header("etag");
+  ASSERT_TRUE(etag);
+  EXPECT_EQ(srv().request("GET", "/sites/tea-shop/", "", {{"If-None-Match", *etag}}).status, 304);
+
+  struct Case {
+    const char* path;
+    const char* type;
+    const char* worker;  // Service-Worker-Allowed, "" for none
+  } files[] = {
+      {"/sites/tea-shop/sw.js", "text/javascript; charset=utf-8", "/sites/tea-shop/"},
+      {"/sites/tea-shop/js/sw.js", "text/javascript; charset=utf-8", "/sites/tea-shop/"},
+      {"/sites/tea-shop/manifest.json", "application/json", ""},
+      {"/sites/tea-shop/icon.svg", "image/svg+xml", ""},
+      {"/sites/tea-shop/notes.xyz", "text/plain; charset=utf-8", ""},
+  };
+  for (const auto& c : files) {
+    HttpReply r = srv().get(c.path);
+    EXPECT_EQ(r.status, 200) << c.path;
+    EXPECT_EQ(r.header("content-type"), c.type) << c.path;
+    EXPECT_EQ(r.header("service-worker-allowed").value_or(""), c.worker) << c.path;
+  }
+  EXPECT_EQ(srv().get("/sites/tea-shop/", /*with_cookie=*/false).status, 403);
+}
+
+// Every way out of the site's folder, and every missing file, is the same bare 404.
+const char* const OUTSIDE[] = {
+    "/sites/tea-shop/../other/index.html",
+    "/sites/tea-shop/%2e%2e/%2e%2e/settings.json",
+    "/sites/tea-shop/..%2F..%2Fsettings.json",
+    "/sites/tea-shop/%2Fetc%2Fpasswd",
+    "/sites/tea-shop/link.json",
+    "/sites/escape/settings.json",
+    "/sites/../Sites/other/",
+    "/sites/tea-shop/empty/",
+    "/sites/tea-shop/missing.html",
+    "/sites/nowhere/",
+    "/sites/tea-shop/a%00b",
+};
+
+TEST_F(SitesPanel, NothingOutsideTheSiteFolderIsServed) {
+  for (const char* path : OUTSIDE) {
+    HttpReply r = srv().get(path);
+    EXPECT_EQ(r.status, 404) << path;
+    EXPECT_EQ(r.body, "") << path;
+  }
+}
+
+TEST_F(SitesPanel, TheStaticListenerServesSitesAndTheInstallerAndNothingElse) {
+  server::StaticListener l(srv().ctx(), "127.0.0.1", 0);
+  const unsigned short port = l.port();
+  auto get = [&](const std::string& target, const std::string& method = "GET") {
+    return e2e::testing::http(port, method, target, "", {{"Host", "localhost:" + std::to_string(port)}});
+  };
+  // The assistant's own address is another name for the same site as its page: never served.
+  HttpReply moved = e2e::testing::http(port, "GET", "/sites/tea-shop/?a=1");
+  EXPECT_EQ(moved.status, 307);
+  EXPECT_EQ(moved.header("location"), "http://localhost:" + std::to_string(port) + "/sites/tea-shop/?a=1");
+  HttpReply page = get("/sites/tea-shop/");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, "<html><title>Tea</title></html>");
+  EXPECT_EQ(page.header("x-content-type-options"), "nosniff");
+  EXPECT_EQ(get("/sites/tea-shop/sw.js").header("service-worker-allowed"), "/sites/tea-shop/");
+  EXPECT_EQ(get("/sites/tea-shop", "HEAD").status, 307);
+  EXPECT_EQ(get("/sites/tea-shop/", "HEAD").status, 200);
+  for (const char* path : OUTSIDE) {
+    HttpReply r = get(path);
+    EXPECT_EQ(r.status, 404) << path;
+    EXPECT_EQ(r.body, "") << path;
+  }
+  // No API, no page, no listing, no other method.
+  for (const char* path : {"/api/command", "/api/devices", "/", "/sites/", "/sites", "/models/x.glb", "/ws/live"}) {
+    HttpReply r = get(path);
+    EXPECT_EQ(r.status, 404) << path;
+    EXPECT_EQ(r.header("x-content-type-options"), "nosniff") << path;
+  }
+  EXPECT_EQ(get("/api/command", "POST").status, 404);
+  EXPECT_EQ(get("/sites/tea-shop/", "POST").status, 404);
+
+  EXPECT_EQ(get("/bridge.apk").status, 404);
+  put(program.path() / "VantorixBridge-debug.apk", "PK package");
+  HttpReply apk = get("/bridge.apk");
+  EXPECT_EQ(apk.status, 200);
+  EXPECT_EQ(apk.body, "PK package");
+  EXPECT_EQ(apk.header("content-disposition"), "attachment; filename=\"VantorixBridge.apk\"");
+  EXPECT_EQ(apk.header("x-content-type-options"), "nosniff");
+
+  // A port that is taken: another one the system picks.
+  server::StaticListener second(srv().ctx(), "127.0.0.1", port);
+  EXPECT_NE(second.port(), port);
+  EXPECT_NE(second.port(), 0);
+  EXPECT_EQ(e2e::testing::http(second.port(), "GET", "/sites/tea-shop/", "", {{"Host", "localhost"}}).status, 200);
+}
+
+TEST_F(SitesPanel, TheProcessListenerGivesTheLinksItsPortAndLanAddress) {
+  settings.set("sites_port", "0");
+  settings.set("sites_lan", "false");
+  server::StaticListener& l = server::start_static_listener(srv().ctx());
+  EXPECT_EQ(l.host(), "127.0.0.1");
+  EXPECT_EQ(&server::start_static_listener(srv().ctx()), &l);
+  const std::string port = std::to_string(l.port());
+  EXPECT_EQ(agent::static_listener::pc_link("/sites/tea-shop/"), "http://localhost:" + port + "/sites/tea-shop/");
+  EXPECT_EQ(agent::static_listener::lan_link("/sites/tea-shop/"), "");
+  EXPECT_EQ(e2e::testing::http(l.port(), "GET", "/sites/tea-shop/", "", {{"Host", "localhost"}}).status, 200);
+  server::stop_static_listener();
+  EXPECT_EQ(agent::static_listener::pc_link("/x"), "http://localhost:8000/x");
+
+  // By default on every interface, and the phone link names the PC's LAN address.
+  settings.set("sites_lan", "true");
+  server::StaticListener& lan = server::start_static_listener(srv().ctx());
+  EXPECT_EQ(lan.host(), "0.0.0.0");
+  std::string ip = bridge::lan_ip();
+  EXPECT_EQ(agent::static_listener::lan_link("/bridge.apk"),
+            ip == "127.0.0.1" ? std::string() : "http://" + ip + ":" + std::to_string(lan.port()) + "/bridge.apk");
+  EXPECT_EQ(e2e::testing::http(lan.port(), "GET", "/sites/tea-shop/", "", {{"Host", "192.168.7.7"}}).status, 200);
+  server::stop_static_listener();
+}
+
+}  // namespace
