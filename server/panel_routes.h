@@ -51,7 +51,7 @@ void add_static_routes(App& app, const Context& ctx);
 class StaticListener {
  public:
   // Listens on `host` (all interfaces when it is "0.0.0.0") at `port`, or at a port the system
-  // picks when that one is taken. Throws std::system_error when it cannot listen at all.
+  // picks when that one is taken. Throws when it cannot listen at all.
   StaticListener(const Context& ctx, const std::string& host, unsigned short port);
   ~StaticListener();
   StaticListener(const StaticListener&) = delete;

@@ -31,6 +31,9 @@ class SiteInChrome : public pc::testing::HeadlessChromium {
     HeadlessChromium::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     e2e::testing::data_dir();
+    std::error_code ec;
+    std::filesystem::remove_all(paths::MEMORY_DIR(), ec);
+    std::filesystem::create_directories(paths::MEMORY_DIR(), ec);
     settings.fresh({"VANTORIX_TEST"});
     settings.set("sites_dir", (root.path() / "Sites").string());
     settings.set("sites_port", "0");
@@ -79,7 +82,8 @@ class SiteInChrome : public pc::testing::HeadlessChromium {
   }
   json home_names() {
     json names = json::array();
-    for (const json& d : srv->get("/api/home").json()["devices"]) names.push_back(d["name"]);
+    json list = srv->get("/api/home").json();
+    for (const json& d : list["devices"]) names.push_back(d["name"]);
     return names;
   }
 

@@ -74,7 +74,7 @@ StaticListener::StaticListener(const Context& ctx, const std::string& host, unsi
   running_ = std::make_unique<Running>(*app_);
   try {
     running_->http.start(o);
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
     if (port == 0) throw;
     // The preferred port is taken (the developer server, another program): any free one serves.
     running_ = std::make_unique<Running>(*app_);
