@@ -26,7 +26,7 @@ json probe_params(const std::string& raw) {
   if (raw.empty()) return json::object();
   json_io::Parsed p = json_io::parse_checked(raw, json_io::OUTSIDE_DEPTH);
   if (p.value) return std::move(*p.value);
-  if (p.fault == json_io::Parsed::Fault::syntax) (void)json::parse(raw);
+  if (p.fault == json_io::Parsed::Fault::syntax) json ignored = json::parse(raw);  // throws the parser's error
   throw std::invalid_argument("params is not usable JSON");
 }
 
