@@ -73,17 +73,6 @@ std::string whatsapp_clear_search();
 // ---- PC programs
 std::string pc_open_app(const std::string& app);
 
-// ---- the least of the neighbours not built yet (installed by wire() where still empty)
-namespace least {
-std::vector<std::string> _phone_packages();
-std::string _phone_app_pkg(const std::string& name);
-std::string _phone_app_missing(const std::string& name, const std::string& verb = "open");
-std::string _pkg_label(const std::string& pkg);
-double _name_ratio(const std::string& a, const std::string& b);
-json _phones_named(const std::string& name, const json& rows);
-std::string whatsapp_clear_search();
-}  // namespace least
-
 // ---- test seams
 // Waits of the tools (0.6 s re-checks, 1.3 s before bringing a program forward).
 inline std::function<void(double)> SLEEP_FN;

@@ -25,7 +25,7 @@ class Command : public testing::Bench, protected e2e::testing::Assistant {
     phones::wire(r);
     wire(r);
     unbind_at_stop(r.bound_tools());
-    testing::install_least();
+    testing::install_neighbours();
     agent::ad_watch::start.set([this](const std::string& where, const json& serial) {
       watched.push_back(where + " " + serial.dump());
       return std::string("Watching -- ads will be skipped automatically.");

@@ -9,16 +9,6 @@
 
 namespace app_control {
 
-namespace {
-
-
-template <class Sig, class Fn>
-void fill_if_empty(agent::Hook<Sig>& hook, Fn fn) {
-  if (!hook.filled()) hook.set(std::move(fn));
-}
-
-}  // namespace
-
 void wire(wiring::Registry& r) {
   r.tool("phone_target", [](const json&) { return phone_target(); });
   r.tool("phone_choose", [](const json&) { return phone_choose(); });
@@ -56,18 +46,8 @@ void wire(wiring::Registry& r) {
     return k;
   });
 
-  // Nothing else reads the phone's package list yet.
-  agent::set_phone_packages(least::_phone_packages);
-  fill_if_empty(agent::_phone_app_pkg, least::_phone_app_pkg);
-  fill_if_empty(agent::_phone_app_missing, least::_phone_app_missing);
-  fill_if_empty(agent::_pkg_label, least::_pkg_label);
-  fill_if_empty(agent::_name_ratio, least::_name_ratio);
-  fill_if_empty(agent::_phones_named, least::_phones_named);
-  fill_if_empty(agent::whatsapp_clear_search, least::whatsapp_clear_search);
-
   r.warm("app_control.patterns", [] {
     (void)_site_key("a.example");
-    (void)least::_phones_named("the 2467 phone", json::array());
   });
   r.probe("core.agent", "_site_key", [](const std::vector<pyprint::Value>& a) {
     return pyprint::Value(_site_key(a.empty() ? std::string() : a[0].s));

@@ -200,5 +200,26 @@ TEST_F(Names, AFileThatIsNoTableIsKeptAside) {
   std::filesystem::remove(learned_file().string() + ".bad", ec);
 }
 
+TEST(PhonesNamed, ModelBeatsDigitsBeatsMaker) {
+  json rows = json::array({json{{"id", "A1"}, {"model", "Pixel 7"}, {"brand", "Google"}},
+                           json{{"id", "B2"}, {"model", "CPH2467"}, {"brand", "OPPO"}},
+                           json{{"id", "10.0.0.5:2467"}, {"model", "SM-A515F"}, {"brand", "samsung"}},
+                           json{{"id", "D4"}, {"brand", "OPPO"}}});
+  auto ids = [&](const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& r : _phones_named(name, rows)) out.push_back(r["id"]);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ids("pixel 7 wala"), V{"A1"});
+  EXPECT_EQ(ids("is 2467 wale phone ke saath connect kar"), (V{"B2", "10.0.0.5:2467"}));
+  EXPECT_EQ(ids("oppo wala phone"), (V{"B2", "D4"}));
+  EXPECT_EQ(ids("oppo cph2467"), V{"B2"});            // the model named outranks the maker
+  EXPECT_EQ(ids("sm-a515f"), V{"10.0.0.5:2467"});     // a stored hyphen never matches; its digits do
+  EXPECT_EQ(ids("iphone"), V{});                      // "phone" inside a word stays
+  EXPECT_EQ(ids("sirf phone par"), V{});
+  EXPECT_EQ(ids("24 wala"), V{});                     // under three digits
+}
+
 }  // namespace
 }  // namespace phone_apps

@@ -35,6 +35,9 @@ MaybeText _pkg_for_spoken(const std::optional<std::string>& name, const Words& p
 // Lower case with every character other than a-z and 0-9 removed.
 std::string _flat(const std::string& s);
 
+// The rows of `rows` (the device list's phones) that a spoken phone name means best; empty when none.
+json _phones_named(const std::string& name, const json& rows);
+
 // ---- the target phone's app list and live labels
 Words _phone_packages();
 json _live_labels();

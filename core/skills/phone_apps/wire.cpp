@@ -27,6 +27,7 @@ void wire(wiring::Registry& r) {
   agent::_live_labels.set([] { return _live_labels(); });
   agent::set_phone_packages([] { return _phone_packages(); });
   agent::_front_app_label.set([] { return _front_app_label(); });
+  agent::_phones_named.set([](const std::string& n, const json& rows) { return _phones_named(n, rows); });
 
   // Spoken names to apps, the missing-app offer and what its answer teaches.
   agent::_phone_app_pkg.set([](const std::string& n) { return _phone_app_pkg(n); });
@@ -62,6 +63,7 @@ void wire(wiring::Registry& r) {
     (void)_parse_phone_search("search a");
     (void)_strip_where("a", "b");
     (void)_first_result_row({}, "");
+    (void)_phones_named("the 2467 phone", json::array());
   });
   r.probe("core.agent", "_parse_phone_search", [](const std::vector<pyprint::Value>& a) {
     return pyprint::Value(_parse_phone_search(a.empty() ? std::string() : a[0].s));

@@ -1,6 +1,7 @@
 #pragma once
 // A phone bench on the fake ADB tool and a fake desktop: phones by id with their bench reports,
-// the real device registry over them, a clock, recorded waits, and the least neighbours in place.
+// the real device registry over them, a clock, recorded waits, and the neighbours' real functions in
+// place (phone apps, WhatsApp Desktop), with a fake ad watcher.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include "core/phones/phones.h"
 #include "core/phones/shop.h"
 #include "core/skills/app_control/app_control.h"
+#include "core/skills/phone_apps/phone_apps.h"
+#include "core/skills/whatsapp_pc/whatsapp.h"
 #include "tests/fakes/fake_adb.h"
 
 namespace app_control::testing {
@@ -76,16 +79,16 @@ inline void reset_watch() {
   watch_record() = FakeWatch{};
 }
 
-// The neighbours as the registration entry leaves them when no owner has come, and the fake
-// ad watcher.
-inline void install_least() {
-  agent::set_phone_packages(least::_phone_packages);
-  agent::_phone_app_pkg.set(least::_phone_app_pkg);
-  agent::_phone_app_missing.set(least::_phone_app_missing);
-  agent::_pkg_label.set(least::_pkg_label);
-  agent::_name_ratio.set(least::_name_ratio);
-  agent::_phones_named.set(least::_phones_named);
-  agent::whatsapp_clear_search.set(least::whatsapp_clear_search);
+// The neighbours as their owners' registration entries fill them, and the fake ad watcher.
+inline void install_neighbours() {
+  agent::set_phone_packages([] { return phone_apps::_phone_packages(); });
+  agent::_phone_app_pkg.set([](const std::string& n) { return phone_apps::_phone_app_pkg(n); });
+  agent::_phone_app_missing.set(
+      [](const std::string& n, const std::string& verb) { return phone_apps::_phone_app_missing(n, verb); });
+  agent::_pkg_label.set([](const std::string& p) { return phone_apps::_pkg_label(p); });
+  agent::_name_ratio.set([](const std::string& a, const std::string& b) { return phone_apps::_name_ratio(a, b); });
+  agent::_phones_named.set([](const std::string& n, const json& rows) { return phone_apps::_phones_named(n, rows); });
+  agent::whatsapp_clear_search.set([] { return whatsapp_pc::whatsapp_clear_search(); });
   agent::ad_watch::start.set(watch_start);
   agent::ad_watch::stop.set(watch_stop);
   agent::_phone_target.set([](const std::string& w) { return _phone_target(w); });
@@ -111,7 +114,7 @@ class Bench : public pc::testing::PcTest {
     agent::set_devices(std::make_shared<devices::Registry>());
     agent::set_choices(nullptr);
     agent::set_target_dev([this] { return dev; });
-    install_least();
+    install_neighbours();
     reset_watch();
     agent::_last_app.reset();
     agent::_last_app.update(json{{"pc_window", nullptr}, {"pc_at", 0.0}});  // a reset keeps added fields
