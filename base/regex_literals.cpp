@@ -345,22 +345,69 @@ std::optional<std::vector<std::string>> needed_literals(std::string_view pattern
   }
 }
 
+namespace {
+
+// One text, lowered, with the pairs of neighbouring letters in it. A turn's patterns look at the
+// same few texts one after the other (the text, its lower-case form), so a thread keeps the last
+// few.
+struct Seen {
+  std::string text;  // as given
+  std::string low;
+  bool ascii = true;
+  uint64_t pairs[16] = {};  // a bit per hashed pair
+  uint64_t singles[2] = {};  // a bit per character
+
+  static unsigned pair_bit(char a, char b) {
+    return (static_cast<unsigned char>(a) * 31u + static_cast<unsigned char>(b)) & 1023u;
+  }
+  void take(std::string_view s) {
+    text.assign(s.data(), s.size());
+    low.resize(s.size());
+    ascii = true;
+    std::fill(std::begin(pairs), std::end(pairs), 0);
+    singles[0] = singles[1] = 0;
+    for (size_t k = 0; k < s.size(); ++k) {
+      char c = s[k];
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        ascii = false;
+        return;
+      }
+      char l = lower(c);
+      low[k] = l;
+      singles[l >> 6] |= uint64_t{1} << (l & 63);
+      if (k > 0) {
+        unsigned bit = pair_bit(low[k - 1], l);
+        pairs[bit >> 6] |= uint64_t{1} << (bit & 63);
+      }
+    }
+  }
+  // False when the word's first two letters are nowhere side by side (the words are ASCII).
+  bool may_hold(const std::string& w) const {
+    if (w.size() == 1) return (singles[w[0] >> 6] >> (w[0] & 63)) & 1;
+    unsigned bit = pair_bit(w[0], w[1]);
+    return (pairs[bit >> 6] >> (bit & 63)) & 1;
+  }
+};
+
+}  // namespace
+
 bool may_match(const std::vector<std::string>& needs, std::string_view subject) {
-  char small[256];
-  std::string big;
-  char* low = small;
-  if (subject.size() > sizeof small) {
-    big.resize(subject.size());
-    low = big.data();
+  thread_local Seen seen[4];
+  thread_local unsigned next = 0;
+  const Seen* s = nullptr;
+  for (const Seen& e : seen)
+    if (e.text.size() == subject.size() && e.text == subject) {
+      s = &e;
+      break;
+    }
+  if (!s) {
+    Seen& e = seen[next++ % 4];
+    e.take(subject);
+    s = &e;
   }
-  for (size_t k = 0; k < subject.size(); ++k) {
-    char c = subject[k];
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-    low[k] = lower(c);
-  }
-  std::string_view text(low, subject.size());
+  if (!s->ascii) return true;
   for (const std::string& w : needs)
-    if (text.find(w) != std::string_view::npos) return true;
+    if (s->may_hold(w) && s->low.find(w) != std::string::npos) return true;
   return false;
 }
 
