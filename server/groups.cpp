@@ -9,6 +9,7 @@ const std::vector<RouteGroup>& ROUTE_GROUPS() {
   static const std::vector<RouteGroup> list = {
       {"devices", add_device_routes},
       {"wifi", add_wifi_routes},
+      {"train", add_train_routes},
       {"conversation", add_conversation_routes},
       {"sites", add_site_routes},
       {"home", add_home_routes},
