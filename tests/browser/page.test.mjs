@@ -10,3 +10,4 @@ import './suite_panels.mjs';
 import './suite_scene.mjs';
 import './suite_failures.mjs';
 import './suite_fit.mjs';
+import './suite_panel_routes.mjs';

@@ -26,6 +26,8 @@ function findServer() {
   return best;
 }
 const SERVER_BIN = findServer();
+// The test build's folder of the browser-test programs (its fakes are in ../fakes).
+export const SERVER_DIR = path.dirname(SERVER_BIN);
 const CHROMIUM = process.env.VTX_CHROMIUM || '/usr/bin/chromium';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -44,11 +46,13 @@ export async function until(probe, what, ms = 10000, every = 100) {
 
 // ---- the server
 // `web`: serve the page folder from disk (developer mode) instead of the built-in store.
-export async function startServer(scenario = {}, { web = process.env.VTX_PAGE_WEB } = {}) {
-  if (!fs.existsSync(SERVER_BIN)) throw new Error('no test server at ' + SERVER_BIN + ' (build vtx_page_server, or set VTX_PAGE_SERVER)');
+// `bin`: another server program of the test build beside vtx_page_server (vtx_panel_server).
+export async function startServer(scenario = {}, { web = process.env.VTX_PAGE_WEB, bin = null } = {}) {
+  const exe = bin ? path.join(path.dirname(SERVER_BIN), bin) : SERVER_BIN;
+  if (!fs.existsSync(exe)) throw new Error('no test server at ' + exe + ' (build it, or set VTX_PAGE_SERVER)');
   const args = ['--token', TOKEN];
   if (web) args.push('--web', web);
-  const child = spawn(SERVER_BIN, args, {
+  const child = spawn(exe, args, {
     stdio: ['pipe', 'pipe', 'inherit'],
     env: { ...process.env, ASAN_OPTIONS: 'detect_leaks=0' },
   });
