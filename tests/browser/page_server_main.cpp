@@ -33,6 +33,7 @@
 #include "base/text.h"
 #include "server/groups.h"
 #include "server/serve.h"
+#include "tests/browser/serve_until_done.h"
 #include "server/server.h"
 #include "web/assets.h"
 
@@ -279,21 +280,5 @@ int main(int argc, char** argv) {
   }));
   app.websocket("/ws/live", [&ctx](std::shared_ptr<server::WebSocket> ws) { live(ctx, std::move(ws)); });
 
-  server::Server http(app);
-  http.start({.host = "127.0.0.1", .port = 0, .pool_threads = 8});
-  std::printf("PORT %u\n", static_cast<unsigned>(http.port()));
-  std::fflush(stdout);
-
-  std::thread([&quit] {
-    char buf[256];
-    while (std::fread(buf, 1, sizeof buf, stdin) > 0) {
-    }
-    quit = true;
-  }).detach();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-  while (!quit && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  http.request_exit();
-  http.wait();
-  return 0;
+  return browser_tests::serve_until_done(app, quit);
 }

@@ -19,6 +19,7 @@
 #include "server/groups.h"
 #include "server/panel_routes.h"
 #include "server/serve.h"
+#include "tests/browser/serve_until_done.h"
 #include "server/server.h"
 #include "web/assets.h"
 
@@ -60,20 +61,5 @@ int main(int argc, char** argv) {
     return server::Response::json({{"ok", true}});
   });
 
-  server::Server http(app);
-  http.start({.host = "127.0.0.1", .port = 0, .pool_threads = 8});
-  std::printf("PORT %u\n", static_cast<unsigned>(http.port()));
-  std::fflush(stdout);
-  std::thread([&quit] {
-    char buf[256];
-    while (std::fread(buf, 1, sizeof buf, stdin) > 0) {
-    }
-    quit = true;
-  }).detach();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-  while (!quit && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  http.request_exit();
-  http.wait();
-  return 0;
+  return browser_tests::serve_until_done(app, quit);
 }
