@@ -32,6 +32,7 @@
 #include "core/bridge/bridge.h"
 #include "platform/exit.h"
 #include "platform/temp_files.h"
+#include "server/panel_routes.h"
 #include "server/server.h"
 
 namespace vantorix_main {
@@ -100,17 +101,13 @@ const std::vector<Component>& CORE_COMPONENTS() {
   return list;
 }
 
-std::string _failure_text(const std::exception& e) {
-  std::string d = print::describe(e);
-  auto colon = d.find(": ");
-  std::string kind = colon == std::string::npos ? d : d.substr(0, colon);
-  return text::cut(kind + "(" + text::repr(e.what()) + ")", 200);
-}
+std::string _failure_text(const std::exception& e) { return text::cut(print::python_form(e), 200); }
 
 json _selftest_report() {
   json report = json::object();
   report["missing"] = json::array();
   report["bridge"] = nullptr;
+  report["sites"] = nullptr;
   report["core"] = 0;
 
   auto attempt = [&](const std::string& name, const std::function<void()>& load) {
@@ -139,8 +136,18 @@ json _selftest_report() {
     report["bridge"] = _failure_text(e);
   }
 
+  // The static listener of built sites and the installer, on a free loopback port.
+  bool sites_ok = false;
+  try {
+    server::StaticListener sites(server::load().ctx, "127.0.0.1", 0);
+    report["sites"] = "http://" + sites.address();
+    sites_ok = sites.port() != 0;
+  } catch (const std::exception& e) {
+    report["sites"] = _failure_text(e);
+  }
+
   report["logic"] = _logic_probes();
-  report["ok"] = report["missing"].empty() && report["bridge"] == "ok";
+  report["ok"] = report["missing"].empty() && report["bridge"] == "ok" && sites_ok;
   return report;
 }
 
