@@ -20,6 +20,7 @@
 #include "core/agent/wiring.h"
 #include "core/router/router.h"
 #include "core/router/rules.h"
+#include "bench/turn_records.h"
 #include "core/skills/find/find.h"
 #include "core/skills/find/wire.h"
 
@@ -60,15 +61,6 @@ Figure time_each(const std::vector<std::string>& corpus, int rounds, const std::
   return {sum / static_cast<double>(us.size()), us[static_cast<size_t>(0.99 * static_cast<double>(us.size() - 1))]};
 }
 
-void reset_turn() {
-  for (agent::Record* r : {&agent::_current, &agent::_pending_contact, &agent::_pending_call, &agent::_pending_recipe,
-                           &agent::_pending_msg, &agent::_search_focus, &agent::_last_site, &agent::_last_yt,
-                           &agent::_pending_send, &agent::_pending_confirm, &agent::_ask_dev, &agent::_turn})
-    r->reset();
-  agent::_after_phone_pick.reset();
-  router::LISTS.clear();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +97,7 @@ int main(int argc, char** argv) {
     sink = sink + out.has_value();
   };
   auto before = [&] {
-    reset_turn();
+    bench::reset_turn_records();
     offer->clear();
   };
   fake_tools();

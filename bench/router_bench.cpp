@@ -18,6 +18,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/router/router.h"
+#include "bench/turn_records.h"
 
 namespace {
 
@@ -56,12 +57,7 @@ std::optional<std::vector<Line>> read_corpus(const std::string& path) {
 }
 
 void reset(const Line& l, agent::ChoicesInMemory& offer) {
-  for (agent::Record* r : {&agent::_current, &agent::_pending_contact, &agent::_pending_call, &agent::_pending_recipe,
-                           &agent::_pending_msg, &agent::_search_focus, &agent::_last_site, &agent::_last_yt,
-                           &agent::_pending_send, &agent::_pending_confirm, &agent::_ask_dev, &agent::_turn})
-    r->reset();
-  agent::_after_phone_pick.reset();
-  router::LISTS.clear();
+  bench::reset_turn_records();
   offer.clear();
   double now = agent::now_seconds();
   if (l.before == Line::Offer) {

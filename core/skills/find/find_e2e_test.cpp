@@ -7,6 +7,7 @@
 #include "core/skills/calling/wire.h"
 #include "core/skills/find/testing/find_bench.h"
 #include "core/skills/find/wire.h"
+#include "core/skills/web/wire.h"
 #include "tests/testing/assistant.h"
 
 namespace finding {
@@ -23,12 +24,14 @@ class FindCommand : public testing::FindBench, protected e2e::testing::Assistant
     wiring::Registry r;
     router::wire(r);
     calling::wire(r);  // the phone's contact list, read over ADB
+    web::wire(r);      // the model's answer from the screen text, asked of Gemini
     wire(r);
     unbind_at_stop(r.bound_tools());
     srv();
   }
   void TearDown() override {
     stop();
+    agent::_clean_answer.set(nullptr);
     FindBench::TearDown();
   }
 };
@@ -45,11 +48,16 @@ TEST_F(FindCommand, AFriendIsLookedUpInTheBookAndOnThePhone) {
   EXPECT_TRUE(gem.requests().empty());
 }
 
-TEST_F(FindCommand, AnAmazonQuestionOpensItsSearchOnThePc) {
+TEST_F(FindCommand, AnAmazonQuestionIsAnsweredFromItsSearchPageOnThePc) {
+  pc_screen("Amazon.in : iPhone 17", {"iPhone 17", "Results", "Apple iPhone 17 (256 GB) - Lavender", "₹82,900"});
+  gem.push(fakes::gemini_text("**Yes, sir** -- Apple iPhone 17 (256 GB) is listed at ₹82,900."));
   EXPECT_EQ(reply("Amazon pe dekh iPhone 17 available hai kya"),
-            "I searched 'iPhone 17' in Amazon, sir, but could not read the results.");
+            "Yes, sir -- Apple iPhone 17 (256 GB) is listed at ₹82,900.");
   EXPECT_EQ(opened, Lines{"https://www.amazon.in/s?k=iPhone%2017"});
-  EXPECT_TRUE(gem.requests().empty());  // test mode: the rules found the search words
+  ASSERT_EQ(gem.requests().size(), 1u);  // test mode: the rules found the search words, the model only answers
+  std::string asked = gem.requests()[0].body.dump();
+  EXPECT_NE(asked.find("You searched for 'iPhone 17' in Amazon"), std::string::npos);
+  EXPECT_NE(gem.requests()[0].all_text().find("Apple iPhone 17 (256 GB) - Lavender"), std::string::npos);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // the search inside a phone app and the answers read from the screen it leaves.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "base/testing/data_folder.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
+#include "core/agent/wiring.h"
+#include "core/agents/agents.h"
+#include "core/agents/wire.h"
+#include "core/pc/whatsapp.h"
 #include "core/skills/find/find.h"
 #include "core/skills/find/testing/find_bench.h"
 
@@ -172,6 +178,55 @@ TEST_F(FindBench, PageAnswerOnABlankScreenDescribesIt) {
   EXPECT_TRUE(prompts.empty());
 }
 
+TEST_F(FindBench, PageAnswerOnThePcReadsAThinScreenAgainAndRetriesOnce) {
+  Lines rows;
+  for (int i = 1; i <= 24; ++i) rows.push_back(fmt::format("Row {:02}", i));
+  pc_screen("Orders - Editor", rows);
+  answers.push_back("The price is not shown on this page.");
+  EXPECT_EQ(page_answer("price kya hai"), "The price is not shown on this page.");
+  EXPECT_EQ(waits, (std::vector<double>{1.2, 2.0}));  // a thin read, then the retry's wait
+  ASSERT_EQ(prompts.size(), 1u);                      // the text did not change: no second question
+  EXPECT_NE(prompts[0].first.find("the user's screen (window: Orders - Editor)"), std::string::npos);
+  EXPECT_TRUE(agent::_current.get_bool("tool_ran"));
+}
+
+TEST_F(FindBench, PageAnswerOnAFullPcScreenIsNotReadTwice) {
+  Lines rows;
+  for (int i = 1; i <= 25; ++i) rows.push_back(fmt::format("Row {:02}", i));
+  pc_screen("Orders - Editor", rows);
+  EXPECT_EQ(page_answer("price kya hai"), "I read the screen, sir, but could not find that on it.");
+  EXPECT_EQ(waits, std::vector<double>{2.0});
+}
+
+TEST_F(FindBench, WhatsAppDesktopIsSearchedReadAndCleared) {
+  auto window = pc_screen("WhatsApp", {"Chats", "Kesma Olbrin"});
+  int reads_at_clear = -1;
+  agent::whatsapp_clear_search.set([&] {
+    reads_at_clear = window->descendant_reads();
+    return std::string("Cleared the search.");
+  });
+  pc::WHATSAPP_OPTIONS_FN = [](const std::string& q) {
+    EXPECT_EQ(q, "Kesma");
+    return std::optional<std::vector<std::string>>({"Kesma Olbrin", "Ask Meta AI", "Kesma R"});
+  };
+  EXPECT_EQ(find_in_app("Kesma", "Whats App"),
+            "Yes, sir -- in WhatsApp I can see: Chats and contacts found: Kesma Olbrin, Ask Meta AI, Kesma R, Kesma "
+            "Olbrin.");
+  EXPECT_GT(reads_at_clear, 0);  // the screen was read before the search was cleared
+  EXPECT_EQ(text::splitlines(prompts.at(0).second).at(3), "Chats and contacts found: Kesma Olbrin, Ask Meta AI, Kesma R");
+  // the contact check takes only names that fit, and clears the search too
+  reads_at_clear = -1;
+  EXPECT_EQ(contact_exists("Kesma"), "Yes, sir -- 2 contacts named Kesma (WhatsApp): Kesma Olbrin, Kesma R.");
+  EXPECT_NE(reads_at_clear, -1);
+  pc::WHATSAPP_OPTIONS_FN = [](const std::string&) -> std::optional<std::vector<std::string>> {
+    throw std::runtime_error("no window");
+  };
+  EXPECT_EQ(find_in_app("Kesma", "whatsapp"), "I could not open WhatsApp on the PC, sir.");
+  EXPECT_EQ(contact_exists("Kesma"), "No, sir -- I could not find anyone named Kesma.");
+  pc::WHATSAPP_OPTIONS_FN = nullptr;
+  agent::whatsapp_clear_search.set(nullptr);
+}
+
 TEST_F(FindBench, FindInAppTakesTheRoadOfTheAppAndTheDevice) {
   // a web site on the PC: its search page in Chrome, then the PC screen's lines
   EXPECT_EQ(find_in_app("iPhone 17", "Amazon", ""), "I searched 'iPhone 17' in Amazon, sir, but could not read the results.");
@@ -214,6 +269,52 @@ TEST_F(FindBench, SiteSearchHandsOverByDevice) {
   EXPECT_EQ(site_search("iPhone", "Amazon"), "phone_search done");
   EXPECT_EQ(handed.back(), R"(phone_search {"query":"iPhone","app":"amazon"})");
   agent::_pc_site_search.set(nullptr);
+}
+
+}  // namespace
+}  // namespace finding
+
+namespace finding {
+namespace {
+
+// The hand-off of a phone job as the screen agents bind it: one phone, chosen when several are
+// connected, and the job resumed on the phone the user picks.
+class VisionTask : public app_control::testing::Bench {
+ protected:
+  void SetUp() override {
+    Bench::SetUp();
+    wiring::Registry r;
+    agents::wire(r);
+    bound = r.bound_tools();
+  }
+  void TearDown() override {
+    for (const std::string& t : bound) agent::TOOLS.unbind(t);
+    Bench::TearDown();
+  }
+  bool touched(const std::string& id) const {
+    for (const auto& c : adb.calls())
+      if (c.argv.size() > 1 && c.argv[0] == "-s" && c.argv[1] == id) return true;
+    return false;
+  }
+  std::vector<std::string> bound;
+};
+
+TEST_F(VisionTask, RunsOnThePhoneTheUserPicks) {
+  EXPECT_EQ(agent::TOOLS.call("vision_task", {{"goal", "open notepad"}, {"target", "PC mode"}}),
+            "Vision tasks work on the phone only for now, sir.");
+  EXPECT_TRUE(adb.calls().empty());
+  EXPECT_EQ(agent::TOOLS.call("vision_task", {{"goal", "open notepad"}}), "No phone is connected, sir.");
+
+  phones_on({{"S1", "Samsung", "SM-A515F"}, {"S2", "OnePlus", "CPH2467"}});
+  EXPECT_EQ(agent::TOOLS.call("vision_task", {{"goal", "open notepad"}}),
+            "Which ONE phone should I use for this, sir? 1) Samsung SM-A515F   2) OnePlus CPH2467   -- say the number.");
+  adb.clear_log();
+  vision_agent::SLEEP_FN = [](double) {};
+  std::string said = agent::_device_pick("S2");
+  vision_agent::SLEEP_FN = vision_agent::_real_sleep;
+  EXPECT_TRUE(text::startswith(said, "Now working only on OnePlus CPH2467.")) << said;
+  EXPECT_TRUE(touched("S2"));
+  EXPECT_FALSE(touched("S1"));
 }
 
 }  // namespace

@@ -41,6 +41,23 @@ const char* const NO_BUTTON = R"(<!doctype html><html><head><title>Red Mug</titl
 <div id="nav-cart-count">2</div><span id="productTitle">Red Mug</span><p>Currently unavailable.</p>
 </body></html>)";
 
+// Already in the cart: the page says "Go to Cart" before the press, and the press moves nothing.
+const char* const IN_CART = R"(<!doctype html><html><head><title>Blue Mug</title></head><body>
+<div id="nav-cart-count">1</div><span id="productTitle">Blue Mug</span>
+<input id="add-to-cart-button" type="submit" value="Add to Cart"><a href="/cart">Go to Cart</a>
+</body></html>)";
+
+// Megabytes of text in deep nesting, no title, no button.
+std::string hostile_page() {
+  std::string page = "<!doctype html><html><body>";
+  for (int i = 0; i < 2000; ++i) page += "<div>";
+  std::string words;
+  for (int i = 0; i < 60000; ++i) words += "red mug offer deal ";
+  page += words + "<a href=\"/amazon.in/dp/X\">" + words.substr(0, 200000) + "</a>";
+  for (int i = 0; i < 2000; ++i) page += "</div>";
+  return page + "</body></html>";
+}
+
 class Cart : public pc::testing::HeadlessChromium {
  protected:
   std::string start_page() override {
@@ -48,7 +65,7 @@ class Cart : public pc::testing::HeadlessChromium {
     site_->handle([](const fakes::Recorded& r) {
       static const std::map<std::string, std::string> pages = {
           {"/amazon.in/s", RESULTS}, {"/amazon.in/dp/ONE", PRODUCT}, {"/amazon.in/dp/TWO", PRODUCT},
-          {"/amazon.in/dp/NOBTN", NO_BUTTON}};
+          {"/amazon.in/dp/NOBTN", NO_BUTTON}, {"/amazon.in/dp/BLUE", IN_CART}, {"/amazon.in/huge", hostile_page()}};
       auto it = pages.find(r.path);
       // The fake serves one connection at a time: the browser must not hold one open.
       return fakes::Reply{it == pages.end() ? 404 : 200, it == pages.end() ? "" : it->second, "text/html",
@@ -74,8 +91,8 @@ class Cart : public pc::testing::HeadlessChromium {
       std::this_thread::sleep_for(std::chrono::duration<double>(s));
     };
     // The tab is listed before its page has loaded: wait (at most 30 s) for the page's title.
-    for (int i = 0; i < 600 && title().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_FALSE(title().empty());
+    for (int i = 0; i < 600 && !loaded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(loaded());
   }
   void TearDown() override {
     SLEEP_FN = nullptr;
@@ -90,6 +107,12 @@ class Cart : public pc::testing::HeadlessChromium {
       if (t.value("type", "") == "page" && t.value("url", "").rfind("http", 0) == 0)
         return screen::_cdp_eval(t["webSocketDebuggerUrl"].get<std::string>(), js);
     return nullptr;
+  }
+  // The page tab shows the start page: its title, or for a page without one its finished body.
+  virtual std::string ready_title() { return "?"; }
+  bool loaded() {
+    if (ready_title().empty()) return page_eval("location.pathname + document.readyState") == start_path() + "complete";
+    return !title().empty();
   }
   std::string title() {
     json t = page_eval("document.title");
@@ -118,6 +141,30 @@ TEST_F(ProductWithoutButton, IsNotTakenForTheProduct) {
   EXPECT_EQ(shop_add_to_cart("add the red mug to cart"),
             "I could not find 'add the red mug to cart' on the open page, sir -- nothing was added to the cart.");
   EXPECT_EQ(page_eval("document.getElementById('nav-cart-count').innerText"), "2");
+}
+
+class AlreadyInTheCart : public Cart {
+  std::string start_path() override { return "/amazon.in/dp/BLUE"; }
+};
+
+TEST_F(AlreadyInTheCart, AGoToCartLinkIsNoChangeWithoutANewCount) {
+  SLEEP_FN = [this](double s) { waits_.push_back(s); };
+  EXPECT_EQ(shop_add_to_cart("blue mug"),
+            "I pressed 'Add to Cart' for Blue Mug, sir, but the cart did not change -- please check the page.");
+  EXPECT_EQ(waits_, std::vector<double>(10, SHOP_WAIT));
+}
+
+class HostilePage : public Cart {
+  std::string start_path() override { return "/amazon.in/huge"; }
+  std::string ready_title() override { return ""; }
+};
+
+TEST_F(HostilePage, IsSearchedAndFoundWanting) {
+  // The link holds both words, but a link without a product page behind it is no product.
+  SLEEP_FN = [this](double s) { waits_.push_back(s); };
+  EXPECT_EQ(shop_add_to_cart("red mug"),
+            "I could not find 'red mug' on the open page, sir -- nothing was added to the cart.");
+  EXPECT_EQ(waits_.size(), 14u);
 }
 
 TEST(MatchWords, KeepRunsOfTwoOrMoreAndDropTheCartWords) {

@@ -18,8 +18,10 @@
 #include "core/agent/tables/tools.h"
 #include "core/agent/web_neighbours.h"
 #include "core/contacts/contacts.h"
+#include "core/screen/screen.h"
 #include "core/skills/app_control/testing/bench.h"
 #include "core/skills/find/find.h"
+#include "platform/fake/accessibility_fake.h"
 
 namespace finding::testing {
 
@@ -68,6 +70,9 @@ class FindBench : public app_control::testing::Bench {
       });
     std::filesystem::remove(contacts::STORE());
     agent::_current.set("tool_ran", false);  // a reset keeps fields added later
+    tree = std::make_shared<platform::FakeAccessibility>();
+    platform::set_accessibility(tree);
+    screen::_reset_for_tests();
   }
   void TearDown() override {
     for (const char* tool : {"vision_task", "pc_task", "see_screen", "phone_search"}) agent::TOOLS.unbind(tool);
@@ -76,6 +81,8 @@ class FindBench : public app_control::testing::Bench {
     agent::_answer_llm.set(nullptr);
     agent::set_phone_contacts(nullptr);
     finding::SLEEP_FN = nullptr;
+    platform::set_accessibility(nullptr);
+    screen::_reset_for_tests();
     std::error_code ec;
     std::filesystem::remove(contacts::STORE(), ec);
     Bench::TearDown();
@@ -93,6 +100,20 @@ class FindBench : public app_control::testing::Bench {
   // What phone S1's screen shows (one screen a test: the first rule for a command line wins).
   void phone_screen(const Lines& rows) { adb.on({"-s", "S1", "exec-out", "uiautomator dump /dev/tty"}, {dump(rows)}); }
 
+  // A window in front on the PC whose controls read as these texts, top to bottom.
+  std::shared_ptr<platform::FakeAccessWindow> pc_screen(const std::string& title, const Lines& rows) {
+    desk->set_foreground(win(title));
+    auto w = tree->add(title);
+    int y = 60;
+    for (const std::string& r : rows) {
+      w->add(r, platform::ctl::text, 120, y, 700, y + 20);
+      y += 24;
+    }
+    return w;
+  }
+
+  std::shared_ptr<platform::FakeAccessibility> tree;
+  base::testing::ScopedEnv no_browser{"PC_CDP_PORT", "1"};  // no DevTools browser answers here
   std::vector<std::pair<std::string, std::string>> phone_book;
   std::deque<std::string> answers;
   std::vector<std::pair<std::string, std::string>> prompts;
