@@ -82,9 +82,19 @@ std::vector<std::string> _windows() {
   return out;
 }
 
+namespace {
+
+// Page input tags and the accessibility edit control.
+bool editable_kind(const std::string& kind) {
+  std::string up = text::upper(kind);
+  return up == "INPUT" || up == "TEXTAREA" || up == "SELECT" || kind == "50004";
+}
+
+}  // namespace
+
 ScanElement _element(const screen::Item& it, int i) {
-  std::string kind = it.kind, via = it.via, up = text::upper(kind);
-  bool editable = up == "INPUT" || up == "TEXTAREA" || up == "SELECT" || kind == "50004";
+  std::string kind = it.kind, via = it.via;
+  bool editable = editable_kind(kind);
   std::string type = editable ? "input" : it.tappable ? "button" : "text";
   return ScanElement{{"id", "e" + std::to_string(i)},
                      {"type", type},
@@ -120,17 +130,24 @@ ScreenScan scan() {
                        key.find("firefox") != std::string::npos;
   sc["screen_type"] = from_page || browser_title ? "browser" : "app";
   if (from_page) sc["cdp_ws"] = _cdp_ws();
-  std::vector<ScanElement> els;
-  for (size_t i = 0; i < items.size() && i < 400; ++i) els.push_back(_element(items[i], static_cast<int>(i)));
-  auto cls = [](const ScanElement& e) { return e["editable"].get<bool>() ? 0 : e["clickable"].get<bool>() ? 1 : 2; };
-  std::stable_sort(els.begin(), els.end(), [&](const ScanElement& a, const ScanElement& b) { return cls(a) < cls(b); });
-  if (els.size() > static_cast<size_t>(MAX_ELEMENTS)) els.resize(MAX_ELEMENTS);
+  // Classes first (editable, other clickable, the rest), reading order kept within a class; only
+  // the elements kept are made into records.
+  size_t n = std::min<size_t>(items.size(), 400);
+  std::vector<std::pair<int, size_t>> order;
+  order.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const screen::Item& it = items[i];
+    order.emplace_back(editable_kind(it.kind) ? 0 : it.tappable ? 1 : 2, i);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (order.size() > static_cast<size_t>(MAX_ELEMENTS)) order.resize(MAX_ELEMENTS);
   std::vector<std::string> texts;
   json list = json::array();
-  for (size_t i = 0; i < els.size(); ++i) {
-    els[i]["id"] = "e" + std::to_string(i);
-    if (!els[i]["text"].get<std::string>().empty()) texts.push_back(els[i]["text"].get<std::string>());
-    list.push_back(std::move(els[i]));
+  for (size_t k = 0; k < order.size(); ++k) {
+    ScanElement e = _element(items[order[k].second], static_cast<int>(k));
+    const std::string& t = e["text"].get_ref<const std::string&>();
+    if (!t.empty()) texts.push_back(t);
+    list.push_back(std::move(e));
   }
   sc["elements"] = std::move(list);
   sc["visible_text"] = text::join(texts, "\n");

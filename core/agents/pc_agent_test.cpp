@@ -224,8 +224,14 @@ TEST_F(PcAgentOnChromium, AClickOnAPageElementChangesThePage) {
   ASSERT_FALSE(ws.empty());
   // The tab shows the address before the page is in; wait (bounded) until it is.
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (pc::cdp_eval(ws, "document.readyState", 5) != "complete" && std::chrono::steady_clock::now() < end)
+  while (pc::cdp_eval(ws, "!!document.getElementById('b') && document.readyState === 'complete'", 5) != true &&
+         std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Two frames drawn: the page takes input from then on. The button's centre as the page reads it.
+  pc::cdp_eval(ws, "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))", 10);
+  json at = pc::cdp_eval(ws, "(() => { const r = document.getElementById('b').getBoundingClientRect(); "
+                             "return [Math.floor(r.x + r.width / 2), Math.floor(r.y + r.height / 2)]; })()", 5);
+  ASSERT_EQ(at, json({70, 50}));
   ScreenScan sc = {{"target", "pc"}, {"cdp_ws", ws}};
   PcExecutor ex;
   EXPECT_EQ(ex.execute(sc, {{"action", "click"}, {"id", "e0"}}, ScanElement{{"via", "cdp"}, {"x", 70}, {"y", 50}}),

@@ -151,6 +151,14 @@ class FakeAdb {
     for (const auto& c : calls()) out.push_back(c.line());
     return out;
   }
+  // The lines that act on a phone: without the listing and the serial and wake checks.
+  std::vector<std::string> phone_lines() const {
+    std::vector<std::string> out;
+    for (const std::string& l : lines())
+      if (l != "devices" && l.find("getprop") == std::string::npos && l.find("dumpsys") == std::string::npos)
+        out.push_back(l);
+    return out;
+  }
   // The most calls that were running at one moment.
   size_t max_parallel() const {
     std::vector<std::pair<long long, int>> ev;

@@ -85,13 +85,7 @@ class CallingTest : public contacts::testing::BookTest {
   // Every other command line succeeds (add last: the first matching rule answers).
   void rest_ok() { adb.on({"**"}); }
   // The phone commands that went out, without the listing and the wake checks.
-  std::vector<std::string> sent() const {
-    std::vector<std::string> out;
-    for (const std::string& l : adb.lines())
-      if (l != "devices" && l.find("getprop") == std::string::npos && l.find("dumpsys") == std::string::npos)
-        out.push_back(l);
-    return out;
-  }
+  std::vector<std::string> sent() const { return adb.phone_lines(); }
   // The contact list as the matchers see it, without a phone.
   void listed(const Rows& rows) {
     PHONE_CONTACTS_FN = [this, rows](bool) {
