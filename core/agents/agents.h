@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/regex.h"
 #include "core/screen/scan.h"
 
 namespace vision_agent {
@@ -114,6 +115,17 @@ Plan _ask_plan(const Planner& plan_fn, const TaskContext& ctx, const ScreenScan&
 std::string _plan_llm(const std::string& prompt);
 
 // ---------------------------------------------------------------- safety checks
+// Searched in an element's label text (its text, a blank, its resource id).
+const re::Pattern& RISKY_RE();
+const re::Pattern& SECRET_RE();
+// Searched in the goal.
+const re::Pattern& SEND_RE();
+const re::Pattern& CALL_RE();
+const re::Pattern& OPEN_CHAT_RE();
+// Searched in the lower-cased tail of a resource id.
+const re::Pattern& SEND_EL_RE();
+// The id tails of a chat's title bar.
+const std::vector<std::string>& TITLE_RIDS();
 bool _is_secret_box(const ScanElement& el);
 bool _is_risky(const ScanElement& el);
 // The same test on a described thing ("the red Pay now button").
@@ -154,6 +166,11 @@ ScreenScan _step(TaskContext& ctx, Executor& ex, const Scanner& sc, const Screen
                  const Element& el);
 
 // ---------------------------------------------------------------- start, takeover, pause, resume
+// Whole answers to a pause: a no, a yes, "unlocked, go on"; and a new command begun instead.
+const re::Pattern& NO_RE();
+const re::Pattern& YES_RE();
+const re::Pattern& DONE_RE();
+const re::Pattern& COMMAND_RE();
 std::string run_task(const std::string& goal, const std::optional<std::string>& serial = std::nullopt,
                      const json& max_steps = nullptr, const json& max_seconds = nullptr, Planner brain = nullptr,
                      std::shared_ptr<Executor> executor = nullptr, Scanner scanner = nullptr);

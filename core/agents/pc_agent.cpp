@@ -212,7 +212,9 @@ std::string plan_llm(const std::string& prompt) {
   if (!cfg.GEMINI_KEYS.empty()) {
     try {
       brain_gemini::Client client(cfg.GEMINI_KEYS.front(), 20000);
-      auto resp = client.generate(cfg.GEMINI_MODEL, json(prompt), {.system = std::string(SYSTEM)});
+      brain_gemini::Config ask;
+      ask.system = SYSTEM;
+      auto resp = client.generate(cfg.GEMINI_MODEL, json(prompt), ask);
       std::string txt = text::strip(resp.text.value_or(""));
       if (!txt.empty()) return txt;
     } catch (const std::exception& e) {

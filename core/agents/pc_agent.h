@@ -46,6 +46,11 @@ std::string run(const std::string& goal, const json& max_steps = nullptr, const 
                 vision_agent::Scanner scanner = nullptr);
 
 // ---- executor
+// Closing keys (the whole normalised key); close words, chat windows and send words searched anywhere.
+const re::Pattern& RISKY_KEYS_RE();
+const re::Pattern& CLOSE_WORDS_RE();
+const re::Pattern& CHAT_WIN_RE();
+const re::Pattern& SEND_WORDS_RE();
 class PcExecutor : public vision_agent::StepExecutor, public vision_agent::Confirmer {
  public:
   Result execute(const ScreenScan& sc, const Plan& plan, const Element& el) override;
