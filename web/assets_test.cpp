@@ -53,11 +53,10 @@ TEST(HudAssets, ThePageIsOneFileWithOneInlineStyleSheetAndOneInlineScript) {
   EXPECT_EQ(count(page, "<style"), 1u);
   EXPECT_EQ(count(page, "<style>\n"), 1u);
   EXPECT_EQ(count(page, "</style>"), 1u);
-  EXPECT_EQ(count(page, "<script"), 3u);
+  // the head's vendor scripts are loaded by the page's own script, after the first paint
+  EXPECT_EQ(count(page, "<script"), 1u);
   EXPECT_EQ(count(page, "<script>\n"), 1u);
-  EXPECT_EQ(count(page, "<script src=\"/vendor/three.min.js\"></script>"), 1u);
-  EXPECT_EQ(count(page, "<script src=\"/vendor/GLTFLoader.js\"></script>"), 1u);
-  EXPECT_EQ(count(page, "</script>"), 3u);
+  EXPECT_EQ(count(page, "</script>"), 1u);
   EXPECT_EQ(count(page, "<!-- inline"), 0u);
   EXPECT_LT(page.find("</style>"), page.find("</head>"));
   EXPECT_LT(page.find("<script>\n"), page.find("</body>"));

@@ -11,3 +11,4 @@ import './suite_scene.mjs';
 import './suite_failures.mjs';
 import './suite_fit.mjs';
 import './suite_panel_routes.mjs';
+import './suite_idle.mjs';

@@ -171,6 +171,8 @@ describe('backdrop, hologram and 3-D head', () => {
 
     // measurements fed in one go, so that the page's own watch cannot come between them
     const watch = (start, means) => page.evaluate(([st, ms]) => {
+      // as on a PC with a graphics card: this browser draws WebGL on the processor, which holds lite
+      HOLO.soft = false;
       if (st === 'chosen lite') vantorixHolo('lite'); else { HOLO.mode = 'full'; HOLO.auto = false; HOLO.good = 0; }
       return ms.map((m) => { holoQuality(m); return HOLO.mode + (HOLO.auto ? '*' : '') + ' ' + HOLO.fps; });
     }, [start, means]);

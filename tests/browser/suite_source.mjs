@@ -20,14 +20,12 @@ describe('served page', () => {
   });
   after(async () => { await browser?.close(); await srv?.stop(); await dev?.stop(); });
 
-  test('is one file with one inline style sheet, one inline script and the two vendor scripts', async () => {
+  test('is one file with one inline style sheet and one inline script, which loads the two vendor scripts', async () => {
     const r = await srv.get('/');
     assert.equal(r.status, 200);
     const html = await r.text();
     assert.equal(count(html, '<style'), 1);
-    assert.equal(count(html, '<script'), 3);
-    assert.equal(count(html, '<script src="/vendor/three.min.js"></script>'), 1);
-    assert.equal(count(html, '<script src="/vendor/GLTFLoader.js"></script>'), 1);
+    assert.equal(count(html, '<script'), 1, 'the vendor scripts are not in the markup: they would hold up the first paint');
     assert.equal(count(html, '<!-- inline'), 0, 'no placeholder left');
     assert.ok(html.indexOf('</style>') < html.indexOf('</head>'));
 
@@ -42,6 +40,7 @@ describe('served page', () => {
 
     // As the browser sees it.
     const page = await openPage(browser, srv);
+    await page.waitForFunction(() => window.THREE && THREE.GLTFLoader);
     const seen = await page.evaluate(() => ({
       styles: document.querySelectorAll('style').length,
       sheets: [...document.styleSheets].map((s) => s.href || 'inline'),

@@ -171,7 +171,7 @@ export async function launch({ micWav = null, viewport = { width: 1440, height: 
     }
   });
   return {
-    context,
+    context, profile,
     async close() { await context.close(); fs.rmSync(profile, { recursive: true, force: true }); },
   };
 }

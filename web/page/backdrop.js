@@ -111,7 +111,10 @@ function bgLayout(geo) {
 function initOstrelBg() {
   const cv = $('jbg');
   const g = cv.getContext('2d');
+  // The still layer is a canvas of its own under the moving one: a frame then draws only what moves.
   const stat = document.createElement('canvas');
+  stat.id = 'jbgs';
+  cv.before(stat);
   const sg = stat.getContext('2d');
   let pr = 1, geo = null, lay = null, traces = [], streams = [], streaks = [], scanY = 0, t = 0;
   let lastSlow = 0, lastFeed = 0, lastStrip = 0, staticDrawn = false;
@@ -211,11 +214,11 @@ function initOstrelBg() {
     };
   };
 
-  // off: the static layer once, nothing moving
+  // off: the moving layer cleared once; the still one shows alone
   const onTick = () => {
     if (HOLO.mode !== 'off') { staticDrawn = false; return; }
     if (staticDrawn || scenePaused()) return;
-    g.setTransform(1, 0, 0, 1, 0, 0); g.clearRect(0, 0, cv.width, cv.height); g.drawImage(stat, 0, 0);
+    g.setTransform(1, 0, 0, 1, 0, 0); g.clearRect(0, 0, cv.width, cv.height);
     staticDrawn = true;
   };
   BACKDROP.loop = frameLoop(() => (HOLO.mode === 'off' ? 0 : HOLO.mode === 'lite' ? 12 : 24), 0.15, (dt, now) => {
@@ -240,7 +243,6 @@ function initOstrelBg() {
       const c = state === 'think' ? BG_THINK : BG_CYAN;
       g.setTransform(1, 0, 0, 1, 0, 0);
       g.clearRect(0, 0, cv.width, cv.height);
-      g.drawImage(stat, 0, 0);
       g.setTransform(pr, 0, 0, pr, 0, 0);
       bgMoving(g, geo, c, k, lite, dt, now);
       for (const p of lay.panels) bgPanel(g, p, c, now, t);

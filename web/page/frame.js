@@ -117,6 +117,10 @@ function boot() {
   bootFx(REDUCED);
   setTimeout(() => {
     document.body.classList.add('ready');
+    // a busy machine may not have typed the last line out yet: it stands whole as the overlay goes
+    if (!REDUCED) { txt.dataset.line = 'done'; txt.textContent = BOOT_LINES[BOOT_LINES.length - 1]; }
+    // once faded out, the overlay leaves the page: its endless animations would still ask for frames
+    setTimeout(() => document.body.classList.add('booted'), 1000);
     setState('idle');
     BOOTING = false;
     if (MODE === 'live') LIVE.start();

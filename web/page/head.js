@@ -1,6 +1,31 @@
 /* ================= the 3-D head ================= */
 // `mouth` holds the nine bar heights of the last frame; `loop` counts the frames drawn.
-const HEAD = { on: false, loaded: false, failed: false, loop: null, mouth: new Array(9).fill(0.024), glow: 0, eyeH: 0, camZ: 6 };
+const HEAD = { on: false, loaded: false, failed: false, loop: null, mouth: new Array(9).fill(0.024), glow: 0, eyeH: 0, camZ: 6,
+  drawn: 'idle', livelyUntil: 0, blinkAt: Infinity };
+// Frames of the head a second: every animation frame while it speaks, laughs or moves to a new
+// state; 30 at rest. Lite (and a head drawn without a graphics card) draws 15 and 2.
+const HEAD_FPS = { full: [Infinity, 30], lite: [15, 2] };
+const HEAD_LIVELY_MS = 1500;
+
+// Whether WebGL draws on the processor: the renderer names a software rasteriser.
+function softwareGl() {
+  try {
+    const gl = document.createElement('canvas').getContext('webgl');
+    if (!gl) return false;
+    const ext = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = String(gl.getParameter(ext ? ext.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) + ' ' + String(gl.getParameter(gl.RENDERER));
+    const lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return /swiftshader|llvmpipe|softpipe|software|basic render/i.test(name);
+  } catch (e) { return false; }
+}
+function headFps() {
+  const now = performance.now();
+  const lively = knownState() === 'speak' || knownState() !== HEAD.drawn || now < Math.max(HEAD.livelyUntil, laughUntil) || now >= HEAD.blinkAt - 100 ||
+    Math.abs(HEAD.camZ - (HOLO.mode === 'off' ? 3.4 : 6)) > 0.05;
+  const rates = HOLO.mode === 'full' && !HOLO.soft ? HEAD_FPS.full : HEAD_FPS.lite;
+  return lively ? rates[0] : rates[1];
+}
 
 // Nine bar heights: eased toward the voice while its level and bands are known, else by timers.
 function mouthHeights(out, state, t, level, bands, laughing) {
@@ -109,9 +134,20 @@ function initHead() {
   const cv = $('face3d');
   if (!window.THREE) { console.warn('3D head off: three.js did not load'); return; }
   let renderer;
+  const soft = softwareGl();
   try {
-    renderer = new THREE.WebGLRenderer({ canvas: cv, antialias: true, alpha: true });
+    // multisampling on the processor costs more than the rest of the head together
+    renderer = new THREE.WebGLRenderer({ canvas: cv, antialias: !soft, alpha: true });
   } catch (e) { console.warn('3D head off (no WebGL):', e); return; }
+  if (soft) {
+    HOLO.soft = true;
+    if (HOLO.mode === 'full') {
+      HOLO.mode = 'lite'; HOLO.auto = true;
+      console.log('hologram: drawn without a graphics card -- switched to lite');
+    }
+  }
+  // the error check waits for each shader to finish compiling, which holds up the page
+  renderer.debug.checkShaderErrors = false;
   renderer.setPixelRatio(Math.min(2, window.devicePixelRatio || 1));
   renderer.setClearColor(0x000000, 0);
   renderer.outputEncoding = THREE.sRGBEncoding;
@@ -178,6 +214,9 @@ function initHead() {
     } catch (e) { console.warn('hologram skin off:', e); HOLO.skin = null; }
     face.visible = true;
     HEAD.loaded = true;
+    // Shaders compile under the boot overlay, after its first frames were painted, not in the
+    // first frame the user sees.
+    if (BOOTING) setTimeout(() => { try { resize(); renderer.render(scene, camera); } catch (e) {} }, 0);
   }, undefined, (e) => {
     HEAD.failed = true;
     notice('3D model load fail');
@@ -204,14 +243,17 @@ function initHead() {
   };
   const BROW = { idle: [0, 0], listen: [0.03, 0.14], think: [-0.02, 0.2], speak: [0.01, 0.05] };
 
-  HEAD.loop = frameLoop(() => Infinity, 0.1, () => {
-    t += 0.016;
+  HEAD.loop = frameLoop(headFps, 0.1, (dt, now) => {
+    // time, blinks and easing follow the clock, so a head drawn less often moves as fast
+    t += dt;
+    const k = dt / 0.016, ease = (a) => 1 - Math.pow(1 - a, k);
     const state = knownState();
+    if (state !== HEAD.drawn) { HEAD.drawn = state; HEAD.livelyUntil = now + HEAD_LIVELY_MS; }
     const laughing = performance.now() < laughUntil;
     let level = -1;
     if (state === 'speak') { try { level = VOICE.level(); } catch (e) { level = -1; } }
     HOLO.vl = level;
-    eyeCol.lerp(want.setHex(EYECOL[state]), 0.1);
+    eyeCol.lerp(want.setHex(EYECOL[state]), ease(0.1));
     const l = headGlow(state, t, level);
     HEAD.glow = l;
 
@@ -220,9 +262,12 @@ function initHead() {
     let h = w;
     if (blink < 0 && t >= nextBlink) blink = 0;
     if (blink >= 0) {
+      // ten frames of 0.016 s
       h = w * (1 - 0.93 * (1 - Math.abs(blink - 4.5) / 4.5));
-      if (++blink >= 10) { blink = -1; nextBlink = t + 2.5 + 3.5 * Math.random(); }
+      blink += k;
+      if (blink >= 10) { blink = -1; nextBlink = t + 2.5 + 3.5 * Math.random(); }
     }
+    HEAD.blinkAt = blink >= 0 ? 0 : now + 1000 * (nextBlink - t);
     if (laughing) h = w * (0.34 + 0.16 * Math.sin(19 * t));
     HEAD.eyeH = h;
     eyes.forEach((e, i) => {
@@ -269,7 +314,7 @@ function initHead() {
     const a = 0.45 * t;
     cyan.position.set(3.4 * Math.cos(a), 1.2, 2.6 + 1.4 * Math.sin(a));
     amber.position.set(3.4 * Math.cos(a + 2.3), -1.1, 2.6 + 1.4 * Math.sin(a + 2.3));
-    camera.position.z += (camZ() - camera.position.z) * 0.08;
+    camera.position.z += (camZ() - camera.position.z) * ease(0.08);
     HEAD.camZ = camera.position.z;
     renderer.render(scene, camera);
   });

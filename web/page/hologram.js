@@ -33,14 +33,16 @@ function holoBands(out, state, t, mic, level, bands) {
   return out;
 }
 
-// The quality watch: `mean` is the mean interval in ms of the last 120 animation frames.
+// The quality watch: `mean` is the mean interval in ms of the last animation frames (30 while
+// full, so that lite steps in within a second or two; 120 while lite). On a head drawn without a
+// graphics card the page stays in lite: its frames only look healthy because lite draws little.
 function holoQuality(mean) {
   HOLO.fps = Math.round(1000 / mean);
   if (document.hidden) return;
   if (HOLO.mode === 'full' && mean > 50) {
     HOLO.mode = 'lite'; HOLO.auto = true; HOLO.good = 0;
     console.log('hologram: slow frames (' + HOLO.fps + ' fps) -- switched to lite');
-  } else if (HOLO.auto && HOLO.mode === 'lite' && mean < 30) {
+  } else if (HOLO.auto && HOLO.mode === 'lite' && mean < 30 && !HOLO.soft) {
     if (++HOLO.good >= 3) {
       HOLO.mode = 'full'; HOLO.auto = false; HOLO.good = 0;
       console.log('hologram: frames healthy again -- back to full');
@@ -74,7 +76,7 @@ function initHoloHud() {
     if (!scenePaused()) {
       if (HOLOHUD.lastRaf) HOLOHUD.gaps.push(now - HOLOHUD.lastRaf);
       HOLOHUD.lastRaf = now;
-      if (HOLOHUD.gaps.length >= 120) {
+      if (HOLOHUD.gaps.length >= (HOLO.mode === 'full' ? 30 : 120)) {
         holoQuality(HOLOHUD.gaps.reduce((a, b) => a + b, 0) / HOLOHUD.gaps.length);
         HOLOHUD.gaps.length = 0;
       }

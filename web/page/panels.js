@@ -1,5 +1,6 @@
 /* ================= backdrop, hologram and 3-D head: what the three share ================= */
-const HOLO = { mode: 'full', skin: null, vl: -1, fps: 60, auto: false, good: 0 };
+// `soft`: the 3-D head is drawn on the processor (no graphics card), found when the head starts.
+const HOLO = { mode: 'full', skin: null, vl: -1, fps: 60, auto: false, good: 0, soft: false };
 (() => {
   const m = String(store('vantorix.holo') || '').toLowerCase();
   HOLO.mode = ['full', 'lite', 'off'].includes(m) ? m : (REDUCED ? 'lite' : 'full');
@@ -25,24 +26,50 @@ const micShare = () => Math.min(1, micNow() / 0.06);
 
 // Nothing is drawn while the page is hidden, nor under the boot overlay, which covers it all.
 const scenePaused = () => document.hidden || BOOTING;
-// A loop on animation frames that draws at most `fps()` frames a second while not paused.
-// `frame(dt, now)` gets the seconds since its last frame, capped.
+// Every drawing loop runs on one animation-frame clock and draws on its shared ticks (30 a second;
+// a loop of fewer frames draws every 2nd, 4th, ... tick), so the loops change the screen in the
+// same frames: without a graphics card each new frame of the page costs a whole redraw.
+const SCENE_HZ = 30;
+const SCENE = { loops: [], lite: null };
+// A loop that draws at most `fps()` frames a second while not paused (Infinity: every animation
+// frame). `frame(dt, now)` gets the seconds since its last frame, capped.
 function frameLoop(fps, cap, frame, onTick) {
-  const loop = { frames: 0, last: 0 };
-  const tick = (now) => {
-    requestAnimationFrame(tick);
-    if (onTick) onTick(now);
-    if (scenePaused()) { loop.last = 0; return; }
-    const f = fps();
-    if (f <= 0) return;
-    if (loop.last && now - loop.last < 1000 / f - 2) return;
-    const dt = loop.last ? Math.min(cap, (now - loop.last) / 1000) : 1 / f;
-    loop.last = now;
-    loop.frames++;
-    frame(dt, now);
-  };
-  requestAnimationFrame(tick);
+  const loop = { frames: 0, last: 0, slot: -1, fps, cap, frame, onTick };
+  if (!SCENE.loops.length) requestAnimationFrame(sceneFrame);
+  SCENE.loops.push(loop);
   return loop;
+}
+// Ticks between two frames of a loop: a power of two, so the slower loops draw on ticks of the faster.
+function sceneEvery(f) {
+  let n = 1;
+  while (n < 64 && SCENE_HZ / n > f + 0.01) n *= 2;
+  return n;
+}
+function sceneFrame(now) {
+  requestAnimationFrame(sceneFrame);
+  const lite = HOLO.mode !== 'full';
+  // the page's decorative loops stand still in lite and off (page.css)
+  if (lite !== SCENE.lite) { SCENE.lite = lite; document.body.classList.toggle('lite', lite); }
+  const tick = Math.floor(now * SCENE_HZ / 1000);
+  const paused = scenePaused();
+  for (const loop of SCENE.loops) {
+    try {
+      if (loop.onTick) loop.onTick(now);
+      if (paused) { loop.last = 0; continue; }
+      const f = loop.fps();
+      if (f <= 0) continue;
+      // the first animation frame of each new slot of n ticks: the same frame for all loops
+      if (f < 60) {
+        const slot = Math.floor(tick / sceneEvery(f));
+        if (slot === loop.slot) continue;
+        loop.slot = slot;
+      }
+      const dt = loop.last ? Math.min(loop.cap, (now - loop.last) / 1000) : 1 / Math.min(60, f);
+      loop.last = now;
+      loop.frames++;
+      loop.frame(dt, now);
+    } catch (e) { console.warn('frame failed:', e); }
+  }
 }
 
 // Band levels of the voice, or null without an analyser.

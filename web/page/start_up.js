@@ -1,5 +1,19 @@
 /* ================= start-up wiring ================= */
-(function wire() {
+// The vendor scripts of the 3-D head, one after the other; a script that fails to load ends the
+// chain (the head then reports that three.js did not load).
+const VENDOR_SCRIPTS = ['/vendor/three.min.js', '/vendor/GLTFLoader.js'];
+function loadScripts(srcs, done) {
+  if (!srcs.length) { done(); return; }
+  const el = document.createElement('script');
+  el.src = srcs[0];
+  el.onload = () => loadScripts(srcs.slice(1), done);
+  el.onerror = () => done();
+  document.head.appendChild(el);
+}
+// The boot starts with the script; the rest of the wiring waits until the boot screen has been
+// painted and shown, so that the user sees it at once.
+boot();
+requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(function wire() {
   // 1. what loads while the script is read
   wireDevicePanels();
   wireSidePanels();
@@ -71,16 +85,13 @@
   }));
   $('face3d').addEventListener('click', () => laugh());
 
-  // 10. the moving pieces, the clock and the polls
+  // 10. the moving pieces (the head once three.js has loaded), the clock and the polls
   try { initOstrelBg(); } catch (e) {}
-  try { initHead(); } catch (e) {}
   try { initHoloHud(); } catch (e) {}
+  loadScripts(VENDOR_SCRIPTS, () => { try { initHead(); } catch (e) {} });
   clock();
   setInterval(clock, 1000);
   setInterval(() => { try { loadDevices(); } catch (e) {} }, 8000);
   try { loadBridge(); } catch (e) {}
   setInterval(() => { try { loadBridge(); } catch (e) {} }, 5000);
-
-  // 11.
-  boot();
-})();
+}, 0)));
