@@ -243,7 +243,7 @@ function initHead() {
   };
   const BROW = { idle: [0, 0], listen: [0.03, 0.14], think: [-0.02, 0.2], speak: [0.01, 0.05] };
 
-  HEAD.loop = frameLoop(headFps, 0.1, (dt, now) => {
+  HEAD.loop = frameLoop(headFps, 0.6, (dt, now) => {
     // time, blinks and easing follow the clock, so a head drawn less often moves as fast
     t += dt;
     const k = dt / 0.016, ease = (a) => 1 - Math.pow(1 - a, k);
