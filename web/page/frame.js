@@ -115,7 +115,11 @@ function boot() {
     }, 480 * n));
   }
   bootFx(REDUCED);
-  setTimeout(() => {
+  // The overlay stays, up to BOOT_HOLD_MS longer, until the head has compiled its shaders under it:
+  // compiled in the user's sight they would hold up the page for a second or more.
+  const holdFrom = performance.now() + BOOT_MS;
+  const end = () => {
+    if (!HEAD.ready && performance.now() - holdFrom < BOOT_HOLD_MS) { setTimeout(end, 100); return; }
     document.body.classList.add('ready');
     // a busy machine may not have typed the last line out yet: it stands whole as the overlay goes
     if (!REDUCED) { txt.dataset.line = 'done'; txt.textContent = BOOT_LINES[BOOT_LINES.length - 1]; }
@@ -131,5 +135,6 @@ function boot() {
     }
     try { loadDevices(); } catch (e) {}
     setTimeout(initVoice, 600);
-  }, BOOT_MS);
+  };
+  setTimeout(end, BOOT_MS);
 }

@@ -1,7 +1,7 @@
 /* ================= the 3-D head ================= */
 // `mouth` holds the nine bar heights of the last frame; `loop` counts the frames drawn.
 const HEAD = { on: false, loaded: false, failed: false, loop: null, mouth: new Array(9).fill(0.024), glow: 0, eyeH: 0, camZ: 6,
-  drawn: 'idle', livelyUntil: 0, blinkAt: Infinity };
+  drawn: 'idle', livelyUntil: 0, blinkAt: Infinity, ready: false };
 // Frames of the head a second: every animation frame while it speaks, laughs or moves to a new
 // state; 30 at rest. Lite (and a head drawn without a graphics card) draws 15 and 2.
 const HEAD_FPS = { full: [Infinity, 30], lite: [15, 2] };
@@ -132,13 +132,14 @@ function holoSkinMaterial() {
 
 function initHead() {
   const cv = $('face3d');
-  if (!window.THREE) { console.warn('3D head off: three.js did not load'); return; }
+  // `ready`: drawn once (its shaders compiled), failed or off; the boot overlay waits for it a while
+  if (!window.THREE) { HEAD.ready = true; console.warn('3D head off: three.js did not load'); return; }
   let renderer;
   const soft = softwareGl();
   try {
     // multisampling on the processor costs more than the rest of the head together
     renderer = new THREE.WebGLRenderer({ canvas: cv, antialias: !soft, alpha: true });
-  } catch (e) { console.warn('3D head off (no WebGL):', e); return; }
+  } catch (e) { HEAD.ready = true; console.warn('3D head off (no WebGL):', e); return; }
   if (soft) {
     HOLO.soft = true;
     if (HOLO.mode === 'full') {
@@ -216,9 +217,11 @@ function initHead() {
     HEAD.loaded = true;
     // Shaders compile under the boot overlay, after its first frames were painted, not in the
     // first frame the user sees.
-    if (BOOTING) setTimeout(() => { try { resize(); renderer.render(scene, camera); } catch (e) {} }, 0);
+    if (BOOTING) setTimeout(() => { try { resize(); renderer.render(scene, camera); } catch (e) {} HEAD.ready = true; }, 0);
+    else HEAD.ready = true;
   }, undefined, (e) => {
     HEAD.failed = true;
+    HEAD.ready = true;
     notice('3D model load fail');
     console.warn('glb error', e);
   });

@@ -84,7 +84,8 @@ function initHoloHud() {
     if (HOLO.mode === 'off') { if (!cleared) { g.clearRect(0, 0, W, H); cleared = true; } } else cleared = false;
   };
 
-  HOLOHUD.loop = frameLoop(() => (HOLO.mode === 'off' ? 0 : HOLO.mode === 'lite' ? 15 : 30), 0.1, (dt, now) => {
+  // lite at rest turns slowly enough for half its frames
+  HOLOHUD.loop = frameLoop(() => (HOLO.mode === 'off' ? 0 : HOLO.mode === 'lite' ? (knownState() === 'idle' ? 8 : 15) : 30), 0.1, (dt, now) => {
     try {
       t += dt;
       if (!firstAt) { firstAt = now; glitchAt = now + 4000; }

@@ -10,9 +10,11 @@ function loadScripts(srcs, done) {
   el.onerror = () => done();
   document.head.appendChild(el);
 }
-// The boot starts with the script; the rest of the wiring waits until the boot screen has been
-// painted and shown, so that the user sees it at once.
+// The boot starts with the script; the head's scripts load from the first frame on, so that its
+// shaders can compile under the boot overlay; the rest of the wiring waits until the boot screen
+// has been painted and shown, so that the user sees it at once.
 boot();
+requestAnimationFrame(() => loadScripts(VENDOR_SCRIPTS, () => { try { initHead(); } catch (e) {} }));
 requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(function wire() {
   // 1. what loads while the script is read
   wireDevicePanels();
@@ -85,10 +87,9 @@ requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(function wire
   }));
   $('face3d').addEventListener('click', () => laugh());
 
-  // 10. the moving pieces (the head once three.js has loaded), the clock and the polls
+  // 10. the backdrop and the hologram (the head starts when three.js has loaded), the clock and the polls
   try { initOstrelBg(); } catch (e) {}
   try { initHoloHud(); } catch (e) {}
-  loadScripts(VENDOR_SCRIPTS, () => { try { initHead(); } catch (e) {} });
   clock();
   setInterval(clock, 1000);
   setInterval(() => { try { loadDevices(); } catch (e) {} }, 8000);

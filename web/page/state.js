@@ -2,6 +2,7 @@
 let MODE = 'live';
 let BOOTING = true;
 const BOOT_MS = 3200;
+const BOOT_HOLD_MS = 4000;
 let SETUP_OPEN = true;
 let headState = 'idle';
 let WORK_INTRO_DONE = false;
