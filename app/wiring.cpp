@@ -5,6 +5,7 @@
 #include "core/agent/wire.h"
 #include "core/agents/wire.h"
 #include "core/bridge/wire.h"
+#include "core/calls/wire.h"
 #include "core/contacts/wire.h"
 #include "core/learned/wire.h"
 #include "core/live/wire.h"
@@ -48,6 +49,7 @@ const std::vector<Subsystem>& SUBSYSTEMS() {
       {"live", live::wire},
       {"app_control", app_control::wire},
       {"calling", calling::wire},
+      {"calls", ai_call::wire},
       {"messaging", messaging::wire},
       {"search", search::wire},
       {"phone_apps", phone_apps::wire},

@@ -20,6 +20,7 @@ const std::vector<RouteGroup>& ROUTE_GROUPS() {
       {"audio", add_audio_routes},
       {"transcribe", add_transcribe_route},
       {"setup", add_setup_routes},
+      {"call", add_call_routes},
   };
   return list;
 }

@@ -21,5 +21,6 @@ void add_asset_mounts(App& app, Context& ctx);    // pages.cpp: developer-mode d
 void add_store_routes(App& app, Context& ctx);    // pages.cpp: /models/, /vendor/, /sounds/
 void add_index_route(App& app, Context& ctx);     // pages.cpp: /
 void add_favicon_route(App& app, Context& ctx);   // pages.cpp: /favicon.ico
+void add_call_routes(App& app, Context& ctx);     // routes_call.cpp: /api/call/...
 
 }  // namespace server

@@ -15,8 +15,6 @@
 namespace server {
 namespace {
 
-constexpr std::size_t AUDIO_BODY_LIMIT = 20u << 20;
-
 std::string two_decimals(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", v);

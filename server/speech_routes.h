@@ -1,6 +1,7 @@
 #pragma once
 // The conversation, speech, voice and setup routes of the local UI server, and the text helpers
 // they share with other route groups (the AI-call end route shortens its message the same way).
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@
 #include "server/server.h"
 
 namespace server {
+
+// The largest audio body a route takes (the recordings of speech and of a call).
+inline constexpr std::size_t AUDIO_BODY_LIMIT = 20u << 20;
 
 // ---- route groups
 void add_conversation_routes(App& app, Context& ctx);  // routes_command.cpp: /api/command, /api/page-state,

@@ -131,12 +131,17 @@ TEST_F(Routes, OnlyChatModeGoesToChat) {
 }
 
 TEST_F(Routes, TheCallStateRidesOnTheFirstReplyAfterACallStarts) {
-  ai_call::announce();
+  std::string id;
+  {
+    ScopedEnv test_mode("VANTORIX_TEST", "1");  // no answer watch
+    id = ai_call::start("  Meera ", "pooch kal aa rahe ho kya", "S1");
+  }
   auto first = srv().post("/api/command", R"({"text":"hi"})").json();
   ASSERT_TRUE(first.contains("call"));
-  EXPECT_EQ(first["call"]["status"], "idle");
-  EXPECT_EQ(first["call"]["max"], 120);
+  EXPECT_EQ(first["call"], json({{"active", true}, {"id", id}, {"who", "Meera"}, {"status", "ringing"},
+                                 {"seconds_left", 120}, {"message", ""}, {"turns", 0}}));
   EXPECT_FALSE(srv().post("/api/command", R"({"text":"hi"})").json().contains("call"));
+  ai_call::_reset_for_tests();
 }
 
 // ---------------------------------------------------------------- transcribe

@@ -123,9 +123,10 @@ TEST_F(Calls, AiCallStartsOnItsOwnDialAndEnds) {
   EXPECT_TRUE(agent::_current.get_bool("tool_ran"));
   EXPECT_EQ(calling::pending_ai_call()["at"], 0.0);
   EXPECT_EQ(calling::ai_call("Papa", "again"), "An AI call is already running, sir.");
-  // Nobody watches for the answer yet, so the call ends on its time limit and never sticks.
+  // In test mode no watch runs: the call rings until it is ended, however long.
   clock += ai_call::MAX_SECONDS;
-  EXPECT_FALSE(ai_call::active());
+  EXPECT_TRUE(ai_call::active());
+  ai_call::_reset_for_tests();
   EXPECT_EQ(calling::ai_call(" ", "x"), "Who should I call, sir?");
 }
 
@@ -135,7 +136,7 @@ TEST_F(Calls, AiGoalFollowsItsQuestionOfferOrPhonePickAndNothingElse) {
   // Through the number question.
   EXPECT_EQ(calling::ai_call("9876543210", "tell him I am late"), "Call 9876543210, sir? Say yes or no.");
   EXPECT_EQ(calling::_pending_call_answer("haan"), "Calling 9876543210 from 1 phone(s)." + SPEAKER);
-  ai_call::end();
+  ai_call::_reset_for_tests();
 
   // Another dial between the question and its yes takes the goal away.
   calling::ai_call("9876543210", "tell him I am late");
@@ -149,7 +150,7 @@ TEST_F(Calls, AiGoalFollowsItsQuestionOfferOrPhonePickAndNothingElse) {
             "Which one shall I call, sir? 1) Kiran Bala   2) Karan   -- say the number.");
   clock += 119;
   EXPECT_EQ(calling::contact_pick("1"), "Calling Kiran Bala (+919822233344) from 1 phone(s)." + SPEAKER);
-  ai_call::end();
+  ai_call::_reset_for_tests();
   store(json::object());
   EXPECT_EQ(calling::ai_call("kiran", "ask about the rent").substr(0, 9), "Which one");
   calling::phone_find_contact("kiran");  // the user's own look-up replaces the offer
@@ -182,7 +183,7 @@ TEST_F(Calls, AiGoalWaitsThroughThePhoneQuestion) {
   agent::devices()->select("phone", "");
 
   phones_on({});
-  ai_call::end();
+  ai_call::_reset_for_tests();
   EXPECT_EQ(calling::ai_call("9876543210", "ask"),
             "Connect your phone first, sir -- the AI call goes out from your phone, on speaker, next to the PC.");
   EXPECT_EQ(calling::pending_ai_call()["at"], 0.0);
