@@ -7,6 +7,7 @@ import './suite_conversation.mjs';
 import './suite_mic.mjs';
 import './suite_live.mjs';
 import './suite_panels.mjs';
+import './suite_call.mjs';
 import './suite_scene.mjs';
 import './suite_failures.mjs';
 import './suite_fit.mjs';

@@ -17,7 +17,13 @@
 // "robot_fx" ("1"/"0"), "command_status" (HTTP status of /api/command, 200), "command_reply"
 // (a fixed reply; default: one made from the text), "command_delay_ms", "transcribe" (the
 // answer of a whole phrase), "transcribe_early" (the answer of an early clip), "live" ("ready",
-// "close", "silent" or "fallback"), "live_voice", "setup_done".
+// "close", "silent" or "fallback"), "live_voice", "setup_done", "call_model" (the AI call's model
+// replies, one per request, the last one repeated).
+//
+// The AI-call routes are the real ones over the real call record, with a phone that always
+// hangs up, no answer watch, the model above and a calls folder of its own:
+//     POST /__test/call {"op": "start", "who", "goal"}   a call dialled (answers its id)
+//     POST /__test/call {"op": "live"}                    the callee picks up
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -31,10 +37,13 @@
 #include <thread>
 
 #include "base/text.h"
+#include "base/testing/temp_dir.h"
+#include "core/calls/ai_call.h"
 #include "server/groups.h"
 #include "server/serve.h"
 #include "tests/browser/serve_until_done.h"
 #include "server/server.h"
+#include "server/speech_routes.h"
 #include "web/assets.h"
 
 namespace {
@@ -56,6 +65,7 @@ json scenario = {
     {"live", "silent"},
     {"live_voice", "Puck"},
     {"setup_done", true},
+    {"call_model", json::array({"Kal aa rahe hain kya?"})},
 };
 json events = json::array();
 
@@ -147,7 +157,8 @@ Response command(const Request& req) {
   if (status != 200) return Response::text("Internal Server Error", status);
   std::string text = body.is_object() && body["text"].is_string() ? body["text"].get<std::string>() : "";
   std::string reply = stand_in_reply(text);
-  return Response::json({{"reply", reply}, {"speak", reply}});
+  json out{{"reply", reply}, {"speak", reply}};
+  return Response::json(server::_with_call(out));
 }
 
 // The live socket: a scripted session in place of the live model.
@@ -279,6 +290,33 @@ int main(int argc, char** argv) {
     return Response::json({{"done", setting("setup_done")}, {"terms", true}, {"name", "Sir"}, {"lang", "english"}});
   }));
   app.websocket("/ws/live", [&ctx](std::shared_ptr<server::WebSocket> ws) { live(ctx, std::move(ws)); });
+
+  base::testing::TempDir calls;
+  ::setenv("CALLS_DIR", calls.path().c_str(), 1);
+  ai_call::THREAD_FN = [](std::function<void()>) {};
+  ai_call::HANGUP_FN = [] { return true; };
+  ai_call::LLM_FN = [](const std::string&, const std::vector<brains::Turn>&) {
+    std::lock_guard<std::mutex> g(mu);
+    json& replies = scenario["call_model"];
+    if (!replies.is_array() || replies.empty()) return std::string();
+    std::string r = replies[0].get<std::string>();
+    if (replies.size() > 1) replies.erase(0);
+    return r;
+  };
+  server::add_call_routes(app, ctx);
+  app.add("POST", "/__test/call", [](const Request& req) {
+    json body = json::parse(req.body, nullptr, false);
+    std::string op = body.is_object() ? body.value("op", "") : "";
+    if (op == "start") return Response::json({{"id", ai_call::start(body.value("who", ""), body.value("goal", ""), "S1")}});
+    if (op == "live") {
+      ai_call::_edit([](ai_call::Record& r) {
+        r.status = "live";
+        r.answered_at = ai_call::_now();
+      });
+      return Response::json({{"ok", true}});
+    }
+    return Response::json({{"ok", false}}, 400);
+  });
 
   return browser_tests::serve_until_done(app, quit);
 }

@@ -21,6 +21,11 @@ inline Reply groq_error(int status, const std::string& message) {
   return Reply::of(json{{"error", {{"message", message}, {"type", "invalid_request_error"}}}}, status);
 }
 
+// A Groq chat answer with this text.
+inline Reply groq_text(const std::string& text) {
+  return Reply::of(json{{"choices", json::array({{{"message", {{"role", "assistant"}, {"content", text}}}}})}});
+}
+
 // GET /v1beta/models?pageSize=1 of Gemini.
 inline Reply gemini_models() {
   return Reply::of(json{{"models", json::array({{{"name", "models/gemini-2.5-flash"}}})}, {"nextPageToken", "x"}});

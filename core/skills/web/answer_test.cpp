@@ -10,6 +10,7 @@
 #include "core/agent/web_neighbours.h"
 #include "core/skills/web/web.h"
 #include "settings/paths.h"
+#include "tests/fakes/cloud_replies.h"
 #include "tests/testing/assistant.h"
 
 namespace web {

@@ -11,6 +11,7 @@
 #include "core/agent/frame.h"
 #include "core/skills/web/web.h"
 #include "platform/fake/desktop_fake.h"
+#include "tests/fakes/cloud_replies.h"
 #include "tests/testing/assistant.h"
 
 namespace web {
@@ -21,9 +22,7 @@ using fakes::Reply;
 using json = nlohmann::ordered_json;
 
 Reply html(std::string body) { return Reply{200, std::move(body), "text/html", {}, {}}; }
-Reply groq_text(const std::string& text) {
-  return Reply::of(json{{"choices", json::array({{{"message", {{"role", "assistant"}, {"content", text}}}}})}});
-}
+using fakes::groq_text;
 std::string words(int n, const std::string& w = "word") {
   std::string s;
   for (int i = 0; i < n; ++i) s += (i ? " " : "") + w;
