@@ -14,6 +14,7 @@
 #include "core/calls/ai_call.h"
 #include "core/router/router.h"
 #include "core/router/wire.h"
+#include "core/skills/calling/testing/e2e_wiring.h"
 #include "core/skills/calling/testing/phone_fixture.h"
 #include "core/skills/calling/wire.h"
 #include "tests/testing/assistant.h"
@@ -26,26 +27,13 @@ class CallingEndToEnd : public calling::testing::CallingTest, protected e2e::tes
     e2e::testing::data_dir();  // the server's data folder, fixed before the book's fixture reads it
     CallingTest::SetUp();
     start({.gemini_key = "AIza-e2e-calling-key-000"});
-    agent::_turn.reset();
-    router::LISTS.clear();
-    router::wire(registry_);
-    calling::wire(registry_);
+    calling::testing::wire_router_and_calling(registry_);
     settings(calling::json::object());
     srv();
   }
   void TearDown() override {
     stop();
-    for (const char* n : {"phone_find_contact", "contact_pick", "phone_end_call", "ai_call", "phone_call"})
-      agent::TOOLS.unbind(n);
-    for (auto* h : {&agent::_pending_call_answer, &agent::_pending_msg_answer, &agent::_pending_other_name})
-      h->set(nullptr);
-    agent::_fast_route.set(nullptr);
-    agent::_note_reply.set(nullptr);
-    agent::_parse_ai_call.set(nullptr);
-    agent::_parse_video_call.set(nullptr);
-    agent::_message_is_name.set(nullptr);
-    agent::set_phone_contacts(nullptr);
-    agent::set_phone_contact_matches(nullptr);
+    calling::testing::unwire_router_and_calling();
     CallingTest::TearDown();
   }
   std::string command(const std::string& text) { return reply(text); }
