@@ -11,19 +11,13 @@ namespace fakes {
 inline Reply groq_models() {
   return Reply::of(json{{"object", "list"}, {"data", json::array({{{"id", "openai/gpt-oss-120b"}, {"object", "model"}}})}});
 }
-// A Groq error body with its status.
 // A chat-completions answer of Groq with that text.
 inline Reply groq_text(const std::string& text) {
   return Reply::of(json{{"choices", json::array({{{"message", {{"role", "assistant"}, {"content", text}}}}})}});
 }
-
+// A Groq error body with its status.
 inline Reply groq_error(int status, const std::string& message) {
   return Reply::of(json{{"error", {{"message", message}, {"type", "invalid_request_error"}}}}, status);
-}
-
-// A Groq chat answer with this text.
-inline Reply groq_text(const std::string& text) {
-  return Reply::of(json{{"choices", json::array({{{"message", {{"role", "assistant"}, {"content", text}}}}})}});
 }
 
 // GET /v1beta/models?pageSize=1 of Gemini.
