@@ -205,7 +205,7 @@ TEST(PreGrant, AFreshProfileGetsTheMicrophoneEntryOnly) {
 TEST(PreGrant, KeepsWhatIsThereAndReplacesOnlyThisOrigin) {
   fs::path profile = vantorix_main::testing::make_dir("vtx-profile");
   fs::create_directories(profile / "Default");
-  json_io::write_plain(profile / "Default" / "Preferences",
+  json_io::write_atomic(profile / "Default" / "Preferences",
                        R"({"browser": {"x": "é"}, "profile": {"content_settings": {"exceptions": {)"
                        R"("media_stream_mic": {"http://127.0.0.1:5000,*": {"setting": 1},)"
                        R"( "http://127.0.0.1:47861,*": {"last_modified": "1", "setting": 2}}}}}})");
@@ -224,7 +224,7 @@ TEST(PreGrant, ABrokenFileIsLeftAloneWithOneLine) {
   fs::path profile = vantorix_main::testing::make_dir("vtx-profile");
   fs::create_directories(profile / "Default");
   for (std::string bad : {std::string("{not json"), std::string(R"({"profile": [1]})")}) {
-    json_io::write_plain(profile / "Default" / "Preferences", bad);
+    json_io::write_atomic(profile / "Default" / "Preferences", bad);
     ::testing::internal::CaptureStdout();
     launch_app::seed_mic_permission_for(profile, "http://127.0.0.1:47861/");
     std::string out = ::testing::internal::GetCapturedStdout();

@@ -271,51 +271,85 @@ std::string dump_line_ascii(const json& value) {
 
 namespace {
 
-void write_file(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + path.string());
+[[noreturn]] void fail(int err, const std::string& what, const fs::path& path) {
+  throw std::system_error(err, std::generic_category(), what + " " + path.string());
+}
+
+void write_all(int fd, std::string_view bytes, const fs::path& path) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw std::system_error(err, std::generic_category(), "write " + path.string());
+      fail(errno, "write", path);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    int err = errno;
+  if (::fsync(fd) != 0 && errno != EINVAL) fail(errno, "fsync", path);
+}
+
+// The folder's own entry must reach the disk too, or a crash can undo the rename.
+void sync_folder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+void replace_file(const fs::path& path, std::string_view bytes, bool sync_after) {
+  fs::path abs = fs::absolute(path);
+  fs::path folder = abs.has_parent_path() ? abs.parent_path() : fs::path(".");
+  fs::create_directories(folder);
+  // A name of its own for each writer, so two saves of one file never share a half-written one.
+  std::string tmpl = abs.string() + ".tmp-XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) fail(errno, "create", abs);
+  fs::path tmp(name.data());
+  try {
+    write_all(fd, bytes, tmp);
+  } catch (...) {
     ::close(fd);
-    throw std::system_error(err, std::generic_category(), "fsync " + path.string());
+    ::unlink(tmp.c_str());
+    throw;
   }
-  if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "close " + path.string());
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    fail(err, "close", tmp);
+  }
+  if (::rename(tmp.c_str(), abs.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    fail(err, "rename", abs);
+  }
+  if (sync_after) sync_folder(folder);
 }
 
 }  // namespace
 
-void write_atomic(const fs::path& path, std::string_view bytes) {
-  fs::path abs = fs::absolute(path);
-  if (abs.has_parent_path()) fs::create_directories(abs.parent_path());
-  fs::path tmp = abs;
-  tmp += ".tmp";
-  write_file(tmp, bytes);
-  fs::rename(tmp, abs);
-}
-
-void write_plain(const fs::path& path, std::string_view bytes) {
-  fs::path abs = fs::absolute(path);
-  if (abs.has_parent_path()) fs::create_directories(abs.parent_path());
-  write_file(abs, bytes);
-}
+void write_atomic(const fs::path& path, std::string_view bytes) { replace_file(path, bytes, true); }
 
 void keep_aside(const fs::path& path) {
   std::error_code ec;
   if (!fs::exists(path, ec) || fs::is_directory(path, ec)) return;
+  auto bytes = read_bytes(path);
+  if (!bytes) return;
   fs::path bad = path;
   bad += ".bad";
-  fs::copy_file(path, bad, fs::copy_options::overwrite_existing, ec);
+  write_atomic(bad, *bytes);
 }
+
+bool back_up(const fs::path& path, bool known_good) {
+  auto bytes = read_bytes(path);
+  if (!bytes || (!known_good && !parse(*bytes))) return false;
+  fs::path bak = path;
+  bak += ".bak";
+  // The save that follows syncs the folder the two share.
+  replace_file(bak, *bytes, false);
+  return true;
+}
+
 
 }  // namespace json_io

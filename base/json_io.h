@@ -55,16 +55,21 @@ std::string dump_line_ascii(const json& value);
 // Python's json.dumps(value, indent=n) with '\n' line ends (ensure_ascii as asked).
 std::string dump_indent(const json& value, int indent, bool ensure_ascii);
 
-// Writes `bytes` to path + ".tmp" then renames it over `path`; creates missing folders.
-// Throws std::system_error (or std::filesystem::filesystem_error) on failure; `path` then keeps
-// its old content.
+// Replaces `path` with `bytes` so that a crash at any moment leaves either the old content or
+// the new, never a cut file: a temporary file beside it is written and synced, renamed over it,
+// and the folder synced. Creates missing folders. Throws std::system_error (or
+// std::filesystem::filesystem_error) on failure; `path` then keeps its old content.
 void write_atomic(const std::filesystem::path& path, std::string_view bytes);
 
-// Rewrites `path` in place (for the small files that are not written atomically).
-void write_plain(const std::filesystem::path& path, std::string_view bytes);
-
-// If `path` exists, copies it to `path` + ".bad" (once; an existing ".bad" is replaced).
+// If `path` exists, copies it to `path` + ".bad" (an existing ".bad" is replaced).
 // Used before a save overwrites a file that could not be read, so nothing is lost.
 void keep_aside(const std::filesystem::path& path);
+
+// Copies `path` to `path` + ".bak" when it holds JSON that parses (`known_good`: the caller has
+// just read or written it whole); false (and the old ".bak" kept) otherwise, so a cut or broken
+// file never replaces a good backup. The caller then saves `path` with write_atomic, which makes
+// both lasting.
+bool back_up(const std::filesystem::path& path, bool known_good = false);
+
 
 }  // namespace json_io

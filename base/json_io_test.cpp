@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 
 using json_io::json;
@@ -48,9 +49,34 @@ TEST(JsonWrite, AtomicWriteReplacesWholeAndLeavesNoTemp) {
   json_io::write_atomic(p, "one");
   json_io::write_atomic(p, "two");
   EXPECT_EQ(*json_io::read_bytes(p), "two");
-  EXPECT_FALSE(std::filesystem::exists(d / "sub" / "f.json.tmp"));
   json_io::keep_aside(p);
   EXPECT_EQ(*json_io::read_bytes(d / "sub" / "f.json.bad"), "two");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(d / "sub")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"f.json", "f.json.bad"}));
+  // A target that cannot be replaced keeps its content and leaves no temporary file behind.
+  std::filesystem::create_directories(d / "sub" / "dir.json" / "x");
+  EXPECT_THROW(json_io::write_atomic(d / "sub" / "dir.json", "{}"), std::system_error);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(d / "sub")) ++entries;
+  EXPECT_EQ(entries, 3u);
+}
+
+TEST(JsonWrite, ABackupIsMadeOnlyFromAFileThatParses) {
+  TempDir d;
+  auto p = d / "book.json";
+  auto bak = d / "book.json.bak";
+  put(p, R"({"a": 1})");
+  EXPECT_TRUE(json_io::back_up(p));
+  EXPECT_EQ(*json_io::read_bytes(bak), R"({"a": 1})");
+  for (const std::string& cut : {std::string(), std::string("{\"a\": "), std::string(4096, '\0')}) {
+    put(p, cut);
+    EXPECT_FALSE(json_io::back_up(p)) << cut;
+    EXPECT_EQ(*json_io::read_bytes(bak), R"({"a": 1})") << cut;
+  }
+  std::filesystem::remove(p);
+  EXPECT_FALSE(json_io::back_up(p));
 }
 
 TEST(JsonParse, NestingBeyondTheLimitIsRefusedBeforeItIsBuilt) {

@@ -466,7 +466,7 @@ std::string pairing_code() {
   std::string digits = std::to_string(n % 1000000);
   code = std::string(6 - digits.size(), '0') + digits;
   try {
-    json_io::write_plain(path, "{\n \"pairing_code\": \"" + code + "\"\n}");
+    json_io::write_atomic(path, "{\n \"pairing_code\": \"" + code + "\"\n}");
   } catch (const std::exception& e) {
     print::line("[bridge] pairing code save nahi hua: " + text::cut(print::describe(e), 100));
   }

@@ -76,13 +76,21 @@ json& _load() {
   double at = mtime(path);
   if (s.book && at == s.seen_at) return *s.book;
   std::optional<json> parsed = at == 0.0 && !fs::exists(path) ? std::nullopt : json_io::read(path);
+  const bool broken = at != 0.0 && !(parsed && parsed->is_object());
+  if (!parsed || !parsed->is_object()) {
+    // A cut or broken book is never taken as empty while its backup still reads.
+    fs::path bak = path;
+    bak += ".bak";
+    parsed = json_io::read(bak);
+    if (parsed && parsed->is_object() && broken)
+      print::line("[learned] learned.json padh nahi paya -- learned.json.bak se aadatein li");
+  }
   if (parsed && parsed->is_object()) {
     s.book = std::move(*parsed);
-    s.unreadable = false;
-  } else {
-    if (!s.book) s.book = json::object();
-    s.unreadable = at != 0.0;
+  } else if (!s.book) {
+    s.book = json::object();
   }
+  s.unreadable = broken;
   s.seen_at = at;
   return *s.book;
 }
@@ -103,15 +111,18 @@ void _save(bool allow_empty) {
       try {
         json_io::keep_aside(path);
       } catch (const std::exception&) {
-        // the backup copy below still holds it once
+        // the save goes ahead: a file that does not read holds nothing to keep
       }
     }
-    fs::path bak = path;
-    bak += ".bak";
-    fs::copy_file(path, bak, fs::copy_options::overwrite_existing, ec);
+    // Only a file that reads becomes the backup: a broken one must never replace a good one.
+    try {
+      (void)json_io::back_up(path, !s.unreadable && mtime(path) == s.seen_at);
+    } catch (const std::exception& e) {
+      print::tagged("learned backup", print::describe(e), 120);
+    }
   }
   try {
-    json_io::write_plain(path, json_io::dump_indent(book, 2, false));
+    json_io::write_atomic(path, json_io::dump_indent(book, 2, false));
   } catch (const std::exception& e) {
     print::tagged("learned save", print::describe(e), 120);
     return;

@@ -146,6 +146,21 @@ TEST_F(Book, AnUnreadableFileAtFirstLookupIsAnEmptyBookThatIsNotWrittenOverIt) {
   EXPECT_EQ(slurp(book_file()), "\xff\xfe garbage that is long");
 }
 
+TEST_F(Book, ACutFileIsReadFromItsBackupAndNeverReplacesIt) {
+  const json both = {{"a", one("a")}, {"b", one("b")}};
+  for (const std::string& cut : {std::string(), std::string(4096, '\0'), both.dump().substr(0, 20)}) {
+    write(book_file(), cut);
+    write(bak_file(), both.dump());
+    _use_file_for_tests(book_file());
+    EXPECT_EQ(recipes().size(), 2u);
+    EXPECT_EQ(record("c").step("tap").save(), "Learned 'c' (1 steps).");
+    _use_file_for_tests(book_file());
+    EXPECT_EQ(recipes().size(), 3u);
+    EXPECT_EQ(slurp(bak_file()), both.dump()) << "the cut file became the backup";
+    EXPECT_EQ(slurp(dir->path() / "learned.json.bad"), cut);
+  }
+}
+
 TEST_F(Book, AFailedWriteIsPrintedAndTheBookKeepsItsChange) {
   fs::create_directories(dir->path() / "blocked");
   fs::path p = dir->path() / "blocked" / "learned.json";

@@ -60,7 +60,7 @@ void _learn_app(const std::optional<std::string>& spoken, const std::optional<st
       json_io::keep_aside(p);
       g_unreadable = false;
     }
-    json_io::write_plain(p, json_io::dump_indent(t, 1, false));
+    json_io::write_atomic(p, json_io::dump_indent(t, 1, false));
   } catch (const std::exception& e) {
     print::tagged("app ka naam yaad nahi rakha ja saka", print::describe(e), 120);
   }

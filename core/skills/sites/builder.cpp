@@ -166,7 +166,7 @@ SiteResult build(const std::optional<std::string>& request, const std::string& n
     folder = fs::path(sites_dir()) / slug;
   }
   fs::create_directories(folder);
-  json_io::write_plain(folder / "index.html", html);
+  json_io::write_atomic(folder / "index.html", html);
   std::string theme = "#0f172a";
   if (auto m = THEME.search(html)) theme = m->group(1);
   _pwa_files(folder, title, theme);
@@ -188,8 +188,8 @@ SiteResult update(const std::string& change, const std::string& slug_in) {
     return {false, slug, "", "The AI did not give me a good updated page, sir -- I kept the old one."};
   }
   html = _finish_html(html);
-  json_io::write_plain(path.string() + ".bak", cur);
-  json_io::write_plain(path, html);
+  json_io::write_atomic(path.string() + ".bak", cur);
+  json_io::write_atomic(path, html);
   _set_last({slug, NOW_FN()});
   return {true, slug, _title_of(html, slug), "updated"};
 }

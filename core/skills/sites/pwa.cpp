@@ -20,7 +20,7 @@ void _pwa_files(const std::filesystem::path& folder, const std::string& title, c
                 {"background_color", "#ffffff"},
                 {"theme_color", theme},
                 {"icons", json::array({json{{"src", "icon.svg"}, {"sizes", "any"}, {"type", "image/svg+xml"}, {"purpose", "any"}}})}};
-  json_io::write_plain(folder / "manifest.json", json_io::dump_indent(manifest, 2, true));
+  json_io::write_atomic(folder / "manifest.json", json_io::dump_indent(manifest, 2, true));
 
   std::string letter = "A";
   for (char c : title.empty() ? std::string("A") : title) {
@@ -29,7 +29,7 @@ void _pwa_files(const std::filesystem::path& folder, const std::string& title, c
       break;
     }
   }
-  json_io::write_plain(
+  json_io::write_atomic(
       folder / "icon.svg",
       fmt::sprintf("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 512 512\"><rect width=\"512\" height=\"512\" "
                    "rx=\"112\" fill=\"%s\"/><text x=\"50%%\" y=\"56%%\" font-family=\"Arial, sans-serif\" font-size=\"300\" "
@@ -38,7 +38,7 @@ void _pwa_files(const std::filesystem::path& folder, const std::string& title, c
 
   // A new cache name per build makes the browser take the new worker and drop the old cache.
   long long version = static_cast<long long>(std::floor(NOW_FN()));
-  json_io::write_plain(
+  json_io::write_atomic(
       folder / "sw.js",
       fmt::sprintf("const C='site-v%d';\n", version) +
           "self.addEventListener('install',e=>{e.waitUntil(caches.open(C).then(c=>c.addAll(['./','index.html','manifest.json','icon.svg'])).then(()=>self.skipWaiting()))});\n"
