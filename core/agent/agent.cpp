@@ -13,6 +13,7 @@
 #include "core/agent/loop_internal.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/router_neighbours.h"
 #include "core/agent/tables/prompts.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/tables/words.h"
@@ -41,6 +42,41 @@ NetVerdict g_net;
 json turn_of(const std::string& role, const std::string& text) {
   return json{{"role", role}, {"parts", json::array({{{"text", text}}})}};
 }
+
+// The questions whose yes acts on the world (a door opened, a message sent, a number called)
+// take their answer only in the turn right after they were asked: one still waiting when a
+// later turn ends, untouched by it, is dropped, so a stale yes never acts.
+class OneTurnQuestions {
+ public:
+  OneTurnQuestions() {
+    for (const auto& [record, key] : RECORDS) asked_.push_back(waiting(*record, key));
+    try {
+      door_ = home::question_at();
+    } catch (...) {
+      door_ = 0.0;
+    }
+  }
+  ~OneTurnQuestions() {
+    try {
+      for (std::size_t i = 0; i < RECORDS.size(); ++i) {
+        auto [record, key] = RECORDS[i];
+        if (asked_[i] != 0.0 && waiting(*record, key) == asked_[i]) record->reset();
+      }
+      if (door_ != 0.0 && home::question_at() == door_) home::drop_question();
+    } catch (...) {
+      // nothing more to drop
+    }
+  }
+  OneTurnQuestions(const OneTurnQuestions&) = delete;
+  OneTurnQuestions& operator=(const OneTurnQuestions&) = delete;
+
+ private:
+  static double waiting(const Record& r, const char* key) { return truthy(r.get(key)) ? r.get_num("at") : 0.0; }
+  inline static const std::vector<std::pair<Record*, const char*>> RECORDS = {
+      {&_pending_call, "number"}, {&_pending_msg, "message"}, {&_pending_confirm, "message"}};
+  std::vector<double> asked_;
+  double door_ = 0.0;
+};
 
 }  // namespace
 
@@ -347,6 +383,7 @@ std::string Agent::do_(const std::string& heard_text) {
   PcLockHold hold(_pc_lock, PC_LOCK_WAIT);
   if (!hold) return std::string(PC_BUSY_REPLY);
 
+  OneTurnQuestions questions;
   MaybeText routed;
   try {
     routed = _fast_route(text);

@@ -10,6 +10,11 @@
 
 namespace agent {
 
+namespace home {
+double no_question() { return 0.0; }
+void nothing_to_drop() {}
+}  // namespace home
+
 namespace vision_agent {
 bool no_pause() { return false; }
 MaybeText no_kind() { return std::nullopt; }

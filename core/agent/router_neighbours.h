@@ -106,7 +106,12 @@ inline Hook<bool(const Text&)> looks_like_app{_no_app};
 // ---- side skills: the smart-home module's reply to a device command (or to its own open lock
 // question), or no value
 namespace home {
+double no_question();
+void nothing_to_drop();
 inline Hook<MaybeText(const Text&)> handle{_no_answer};
+// When the door question now waiting for its yes was asked (0: none waits), and forgetting it.
+inline Hook<double()> question_at{no_question};
+inline Hook<void()> drop_question{nothing_to_drop};
 }  // namespace home
 
 // ---- web research, web answers and document writing

@@ -91,7 +91,7 @@ TEST(RouterSend, OneOrSeveralPeopleSavedNumbersAndConfirmedSends) {
   auto waiting = [](RouterEnv& e, double age) {
     agent::_pending_confirm.update(json{{"message", "kal aata hoon"}, {"who", "Tanvi"}, {"at", e.clock - age}});
   };
-  for (const char* yes : {"haan bhejo", "yes send", "send it", "bhej do", "yes", "haan.", "okay send"}) {
+  for (const char* yes : {"haan bhejo", "yes send", "send it", "bhej do", "yes", "haan.", "okay send", "ok", "okay", "ok.", "OK!"}) {
     RouterEnv env;
     waiting(env, 10);
     json seen;

@@ -185,6 +185,8 @@ std::pair<std::vector<json>, std::string> _pick(const Command& cmd, const std::v
   std::set<std::string> words = tokens(TOKEN_RE(), cmd.words);
   std::vector<json> named;
   for (const json& d : devs) {
+    // A lock answers only to lock commands, whatever its name shares with a light's command.
+    if ((field(d, "kind") == "lock") != (cmd.kind == "lock")) continue;
     for (const std::string& tok : tokens(TOKEN_RE(), text::lower(field(d, "name")))) {
       if (!kind_letters().count(tok) && words.count(tok)) {
         named.push_back(d);

@@ -107,6 +107,11 @@ TEST_F(Commands, PicksByNameThenByKind) {
   EXPECT_EQ(say("turn on 2 lights"), "Turned on the bulb 2, sir.");
   EXPECT_EQ(say("desk lamp 40 percent laal"), "Turned on the desk lamp at 40 percent in colour, sir.");
   EXPECT_EQ(say("main door lock karo"), "Locked the main door, sir.");
+  // A light command that names the door picks among the lights, never the lock.
+  actions.clear();
+  EXPECT_EQ(say("main door ki light jala do"), "Which one, sir -- hall light or bedroom light or desk lamp or porch bulb?");
+  EXPECT_EQ(say("main door switch on karo"), "Turned on the hall fan, sir.");
+  EXPECT_EQ(actions, std::vector<std::string>{"http://relay/fan/on"});
   EXPECT_EQ(say("what time is it"), std::nullopt);
   EXPECT_EQ(say(""), std::nullopt);
 }
@@ -115,7 +120,6 @@ TEST_F(Commands, ADoorOpensOnlyAfterAYesWithinAMinute) {
   EXPECT_EQ(say("darwaza kholo"), "Open the main door, sir? Say yes or no.");
   EXPECT_TRUE(actions.empty());
   EXPECT_EQ(say("yes please"), std::nullopt);
-  EXPECT_EQ(say("light on"), "Which one, sir -- hall light or bedroom light or desk lamp or porch bulb?");
   now += 59;
   EXPECT_EQ(say("haan ji"), "Opened the main door, sir.");
   EXPECT_EQ(actions, (std::vector<std::string>{"http://relay/door/open"}));

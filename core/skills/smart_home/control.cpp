@@ -120,7 +120,11 @@ json _tuya(const json& dev, bool on, std::optional<int> pct) {
 
 bool _do(const json& dev, const std::string& action, std::optional<int> pct, std::optional<Rgb> rgb) {
   std::string t = field(dev, "type");
-  bool on = action == "on" || action == "open" || action == "dim";
+  const bool lock = field(dev, "kind") == "lock";
+  // A lock's ON/OPEN address opens the door: only an "open" (after its yes) may call it.
+  if (lock && action != "open" && action != "close" && action != "off")
+    throw DeviceError("a door lock only opens after its own question");
+  bool on = lock ? action == "open" : action == "on" || action == "open" || action == "dim";
   if (t == "wiz") {
     json params = json::object();
     params["state"] = on;

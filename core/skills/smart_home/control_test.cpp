@@ -130,8 +130,11 @@ TEST_F(Control, RelaysCallTheirUrlWithTheirMethod) {
   EXPECT_EQ(got[1].method, "GET");
   EXPECT_EQ(got[1].path, "/close");
 
+  // Switching a lock on never calls its opening address.
+  for (const char* action : {"on", "dim"}) EXPECT_EQ(failure(relay, action), "a door lock only opens after its own question");
+  EXPECT_EQ(srv.requests().size(), 3u);
   relay["on_url"] = "";
-  EXPECT_EQ(failure(relay, "on"), "no ON/OPEN URL is set");
+  EXPECT_EQ(failure(relay, "open"), "no ON/OPEN URL is set");
   relay["off_url"] = "http://127.0.0.1:1/x";  // nothing listens there
   EXPECT_NE(failure(relay, "off"), "<no failure>");
 }

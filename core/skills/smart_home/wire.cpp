@@ -18,6 +18,11 @@ void wire(wiring::Registry& r) {
   r.tool("smart_home", [](const json& a) { return smart_home_tool(agent::text_arg(a, "command")); });
   agent::home::handle.set([](const agent::Text& t) -> agent::MaybeText { return handle(t); });
   TUYA_LIB = tuya::library();
+  agent::home::question_at.set([] {
+    Pending p = pending();
+    return p.name.empty() ? 0.0 : p.at;
+  });
+  agent::home::drop_question.set([] { set_pending(Pending{}); });
   r.warm("smarthome.patterns", [] { (void)parse(std::string("light on")); });
 }
 
