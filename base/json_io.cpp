@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
@@ -154,6 +157,19 @@ std::optional<json> parse(std::string_view text, int max_depth) {
   return std::move(parse_checked(text, max_depth).value);
 }
 
+json parse_or_throw(std::string_view text, int max_depth) {
+  Parsed p = parse_checked(text, max_depth);
+  if (p.fault == Parsed::Fault::too_deep)
+    throw NotJson("JSON nested deeper than " + std::to_string(max_depth) + " levels");
+  if (p.fault != Parsed::Fault::none || !p.value) throw NotJson("not JSON");
+  return std::move(*p.value);
+}
+
+json object_of(std::string_view text, int max_depth) {
+  std::optional<json> v = parse(text, max_depth);
+  return v && v->is_object() ? std::move(*v) : json::object();
+}
+
 std::optional<json> read(const fs::path& path, bool allow_bom) {
   auto bytes = read_bytes(path);
   if (!bytes) return std::nullopt;
@@ -296,17 +312,26 @@ void sync_folder(const fs::path& folder) {
   ::close(fd);
 }
 
+// One writer at a time for each file, so two saves of one file never share its temporary file.
+std::mutex& lock_for(const fs::path& abs) {
+  static std::mutex guard;
+  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+  std::lock_guard<std::mutex> g(guard);
+  auto& m = locks[abs.string()];
+  if (!m) m = std::make_unique<std::mutex>();
+  return *m;
+}
+
 void replace_file(const fs::path& path, std::string_view bytes, bool sync_after) {
   fs::path abs = fs::absolute(path);
   fs::path folder = abs.has_parent_path() ? abs.parent_path() : fs::path(".");
   fs::create_directories(folder);
-  // A name of its own for each writer, so two saves of one file never share a half-written one.
-  std::string tmpl = abs.string() + ".tmp-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) fail(errno, "create", abs);
-  fs::path tmp(name.data());
+  std::lock_guard<std::mutex> g(lock_for(abs));
+  fs::path tmp = abs;
+  tmp += ".tmp";
+  // A ".tmp" left by a run that was killed is simply written over.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) fail(errno, "open", tmp);
   try {
     write_all(fd, bytes, tmp);
   } catch (...) {

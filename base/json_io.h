@@ -3,6 +3,7 @@
 // documented default, and the few writers the stored formats need.
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <filesystem>
 
@@ -34,6 +35,17 @@ Parsed parse_checked(std::string_view text, int max_depth, bool allow_bom = fals
 
 // parse_checked's value, or none on any fault.
 std::optional<json> parse(std::string_view text, int max_depth = FILE_DEPTH);
+
+// Text from outside the process that must hold JSON (a service's answer): the value, else
+// NotJson saying why (not JSON, or nested deeper than `max_depth`).
+struct NotJson : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+json parse_or_throw(std::string_view text, int max_depth = OUTSIDE_DEPTH);
+
+// The object held by outside text (a socket message, a page's record, a device's reply); an
+// empty object for anything else: not JSON, nested too deep, or not an object.
+json object_of(std::string_view text, int max_depth = OUTSIDE_DEPTH);
 
 // Reads a JSON file; no value when missing or broken. `allow_bom` skips a leading UTF-8 BOM.
 std::optional<json> read(const std::filesystem::path& path, bool allow_bom = false);

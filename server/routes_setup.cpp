@@ -237,6 +237,11 @@ void add_setup_routes(App& app, Context&) {
   }, {.name = "setup_test_key"});
 
   app.add("POST", "/api/setup/save", [](const Request& req) {
+    // A body that is not a JSON object saves nothing and says so, as every JSON route does.
+    if (!text::strip(req.body).empty()) {
+      auto parsed = req.json_body();
+      if (!parsed || !parsed->is_object()) return Response::json({{"detail", "the body is not a JSON object"}}, 400);
+    }
     json body = body_object(req);
     json settings = config::_load_settings();
     bool restart = false;

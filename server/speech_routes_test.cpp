@@ -632,6 +632,12 @@ TEST_F(Routes, SavingTheWizardsAnswers) {
   EXPECT_EQ(json_io::read_object(paths::memory("lang.json")), json({{"reply", "hindi"}}));
   EXPECT_EQ(save({{"lang", "French"}}), json({{"ok", true}, {"restart", false}}));
   EXPECT_EQ(srv().post("/api/setup/save", "").json(), json({{"ok", true}, {"restart", false}}));
+  for (const char* bad : {"name=Priya", "{\"name\": \"Priya\"", "[{\"name\": \"Priya\"}]"}) {
+    auto r = srv().post("/api/setup/save", bad);
+    EXPECT_EQ(r.status, 400) << bad;
+    EXPECT_EQ(r.json(), json({{"detail", "the body is not a JSON object"}})) << bad;
+  }
+  EXPECT_EQ(config::_load_settings()["user_name"], "Asha");
   save({{"name", std::string(45, 'n')}});
   EXPECT_EQ(config::_load_settings()["user_name"], std::string(40, 'n'));
 }

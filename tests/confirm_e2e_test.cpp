@@ -50,6 +50,7 @@ class ConfirmEndToEnd : public testing::Test, protected e2e::testing::Assistant 
     stop();
     smarthome::UDP_FN = nullptr;
     smarthome::HTTP_FN = nullptr;
+    smarthome::TUYA_LIB = nullptr;
     smarthome::set_pending({});
     agent::home::handle.set(nullptr);
     agent::home::question_at.set(nullptr);

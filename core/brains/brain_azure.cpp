@@ -2,6 +2,7 @@
 
 #include <fmt/printf.h>
 
+#include "base/json_io.h"
 #include "base/env.h"
 #include "base/text.h"
 #include "core/brains/brain_bedrock.h"
@@ -42,7 +43,7 @@ json call(const json& body) {
   auto resp = SEND_FN(req);
   http::require_answer(resp);
   if (resp.status >= 400) raise_status(resp);
-  return json::parse(resp.body);
+  return json_io::parse_or_throw(resp.body);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fmt/printf.h>
 
+#include "base/json_io.h"
 #include "base/env.h"
 #include "settings/config.h"
 #include "base/print.h"
@@ -40,7 +41,7 @@ std::string after(std::string_view s, char c) {
 
 // The AWS error of a Converse answer with an error status.
 AwsError aws_error(const http::Response& resp) {
-  json body = json::parse(resp.body, nullptr, false);
+  json body = json_io::object_of(resp.body);
   std::string name;
   if (auto t = resp.header("x-amzn-ErrorType")) name = t->substr(0, t->find(':'));
   if (name.empty() && body.is_object()) {
@@ -171,7 +172,7 @@ Answer _ask_iam(std::string_view system, const json& messages, const json& tools
     auto resp = SEND_FN(req);
     http::require_answer(resp);
     if (resp.status >= 400) throw aws_error(resp);
-    data = json::parse(resp.body);
+    data = json_io::parse_or_throw(resp.body);
   } catch (const std::exception& e) {
     std::string r = repr(e);
     if (r.find("Throttling") != std::string::npos || r.find("TooMany") != std::string::npos)
@@ -234,7 +235,7 @@ Answer ask(std::string_view system, const std::vector<Turn>& turns, const std::v
     auto resp = SEND_FN(req);
     http::require_answer(resp);
     if (resp.status >= 400) raise_status(resp);
-    return json::parse(resp.body);
+    return json_io::parse_or_throw(resp.body);
   };
 
   json data;

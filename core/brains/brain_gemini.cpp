@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/json_io.h"
 #include "base/base64.h"
 #include "base/text.h"
 #include "core/brains/kept_bytes.h"
@@ -38,8 +39,8 @@ std::string word_for(long status) {
 [[noreturn]] void raise_status(const http::Response& resp, const std::string& key) {
   std::string word = word_for(resp.status);
   std::string message;
-  json body = json::parse(resp.body, nullptr, false);
-  if (!body.is_discarded() && body.is_object() && body.contains("error") && body["error"].is_object()) {
+  json body = json_io::object_of(resp.body);
+  if (body.contains("error") && body["error"].is_object()) {
     const json& e = body["error"];
     if (e.contains("status") && e["status"].is_string() && !e["status"].get<std::string>().empty())
       word = e["status"].get<std::string>();
@@ -247,9 +248,9 @@ Response Client::generate(const std::string& model, const json& contents, const 
   http::Response resp = SEND_FN(req);
   if (!resp.answered()) raise_transport(resp, key_, timeout_ms_);
   if (resp.status >= 400) raise_status(resp, key_);
-  json data = json::parse(resp.body, nullptr, false);
-  if (data.is_discarded()) throw std::runtime_error("gemini answer is not JSON: " + brains::detail(resp.body, {key_}));
-  return _read_answer(data);
+  std::optional<json> data = json_io::parse(resp.body, json_io::OUTSIDE_DEPTH);
+  if (!data) throw std::runtime_error("gemini answer is not JSON: " + brains::detail(resp.body, {key_}));
+  return _read_answer(*data);
 }
 
 }  // namespace brain_gemini

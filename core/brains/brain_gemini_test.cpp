@@ -106,6 +106,15 @@ TEST_F(Gemini, TheBodySentIsTheRequestBodyByteForByteAsTheToolsChange) {
   }
 }
 
+TEST_F(Gemini, AnAnswerNestedTooDeepIsAFailureNotACrash) {
+  Client c("AIza-client-key-000000", 20000);
+  const std::string deep = R"({"candidates": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  fake.push(fakes::Reply::text(200, deep));
+  EXPECT_THROW(c.generate("m", "hi"), std::runtime_error);
+  fake.push(fakes::Reply::text(500, deep));
+  EXPECT_THROW(c.generate("m", "hi"), brain_gemini::ServiceError);
+}
+
 TEST_F(Gemini, FailuresNameTheStatusWordsTheAgentSortsBy) {
   Client c("AIza-client-key-000000", 20000);
   struct Case {

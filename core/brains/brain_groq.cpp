@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/json_io.h"
 #include "base/env.h"
 #include "settings/config.h"
 #include "base/regex.h"
@@ -177,7 +178,7 @@ json _post(std::string_view path, const std::string& bytes, const std::string& c
   auto resp = SEND_FN(req);
   http::require_answer(resp);
   if (resp.status >= 400) raise_status(resp);
-  return json::parse(resp.body);
+  return json_io::parse_or_throw(resp.body);
 }
 
 // ---- chat and vision

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json_io.h"
+
 #include "core/brains/testing/brains_env.h"
 
 namespace {
@@ -296,8 +298,11 @@ TEST_F(Groq, ServiceErrorsAndTransportFailures) {
     FAIL();
   } catch (const brains::ServiceError&) {
     FAIL() << "not a service error";
-  } catch (const json::parse_error&) {
+  } catch (const json_io::NotJson&) {
   }
+  // So is a body nested far deeper than any answer.
+  fake.push(Reply::text(200, std::string(100000, '[') + std::string(100000, ']')));
+  EXPECT_THROW(brain_groq::_post("/x", json::object(), 5), json_io::NotJson);
   // No connection: a transport failure, and the ladder stops there.
   int port;
   {
@@ -363,6 +368,12 @@ TEST(GroqUnpack, ReplyShapes) {
   EXPECT_EQ(a.calls[0].args, json({{"x", 1}}));
   for (int i = 1; i < 4; ++i) EXPECT_EQ(a.calls[i].args, json::object()) << i;
   EXPECT_ANY_THROW(brain_groq::_unpack({{"choices", json::array({"not an object"})}}));
+  // Arguments nested far deeper than any tool's are no arguments.
+  json deep = {{"choices", {{{"message", {{"tool_calls", {{{"function",
+      {{"name", "a"}, {"arguments", "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}"}}}}}}}}}}}};
+  auto d = brain_groq::_unpack(deep);
+  ASSERT_EQ(d.calls.size(), 1u);
+  EXPECT_EQ(d.calls[0].args, json::object());
 }
 
 TEST_F(Groq, VisionRequest) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/json_io.h"
 #include "base/env.h"
 #include "settings/config.h"
 #include "base/http.h"
@@ -67,8 +68,7 @@ Answer unpack(const json& data) {
     if (falsy(raw)) {
       args = json::object();
     } else if (raw.is_string()) {
-      args = json::parse(raw.get<std::string>(), nullptr, false);
-      if (args.is_discarded() || !args.is_object()) args = json::object();
+      args = json_io::object_of(raw.get<std::string>());
     } else {
       args = json::object();  // only a JSON text is decoded
     }

@@ -27,9 +27,10 @@ bool _match(const screen::Item& item, const json& find, const json& values) {
   if (!find.is_object()) return true;
   for (const auto& [field, v] : find.items()) {
     const std::string* own = field == "rid" ? &item.rid : field == "text" ? &item.text : field == "kind" ? &item.kind : nullptr;
-    if (!own) continue;
+    if (!own || falsy(v)) continue;
+    // A locator that was recorded but filled from an empty slot points at nothing.
     std::string w = wanted(v, values);
-    if (w.empty()) continue;
+    if (w.empty()) return false;
     if (text::lower(*own).find(w) == std::string::npos) return false;
   }
   return true;

@@ -31,7 +31,7 @@ TEST_F(Find, MatchIsCaseInsensitiveContainment) {
       {{{"kind", "button"}}, true},
       {{{"rid", "id/send"}}, true},
       {{{"rid", "id/call"}}, false},
-      {{{"text", "{none}"}}, true},  // emptied by its slot: tests nothing
+      {{{"text", "{none}"}}, false},  // emptied by its slot: points at nothing
       {{{"text", "{other}"}}, false},  // a marker without a value stays as text
       {{{"text", 0}}, true},
       {{{"text", "Send"}, {"kind", "EditText"}}, false},

@@ -50,9 +50,10 @@ bool on() {
 }
 
 void t(std::string_view text) {
+  std::string line;
   try {
     if (!on()) return;
-    std::string line = clock_text() + " " + _indent();
+    line = clock_text() + " " + _indent();
     line.append(text);
     line.push_back('\n');
     std::lock_guard<std::mutex> g(lock());
@@ -71,7 +72,9 @@ void t(std::string_view text) {
     if (!out) throw std::runtime_error("cannot write trace.log");
   } catch (const std::exception& e) {
     try {
-      print::tagged("trace", print::describe(e));
+      // A log that cannot be written still shows the line itself.
+      if (!line.empty()) print::tagged("trace", text::rstrip(line, "\n"), 0);
+      else print::tagged("trace", print::describe(e));
     } catch (...) {
       // no output to report on either: the trace line is lost, the command goes on
     }

@@ -55,6 +55,19 @@ TEST(Trace, WritesTimedIndentedLinesOutsideTestModeOnly) {
   auto inner = text.find("   inner\n");
   ASSERT_NE(inner, std::string::npos);
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[inner - 1])));
+
+  // A log that cannot be written: the line itself goes to the console.
+  fs::remove(log);
+  fs::create_directories(log);
+  unsetenv("VANTORIX_TEST");
+  ::testing::internal::CaptureStdout();
+  trace::t("x");
+  std::string shown = ::testing::internal::GetCapturedStdout();
+  setenv("VANTORIX_TEST", "1", 1);
+  ASSERT_EQ(shown.size(), std::string("[trace] HH:MM:SS x\n").size()) << shown;
+  EXPECT_EQ(shown.substr(0, 8), "[trace] ");
+  EXPECT_EQ(shown[10], ':');
+  EXPECT_EQ(shown.substr(16), " x\n");
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

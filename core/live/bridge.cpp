@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fmt/printf.h>
 
+#include "base/json_io.h"
 #include "base/base64.h"
 #include "base/pyprint.h"
 #include "base/text.h"
@@ -206,8 +207,7 @@ void Bridge::run() {
     Socket::Message m = ws->receive(100ms);
     if (m.type == Socket::Message::timeout) continue;
     if (m.type == Socket::Message::text) {
-      json j = json::parse(m.data, nullptr, false);
-      if (j.is_object()) first = std::move(j);
+      first = json_io::object_of(m.data);
     } else if (m.type == Socket::Message::closed) {
       closed = true;
     }
@@ -271,6 +271,20 @@ void Bridge::run() {
     model_relay.join();
     // Only the relay that ended first counts; the other was stopped.
     std::exception_ptr err = page_first ? page_err : model_err;
+    // The service ending the connection normally is no relay failure: the loop reconnects.
+    std::string clean_end;
+    if (err) {
+      try {
+        std::rethrow_exception(err);
+      } catch (const Error& e) {
+        if (e.clean_close()) {
+          clean_end = e.printed();
+          err = nullptr;
+        }
+      } catch (...) {
+        // a failure of another kind stays the relay's failure
+      }
+    }
     close_session();
     if (closed) return;
     double lasted = now() - started;
@@ -294,6 +308,11 @@ void Bridge::run() {
         _trace("ended: " + p);
         return;
       }
+    } else if (!clean_end.empty() && tries > 3) {
+      // A service that keeps closing at once: the fourth short connection in a row ends it.
+      send({{"type", "fallback"}, {"why", _why(clean_end)}});
+      _trace("ended: " + clean_end);
+      return;
     }
     _trace(fmt::sprintf("reconnecting (%d)", tries));
   }
@@ -356,8 +375,8 @@ void Bridge::browser_to_gemini() {
       s->send_audio(m.data);
       continue;
     }
-    json j = json::parse(m.data, nullptr, false);
-    if (!j.is_object()) continue;
+    json j = json_io::object_of(m.data);
+    if (j.empty()) continue;
     std::string type = j.contains("type") ? str_of(j["type"]) : "";
     if (type == "stop") {
       closed = true;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/json_io.h"
 #include "base/base64.h"
 #include "base/http.h"
 #include "base/print.h"
@@ -22,7 +23,9 @@ Error::Error(std::string kind, std::string printed_args, bool)
     : std::runtime_error(printed_args), kind_(std::move(kind)), printed_(kind_ + "(" + printed_args + ")") {}
 
 Error live_closed(int code, const std::string& reason) {
-  return Error("LiveClosed", std::to_string(code) + ", " + text::repr(reason), true);
+  Error e("LiveClosed", std::to_string(code) + ", " + text::repr(reason), true);
+  e.close_code_ = code;
+  return e;
 }
 
 std::string printed(const std::exception& e) {
@@ -54,8 +57,7 @@ json cfg() {
     std::string body = ss.str();
     // A byte-order mark makes the file unreadable as JSON, as it does for a strict reader.
     if (text::startswith(body, "\xEF\xBB\xBF")) return out;
-    json got = json::parse(body);
-    if (!got.is_object()) return out;
+    json got = json_io::object_of(body, json_io::FILE_DEPTH);
     json merged = out;
     for (const char* k : {"voice", "models", "intro"})
       if (got.contains(k)) merged[k] = got[k];
@@ -136,9 +138,8 @@ class GeminiSession : public Session {
     ws::Received r = c_.receive(wait);
     if (r.kind == ws::Received::timeout) return std::nullopt;
     if (r.kind == ws::Received::closed) throw ended(c_.closed());
-    json j = json::parse(r.msg.data, nullptr, false);
     // Not JSON: nothing of it can be read, like a message without any known member.
-    return j.is_object() ? j : json::object();
+    return json_io::object_of(r.msg.data);
   }
   void close() override {
     try {
@@ -210,8 +211,7 @@ std::shared_ptr<Session> _real_connect(const std::string& model, const json& con
     ws::Received r = c->receive(std::chrono::duration_cast<std::chrono::milliseconds>(wait));
     if (r.kind == ws::Received::closed) throw ended(c->closed());
     if (r.kind == ws::Received::timeout) continue;
-    json j = json::parse(r.msg.data, nullptr, false);
-    if (j.is_object() && j.contains("setupComplete")) break;
+    if (json_io::object_of(r.msg.data).contains("setupComplete")) break;
   }
   return std::make_shared<GeminiSession>(std::move(*c), key);
 }

@@ -23,10 +23,14 @@ class Error : public std::runtime_error {
   Error(std::string kind, std::string printed_args, bool);
   const std::string& printed() const { return printed_; }
   const std::string& kind() const { return kind_; }
+  // A close the service sent in the normal way (1000, 1001): the end of a connection, no failure.
+  bool clean_close() const { return close_code_ == 1000 || close_code_ == 1001; }
 
  private:
+  friend Error live_closed(int code, const std::string& reason);
   std::string kind_;
   std::string printed_;
+  int close_code_ = 0;
 };
 
 // The service closed the connection (code and reason as it sent them).

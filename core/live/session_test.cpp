@@ -453,6 +453,29 @@ TEST_F(LiveSession, AResumableConnectionIsResumedThreeTimesThenTheFourthShortOne
   EXPECT_EQ(message(3, "setup")["setup"]["sessionResumption"]["handle"], "h2");
 }
 
+TEST_F(LiveSession, ACleanCloseIsReconnectedThreeTimesThenTheFourthShortOneFallsBack) {
+  ScopedEnv traced{"VANTORIX_TEST", std::nullopt};
+  std::error_code ec;
+  std::filesystem::remove(paths::data("trace.log"), ec);
+  for (int i = 0; i < 4; ++i) {
+    LiveScript s;
+    s.steps = {LiveStep::closing(1000, "")};  // no resumption handle ever
+    fake.push(s);
+  }
+  start();
+  ASSERT_TRUE(page->wait_for("fallback"));
+  finish();
+  EXPECT_EQ(fake.count(), 4u);
+  EXPECT_EQ(page->kinds(), (std::vector<std::string>{"ready", "ready", "ready", "ready", "fallback"}));
+  EXPECT_EQ(page->of_type("fallback")[0]["why"], "Live voice stopped (LiveClosed(1000, '')) -- tap WORK to continue.");
+  std::ifstream in(paths::data("trace.log"));
+  std::stringstream log;
+  log << in.rdbuf();
+  for (const char* line : {"### LIVE: reconnecting (1)", "### LIVE: reconnecting (2)", "### LIVE: reconnecting (3)"})
+    EXPECT_TRUE(text::contains(log.str(), line)) << line;
+  EXPECT_FALSE(text::contains(log.str(), "### LIVE: reconnecting (4)"));
+}
+
 TEST_F(LiveSession, WithoutAHandleALostConnectionFallsBackAtOnce) {
   LiveScript s;
   s.steps = {LiveStep::dropping()};

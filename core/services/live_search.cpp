@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/json_io.h"
+#include "base/regex.h"
 #include "base/base64.h"
 #include "base/env.h"
 #include "base/http.h"
@@ -86,8 +88,7 @@ std::string text_member(const json& j, const char* key) {
 // The page record a result-page script returned; {} for anything unreadable.
 json record_of(const json& value) {
   if (!value.is_string() || value.get<std::string>().empty()) return json::object();
-  json j = json::parse(value.get<std::string>(), nullptr, false);
-  return j.is_object() ? j : json::object();
+  return json_io::object_of(value.get<std::string>());
 }
 
 void drop_link() {
@@ -146,6 +147,8 @@ void _start() {
   std::string profile = _profile_dir();
   std::error_code ec;
   fs::create_directories(profile, ec);
+  // The profile holds the browser's cookies and history: this user's alone, like its contents.
+  fs::permissions(profile, fs::perms::owner_all, fs::perm_options::replace, ec);
   std::vector<std::string> argv = {exe,
                                    "--headless=new",
                                    "--disable-gpu",
@@ -332,6 +335,9 @@ Result search(const std::string& query) {
 
 std::string read_page(const std::string& url, double wait, std::size_t limit) {
   if (READ_FN) return READ_FN(url);
+  // Pages of the web only: a file:, data: or chrome: address would hand over this machine's own files.
+  static const re::Pattern web_address(R"(^https?://[^\s]+$)", re::I);
+  if (!web_address.search(text::strip(url))) return "";
   if (test_mode() || now_s() < STATE().down_until.load()) return "";
   std::lock_guard<std::mutex> g(LOCK());
   try {

@@ -1,6 +1,8 @@
 #include "core/services/live_search.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include <chrono>
 #include <mutex>
@@ -224,6 +226,15 @@ TEST_F(LiveSearchBrowser, AtMostTenHits) {
   EXPECT_EQ(r.hits.back().title, "T9");
 }
 
+TEST_F(LiveSearchBrowser, AResultPageThatForgesItsRecordGivesNoHits) {
+  // The page's own script answers the reader's stringify with JSON nested 200,000 deep.
+  serve(html("<script>JSON.stringify = () => '['.repeat(200000) + ']'.repeat(200000);</script>" +
+             bing_hit("https://e.com/1", "One", "x")));
+  Result r = live_search::search("deep");
+  EXPECT_TRUE(r.hits.empty());
+  EXPECT_EQ(r.answer, "");
+}
+
 TEST_F(LiveSearchBrowser, ReadsThePageTextSqueezedAndCut) {
   {
     std::lock_guard<std::mutex> g(pages_mu);
@@ -231,6 +242,13 @@ TEST_F(LiveSearchBrowser, ReadsThePageTextSqueezedAndCut) {
   }
   EXPECT_EQ(live_search::read_page(srv.base() + "/article"), "Title first line second line");
   EXPECT_EQ(live_search::read_page(srv.base() + "/article", 6.0, 11), "Title first");
+  // Only web addresses are read: the machine's own files never are.
+  const std::string file = (std::filesystem::temp_directory_path() / "vtx-page-read.txt").string();
+  std::ofstream(file) << "secret of this machine";
+  for (const std::string& url : {"file://" + file, "FILE://" + file, std::string("chrome://version"),
+                                 std::string("data:text/html,<p>x</p>"), std::string("view-source:") + srv.base()})
+    EXPECT_EQ(live_search::read_page(url), "") << url;
+  std::filesystem::remove(file);
   EXPECT_EQ(live_search::STATE().down_until.load(), 0.0);
 }
 
@@ -273,6 +291,8 @@ TEST_F(LiveSearchOwnBrowser, StartsKeepsItsProfileAndStops) {
   ASSERT_TRUE(live_search::STATE().proc);
   EXPECT_EQ(live_search::_profile_dir(), (cache.path() / "vantorix_livesearch").string());
   EXPECT_TRUE(std::filesystem::is_directory(live_search::_profile_dir()));
+  EXPECT_EQ(std::filesystem::status(live_search::_profile_dir()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
 
   live_search::stop();
   EXPECT_FALSE(live_search::STATE().proc);

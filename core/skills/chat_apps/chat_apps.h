@@ -44,6 +44,9 @@ bool _box_has_text(const std::optional<screen::Item>& box);
 // ---- opening a person's chat
 // A composer in the lower half of what the screen holds: a conversation is open.
 bool _thread_open(const Items& items);
+// The items of an open conversation's title bar (the top eighth of what the screen holds): the
+// only place that names whose chat it is; the bubbles below may name anybody.
+Items _thread_title(const Items& items);
 
 struct ChatSearch {
   std::string status;              // "open", "ask" or "fail"

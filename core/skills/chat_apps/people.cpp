@@ -57,6 +57,15 @@ bool _thread_open(const Items& items) {
   return false;
 }
 
+Items _thread_title(const Items& items) {
+  int lowest = 0;
+  for (const screen::Item& it : items) lowest = std::max(lowest, it.y);
+  Items top;
+  for (const screen::Item& it : items)
+    if (it.y <= lowest / 8) top.push_back(it);
+  return top;
+}
+
 ChatSearch _phone_people(const std::string& name, const std::string& app, bool exact) {
   auto [id, question] = app_control::_single_phone(app_control::_phone_target(""), "this");
   if (question) return fail(*question);
@@ -97,7 +106,10 @@ ChatSearch _phone_people(const std::string& name, const std::string& app, bool e
       std::erase_if(rows, [&](const PeopleRow& r) { return agent::_raw_key(r.shown) != want_key; });
 
     if (_thread_open(items)) {
-      if (!rows.empty() && rows.front().score >= SURE) return opened(rows.front());
+      std::vector<PeopleRow> titled = _people_rows(_thread_title(items), name);
+      if (exact)
+        std::erase_if(titled, [&](const PeopleRow& r) { return agent::_raw_key(r.shown) != want_key; });
+      if (!titled.empty() && titled.front().score >= SURE) return opened(titled.front());
       // Somebody else's chat is open: go back to the list behind it.
       phones::press("back", target);
       wait(1.0);

@@ -54,6 +54,20 @@ TEST_F(People, LeavesSomebodyElsesChat) {
   EXPECT_EQ(waits, (std::vector<double>{1.0, 1.8}));
 }
 
+TEST_F(People, ABubbleNamingThePersonDoesNotMakeTheChatTheirs) {
+  front(INSTA);
+  screen_in("", chat_with("Priya Shah", "Message...", "Karan, call me"));
+  step(BACK, "", "list");
+  screen_in("list", inbox({"Karan"}));
+  step(row_tap(0), "list", "chat");
+  screen_in("chat", chat_with("Karan"));
+  rest_ok();
+  ChatSearch r = _phone_people("karan", "instagram");
+  EXPECT_EQ(r.status, "open");
+  EXPECT_EQ(r.shown, "Karan");
+  EXPECT_EQ(waits, (std::vector<double>{1.0, 1.8}));  // Back first, then the row
+}
+
 TEST_F(People, SeveralCandidatesAreOfferedNotTapped) {
   // "Karan" 1.0 and "Karan Mehta" 0.9 are both candidates: neither is tapped; the search is
   // tried once and shows the same two.

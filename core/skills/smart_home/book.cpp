@@ -68,7 +68,8 @@ std::vector<json> read_book(bool* broken) {
   std::vector<json> out;
   auto bytes = json_io::read_bytes(STORE());
   if (!bytes) return out;
-  auto top = json_io::parse(*bytes);
+  // A book saved by a Windows editor starts with a byte-order mark: still the same book.
+  auto top = json_io::parse_checked(*bytes, json_io::FILE_DEPTH, /*allow_bom=*/true).value;
   if (!top || (!top->is_object() && !config::is_empty(*top))) {
     if (broken) *broken = true;
     return out;

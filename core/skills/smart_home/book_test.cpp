@@ -21,6 +21,15 @@ TEST_F(Book, UnreadableOrMisshapenFilesReadAsEmpty) {
   }
 }
 
+TEST_F(Book, AByteOrderMarkBeforeTheBookIsAccepted) {
+  store("\xEF\xBB\xBF" R"({"devices": [{"name": "hall bulb", "type": "wiz", "ip": "10.0.0.9", "kind": "light"}]})");
+  ASSERT_EQ(smarthome::devices().size(), 1u);
+  EXPECT_EQ(smarthome::field(smarthome::devices()[0], "name"), "hall bulb");
+  // An add keeps what was there.
+  ASSERT_TRUE(smarthome::add("fan", "webhook", "http://r/on").first);
+  EXPECT_EQ(smarthome::devices().size(), 2u);
+}
+
 TEST_F(Book, SkipsRecordsWithoutANameAndCarriesUnknownMembers) {
   store(R"({"devices": [1, {"name": null}, {"name": ""}, {"type": "wiz"},
            {"name": "old bulb", "type": "wiz", "ip": "10.0.0.9", "kind": "light", "room": "hall"}]})");

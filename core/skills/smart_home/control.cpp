@@ -51,11 +51,20 @@ json _udp(const std::string& ip, const json& payload, double timeout) {
   if (UDP_FN) return UDP_FN(ip, payload);
   platform::UdpSocket sock;
   sock.send_to(ip, WIZ_PORT, json_io::dump_line_ascii(payload));
-  auto got = sock.receive(timeout);
-  if (!got) throw DeviceError("timed out");
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(timeout));
+  std::optional<platform::Datagram> got;
+  // Only the bulb's own address answers for it; anything else on the network is passed over.
+  while (!got) {
+    double left = std::chrono::duration<double>(end - clock::now()).count();
+    if (left <= 0) throw DeviceError("timed out");
+    got = sock.receive(left);
+    if (!got) throw DeviceError("timed out");
+    if (got->from_ip != ip) got.reset();
+  }
   std::string t = clean_utf8(got->bytes);
   if (t.empty()) t = "{}";
-  auto parsed = json_io::parse(t);
+  auto parsed = json_io::parse(t, json_io::OUTSIDE_DEPTH);
   if (!parsed) throw DeviceError("the bulb's reply is not JSON");
   return *parsed;
 }

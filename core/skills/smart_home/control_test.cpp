@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/skills/smart_home/smarthome.h"
 #include "core/skills/smart_home/testing/home_fixture.h"
+#include "platform/udp.h"
 #include "tests/fakes/fake_udp.h"
 #include "tests/fakes/script_http.h"
 
@@ -91,6 +94,22 @@ TEST_F(Control, WizOverTheWire) {
   EXPECT_EQ(failure(dev, "off"), "the bulb's reply is not JSON");
   fake.reply_with(std::nullopt);
   EXPECT_EQ(failure(dev, "off"), "timed out");
+}
+
+TEST_F(Control, OnlyTheBulbsOwnAddressAnswersForIt) {
+  // The bulb stays silent; another address on the network answers the sender.
+  platform::UdpSocket silent, other;
+  silent.bind("127.0.0.1", 0);
+  other.bind("127.0.0.2", 0);
+  smarthome::WIZ_PORT = silent.local_port();
+  std::thread impostor([&] {
+    if (auto d = silent.receive(10.0)) other.send_to(d->from_ip, d->from_port, R"({"result": {"success": true}})");
+  });
+  json dev = bulb;
+  dev["ip"] = "127.0.0.1";
+  std::string why = failure(dev, "on");
+  impostor.join();
+  EXPECT_EQ(why, "timed out");
 }
 
 TEST_F(Control, DiscoveryListsEachAnsweringBulbOnce) {

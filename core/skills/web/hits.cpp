@@ -112,7 +112,7 @@ std::string get_page(const std::string& url, const char* lang, double timeout) {
 
 // ---- the two result pages
 
-Hits _ddg_hits(const std::string& query, int limit, const std::string& region) {
+Hits _ddg_hits(const std::string& query, int limit, const std::string& region, bool decode) {
   std::string url = base_url("duckduckgo_base_url", "https://html.duckduckgo.com") + "/html/?q=" + quote(query);
   if (!region.empty()) url += "&kl=" + region;
   std::string page = get_page(url, "en-US,en", 12);
@@ -133,7 +133,7 @@ Hits _ddg_hits(const std::string& query, int limit, const std::string& region) {
       snippet = text::normalize_spaces(unescape(tag.sub("", m->group(1))));
     if (href.rfind("http", 0) != 0 || title.empty() || seen.contains(href)) continue;
     seen.insert(href);
-    out.push_back({unescape(title), href, snippet});
+    out.push_back({decode ? unescape(title) : title, href, snippet});
   }
   return out;
 }

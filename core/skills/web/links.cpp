@@ -47,8 +47,9 @@ std::optional<std::string> _open_link_command(const std::string& text_in) {
     std::string product = _product_of(_fresh_subject(std::nullopt, 600));
     if (product.empty()) return std::nullopt;
     std::string words = product + (buy_re.search(t) ? " buy online" : "");
-    (void)app_control::_open_url(google_url(words), "Google");
+    std::string done = app_control::_open_url(google_url(words), "Google");
     agent::_current.set("tool_ran", true);
+    if (text::startswith(done, "I could not")) return done;
     return fmt::format("Opened Google for {}, sir.", product);
   }
   std::vector<std::string> cands;
@@ -65,15 +66,18 @@ std::optional<std::string> _open_link_command(const std::string& text_in) {
   bool buying = buy_re.search(t) || buy_re.search(agent::_last_web.get_str("query"));
   std::string url = buying && !shops.empty() ? shops.front() : cands.front();
   std::string site = _site(url);
-  (void)app_control::_open_url(url, site);
+  std::string done = app_control::_open_url(url, site);
   agent::_current.set("tool_ran", true);
+  // Said opened only when it opened: a phone that refused the address is told as such.
+  if (text::startswith(done, "I could not")) return done;
   return fmt::format("Opened the {} page, sir.", site);
 }
 
 std::vector<Source> web_results(const std::string& query, int limit) {
   if (WEB_RESULTS_FN) return WEB_RESULTS_FN(query, limit);
   std::vector<Source> out;
-  for (const Hit& h : _ddg_hits(query, limit)) out.push_back({h.title, h.url});
+  // The titles as the page wrote them; whoever shows one decodes it.
+  for (const Hit& h : _ddg_hits(query, limit, "", false)) out.push_back({h.title, h.url});
   return out;
 }
 
@@ -94,7 +98,7 @@ std::string search_web(const std::string& query) {
   if (found.empty()) return google_search(query);
   json labels = json::array(), data = json::array();
   for (const Source& s : found) {
-    labels.push_back(text::cut(s.title, 70));  // web_results decodes its titles already
+    labels.push_back(text::cut(unescape(s.title), 70));
     data.push_back(s.url);
   }
   return agent::choices()->offer("site", labels, data, "Which one shall I open?");

@@ -3,8 +3,10 @@
 
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/phones/phones.h"
 #include "core/pc/testing/fake_pc.h"
 #include "core/skills/web/web.h"
+#include "tests/fakes/fake_adb.h"
 
 namespace web {
 namespace {
@@ -84,6 +86,32 @@ TEST_F(Links, AStaleAnswerFallsBackToTheSubject) {
   EXPECT_NE(opened().find("https://www.google.com/search?q=iPhone%2015%20buy%20online"), std::string::npos) << opened();
 }
 
+// The phone chosen for phone commands: S1.
+class PhoneS1 : public agent::DevicesInMemory {
+ public:
+  nlohmann::ordered_json target(std::string_view kind) override {
+    return kind.starts_with("ph") ? nlohmann::ordered_json("S1") : agent::DevicesInMemory::target(kind);
+  }
+};
+
+TEST_F(Links, APageThePhoneDidNotOpenIsNotCalledOpened) {
+  fakes::FakeAdb adb;
+  adb.devices({{"S1", "device"}});
+  adb.on({"-s", "S1", "shell", "am", "start", "**"}, {"", "Error: Activity not started", 1});
+  adb.on({"**"});
+  phones::_reset_for_tests();
+  phones::SLEEP_FN = [](double) {};
+  agent::set_devices(std::make_shared<PhoneS1>());
+  agent::set_target_dev([] { return std::string("phone"); });
+  last_web("shoes", {"https://s.example/a"});
+  std::optional<std::string> said = _open_link_command("link kholo");
+  agent::set_devices(nullptr);
+  phones::SLEEP_FN = nullptr;
+  phones::_reset_for_tests();
+  ASSERT_TRUE(said);
+  EXPECT_EQ(said->rfind("I could not open s.example on your phone, sir", 0), 0u) << *said;
+}
+
 TEST_F(Links, GoogleSearchOpensTheResultsPage) {
   agent::_last_app.update(json{{"name", "chrome"}, {"pkg", "com.x"}, {"where", "pc"}, {"at", 5.0}});
   EXPECT_EQ(google_search("a/b c"), "Searched Google for: a/b c");
@@ -97,11 +125,12 @@ TEST_F(Links, GoogleSearchOpensTheResultsPage) {
 TEST_F(Links, SearchWebOffersNumberedTitles) {
   WEB_RESULTS_FN = [](const std::string&, int limit) {
     EXPECT_EQ(limit, 5);
-    // Titles come decoded: one that names an entity stays as it is, not decoded twice.
-    return std::vector<Source>{{"Tom & Jerry &amp; friends", "https://a.in/1"}, {std::string(80, 'x'), "https://b.in/2"}};
+    // Titles come as the page wrote them: the offer decodes them once, before the cut.
+    return std::vector<Source>{{"Tom &amp; Jerry &amp;amp; friends", "https://a.in/1"},
+                               {std::string(69, 'x') + "&amp;yz", "https://b.in/2"}};
   };
-  EXPECT_EQ(search_web("cartoons"),
-            "Which one shall I open? 1) Tom & Jerry &amp; friends   2) " + std::string(70, 'x') + "   -- say the number.");
+  EXPECT_EQ(search_web("cartoons"), "Which one shall I open? 1) Tom & Jerry &amp; friends   2) " + std::string(69, 'x') +
+                                        "&   -- say the number.");
   agent::ChoicePending p = agent::choices()->pending();
   EXPECT_EQ(p.kind, "site");
   EXPECT_EQ(p.data, json::array({"https://a.in/1", "https://b.in/2"}));

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <memory>
+#include <cctype>
 #include <stdexcept>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -37,6 +39,136 @@ const GumboNode* body_of(const GumboNode* n) {
   for (unsigned i = 0; i < n->v.element.children.length; ++i)
     if (const GumboNode* b = body_of(static_cast<const GumboNode*>(n->v.element.children.data[i]))) return b;
   return nullptr;
+}
+
+// The page readers below do what these expressions of theirs do (case-insensitive, "." across
+// lines), but in one pass: a regular expression scanning a hostile page from every "<" again
+// takes time that grows with the square of the page.
+//   furniture  <(script|style|noscript|svg|nav|footer|header|form|aside)[^>]*>.*?</\1>  -> " "
+//   pieces     <(?:p|li|h2|h3)[^>]*>(.*?)</(?:p|li|h2|h3)>   (with cells: also h1, td, th, caption)
+//   tags       <[^>]+>  -> " "
+bool at_word(std::string_view s, std::size_t at, std::string_view word) {
+  if (at + word.size() > s.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(s[at + k])) != word[k]) return false;
+  return true;
+}
+
+// The first place at or after `from` where one of a few texts stands, for `from`s that only grow:
+// each answer is kept for the next question, so a whole page costs one pass.
+class NextOf {
+ public:
+  NextOf(std::string_view s, std::vector<std::string> texts) : s_(s), texts_(std::move(texts)) {}
+  // (where, length); where is npos when none stands there.
+  std::pair<std::size_t, std::size_t> from(std::size_t at) {
+    if (found_ != NONE && found_ >= at) return {found_, len_};
+    if (gone_) return {NONE, 0};
+    for (std::size_t i = std::max(at, searched_); i < s_.size(); ++i)
+      for (const std::string& t : texts_)
+        if (at_word(s_, i, t)) {
+          found_ = i;
+          len_ = t.size();
+          searched_ = i;
+          return {found_, len_};
+        }
+    gone_ = true;  // none after `at`, so none after any later place either
+    return {NONE, 0};
+  }
+
+ private:
+  static constexpr std::size_t NONE = std::string_view::npos;
+  std::string_view s_;
+  std::vector<std::string> texts_;
+  std::size_t found_ = NONE, len_ = 0, searched_ = 0;
+  bool gone_ = false;
+};
+
+std::vector<std::string> closing_tags(const std::vector<std::string_view>& names) {
+  std::vector<std::string> out;
+  for (std::string_view n : names) out.push_back("</" + std::string(n) + ">");
+  return out;
+}
+
+std::string drop_furniture(std::string_view s) {
+  static const std::vector<std::string_view> names = {"script", "style",  "noscript", "svg", "nav",
+                                                      "footer", "header", "form",     "aside"};
+  NextOf gt(s, {">"});
+  std::vector<NextOf> close;
+  for (std::string_view n : names) close.emplace_back(s, closing_tags({n}));
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t end = std::string_view::npos;
+    if (s[i] == '<') {
+      for (std::size_t a = 0; a < names.size() && end == std::string_view::npos; ++a) {
+        if (!at_word(s, i + 1, names[a])) continue;
+        std::size_t j = gt.from(i + 1 + names[a].size()).first;
+        if (j == std::string_view::npos) continue;
+        auto [k, len] = close[a].from(j + 1);
+        if (k != std::string_view::npos) end = k + len;
+      }
+    }
+    if (end == std::string_view::npos) {
+      out += s[i++];
+      continue;
+    }
+    out += ' ';
+    i = end;
+  }
+  return out;
+}
+
+std::vector<std::string> pieces_of(std::string_view s, bool cells) {
+  static const std::vector<std::string_view> plain = {"p", "li", "h2", "h3"};
+  static const std::vector<std::string_view> with_cells = {"p", "li", "h1", "h2", "h3", "td", "th", "caption"};
+  const std::vector<std::string_view>& names = cells ? with_cells : plain;
+  NextOf gt(s, {">"});
+  NextOf close(s, closing_tags(names));
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '<') {
+      std::size_t j = std::string_view::npos;
+      for (std::string_view n : names)
+        if (at_word(s, i + 1, n)) {
+          j = gt.from(i + 1 + n.size()).first;
+          break;  // no two of the names fit at one place
+        }
+      if (j != std::string_view::npos) {
+        auto [k, len] = close.from(j + 1);
+        if (k != std::string_view::npos) {
+          out.emplace_back(s.substr(j + 1, k - j - 1));
+          i = k + len;
+          continue;
+        }
+      }
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string tags_to_spaces(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '<') {
+      std::size_t j = s.find('>', i + 1);
+      if (j == std::string_view::npos) {
+        out.append(s.substr(i));  // no ">" after it: no tag ends anywhere further on
+        break;
+      }
+      if (j > i + 1) {
+        out += ' ';
+        i = j + 1;
+        continue;
+      }
+    }
+    out += s[i++];
+  }
+  return out;
 }
 
 }  // namespace
@@ -121,6 +253,8 @@ http::Response fetch(const std::string& url, const http::Headers& headers, doubl
     req.url = at;
     req.headers = headers;
     req.timeout = std::chrono::milliseconds(static_cast<long>(timeout * 1000));
+    // A page that drips its bytes never goes idle: the time-out holds for the whole read.
+    req.total_timeout = req.timeout;
     if (cap) {
       req.max_body = cap;
       req.keep_first = true;
@@ -145,16 +279,12 @@ std::string _page_text(const std::string& url, double timeout, bool cells) {
   std::string ctype = resp.header("Content-Type").value_or("");
   if (ctype.empty()) ctype = "html";
   if (!text::contains(text::lower(ctype), "html")) return "";
-  std::string html = drop_invalid_utf8(resp.body);
-  static const re::Pattern furniture(R"(<(script|style|noscript|svg|nav|footer|header|form|aside)[^>]*>.*?</\1>)",
-                                     re::I | re::S);
-  html = furniture.sub(" ", html);
-  static const re::Pattern with_cells(R"(<(?:p|li|h1|h2|h3|td|th|caption)[^>]*>(.*?)</(?:p|li|h1|h2|h3|td|th|caption)>)",
-                                      re::I | re::S);
-  static const re::Pattern plain(R"(<(?:p|li|h2|h3)[^>]*>(.*?)</(?:p|li|h2|h3)>)", re::I | re::S);
-  static const re::Pattern tag(R"(<[^>]+>)");
+  return _readable_text(drop_invalid_utf8(resp.body), cells);
+}
+
+std::string _readable_text(std::string_view html, bool cells) {
   std::vector<std::string> pieces;
-  for (const std::string& inner : (cells ? with_cells : plain).findall(html)) pieces.push_back(tag.sub(" ", inner));
+  for (const std::string& inner : pieces_of(drop_furniture(html), cells)) pieces.push_back(tags_to_spaces(inner));
   return text::normalize_spaces(unescape(text::join(pieces, " ")));
 }
 

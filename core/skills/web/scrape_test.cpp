@@ -1,12 +1,21 @@
 // Pages, result pages, the news feed and the cached search, against one scripted server.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "base/base64.h"
 #include "core/agent/frame.h"
 #include "core/skills/web/internal.h"
+#include "core/skills/web/testing/readable_oracle.h"
 #include "core/skills/web/web.h"
 #include "settings/testing/scoped_settings.h"
 #include "tests/fakes/script_http.h"
@@ -70,6 +79,74 @@ TEST_F(Web, PageTextKeepsTheReadableParts) {
   EXPECT_EQ(sent.header("Accept-Language"), "en-US,en");
 }
 
+TEST(PageReader, ReadsAsItsRegularExpressionsDo) {
+  const char* pages[] = {
+      "<p>a</p><li>b<p>c</p>d</li>",
+      "<pre>pre text</pre><h3>tail</h3>",
+      "<P CLASS=x>Upper</P><Li>mixed</lI>",
+      "<script>x<p>no</p></SCRIPT><p>yes</p>",
+      "<script>never closed<p>kept?</p>",
+      "<style>a</style><nav><p>menu</p></nav><noscript>n</noscript><p>one</p>",
+      "<svg><p>in svg</p></svg><form><p>f</p></form><aside>x</aside><p>two</p>",
+      "<p>a <b>b</b> <>c</p><p>d<e</p><p>e > f</p>",
+      "<p>x</p><p>unclosed<li>y</li>",
+      "<td>cell</td><th>head</th><caption>cap</caption><h1>big</h1><p>&amp; &lt;b&gt;</p>",
+      "<p\n class='a'>line\nbreak</p\n><p>after</p>",
+      "<header><p>h</p></header><footer><p>f</p></footer><p>body</p><scriptx></script><p>z</p>",
+      "<<p>>double</p>",
+      "",
+  };
+  for (const char* page : pages)
+    for (bool cells : {false, true})
+      EXPECT_EQ(_readable_text(page, cells), testing::readable_by_regex(page, cells)) << page << " cells=" << cells;
+}
+
+// Pages built to make a scan start again at every "<": each is read in one pass.
+TEST(PageReader, HostilePagesAreReadInOnePass) {
+  auto times = [](std::string_view s, int n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  EXPECT_EQ(_readable_text(times("<script>", 100000)), "");             // 800 KB of scripts never closed
+  EXPECT_EQ(_readable_text(times("<a", 4000000)), "");                  // 8 MB of tags never closed
+  EXPECT_EQ(_readable_text(times("<p>", 200000) + "</p>"), "");          // one piece made of tags
+  EXPECT_EQ(_readable_text(times("<p>x", 200000), true), "");           // pieces never closed
+  EXPECT_EQ(_readable_text(times("<p>x</p>", 100000)), text::strip(times("x ", 100000)));
+}
+
+// A page that sends one byte at a time, for ever: the read gives up at its time-out.
+TEST(PageReader, ADrippingPageIsGivenUpAtItsTimeOut) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  socklen_t len = sizeof sa;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+  std::atomic<bool> stop{false};
+  std::thread drip([&] {
+    int c = ::accept(fd, nullptr, nullptr);
+    if (c < 0) return;
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000000\r\n\r\n<p>";
+    bool ok = ::send(c, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
+    // One byte every 50 ms until the reader hangs up.
+    while (ok && !stop) {
+      ok = ::send(c, "x", 1, MSG_NOSIGNAL) == 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::close(c);
+  });
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(sa.sin_port)) + "/drip";
+  EXPECT_THROW(_page_text(url, 1.0), http::TransportError);
+  stop = true;
+  ::shutdown(fd, SHUT_RDWR);
+  drip.join();
+  ::close(fd);
+}
+
 TEST_F(Web, PageTextOfOtherContentRedirectsAndFailures) {
   page("/pdf", Reply{200, "<p>never read as text</p>", "application/pdf", {}, {}});
   page("/plain", Reply{200, "<p>no type</p>", "", {}, {}});
@@ -106,6 +183,11 @@ TEST_F(Web, DuckDuckGoResults) {
   EXPECT_EQ(hits[1], (Hit{"No snippet here", "https://b.in/", ""}));
   EXPECT_EQ(hits[2].url, "https://c.in/");
   EXPECT_EQ(_ddg_hits("gold rate", 2).size(), 2u);
+  // The result list for the numbered offer keeps the page's character references.
+  std::vector<Source> listed = web_results("gold rate", 5);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].title, "Gold rate &amp; more");
+  EXPECT_EQ(listed[0].url, "https://a.in/gold?x=1 2");
   auto sent = asked("/html/");
   EXPECT_EQ(sent[0].query, "q=gold%20rate&kl=in-en");
   EXPECT_EQ(sent[1].query, "q=gold%20rate");
@@ -212,18 +294,18 @@ TEST_F(Web, CachedSearchAddsFittingNewBingHits) {
 TEST_F(Web, CachedSearchWhenDuckDuckGoFailsOrNothingIsFound) {
   page("/html/", Reply::text(500, "down"));
   page("/search", html(bing_block("https://c.in/", "Delhi weather", "")));
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   auto [hits, engine] = _web_hits("delhi weather tomorrow");
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("[web] duckduckgo failed: HTTPError: HTTP Error 500"), std::string::npos) << out;
   EXPECT_EQ(engine, "bing");
   EXPECT_EQ(hits.size(), 1u);
   EXPECT_EQ(asked("/search").size(), 2u);  // both word orders, neither reached three hits
 
   page("/search", Reply::text(500, "down"));
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   auto none = _web_hits("nothing at all");
-  out = testing::internal::GetCapturedStdout();
+  out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("[web] bing failed:"), std::string::npos);
   EXPECT_TRUE(none.first.empty());
   EXPECT_EQ(none.second, "");

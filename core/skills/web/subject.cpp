@@ -77,7 +77,8 @@ std::string _clean_answer(const std::string& answer) {
       re::I);
   static const re::Pattern refs(R"(\[\d+(?:[,\s]*\d+)*\])");
   static const re::Pattern link(R"(https?://\S+)");
-  static const re::Pattern marks(R"(^\s*(?:[-*•]|#+)\s*)", re::M);
+  // A minus before a digit is a number's sign, not a bullet.
+  static const re::Pattern marks(R"(^\s*(?:-(?!\d)|[*•]|#+)\s*)", re::M);
   std::string s = cite.sub("", answer);
   s = phrase.sub("", s);
   s = refs.sub("", s);

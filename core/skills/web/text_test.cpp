@@ -45,7 +45,8 @@ TEST(Cleaners, BingTextAndSpokenAnswers) {
       {"In the notes it says so.", "it says so."},
       {"See [ 1] and [२] here.", "See [ 1] and here."},
       {"Read [the site](https://a.b/c) now", "Read [the site]( now"},
-      {"a *b* c\n## Head\n• one\n-5 degrees", "a *b* c Head one 5 degrees"},
+      {"a *b* c\n## Head\n• one\n- two\n-5 degrees", "a *b* c Head one two -5 degrees"},
+      {"-5 degrees in Leh", "-5 degrees in Leh"},
       {"Prices 【3†source】 rose **sharply** in `x`", "Prices rose sharply in x"},
   };
   for (const auto& c : cases) EXPECT_EQ(_clean_answer(c.in), c.out) << c.in;

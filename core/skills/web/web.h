@@ -42,7 +42,11 @@ std::string quote(std::string_view s);
 
 // ---- pages and search result pages (each throws on a network or HTTP failure)
 std::string _page_text(const std::string& url, double timeout = 6, bool cells = false);
-Hits _ddg_hits(const std::string& query, int limit = 8, const std::string& region = "");
+// The readable text of a page's HTML (its paragraphs, list items and headings; with `cells`
+// also table cells), in time linear in the page's size.
+std::string _readable_text(std::string_view html, bool cells = false);
+// `decode`: the titles with their character references decoded (false: as the page wrote them).
+Hits _ddg_hits(const std::string& query, int limit = 8, const std::string& region = "", bool decode = true);
 Hits _bing_hits(const std::string& query, int limit = 8);
 // The cleaner of Bing's titles and snippets.
 std::string clean(std::string_view x);

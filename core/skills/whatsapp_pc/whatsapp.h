@@ -49,6 +49,12 @@ extern const std::vector<std::string> OTHER_APPS;
 std::string WEB_BASE();
 // RFC 3986 percent-encoding of the UTF-8 bytes; letters, digits and _ . - ~ / stay.
 std::string _quote(const std::string& s);
+// How an open chat's header names the person asked: on their first name (a whole header word of
+// two letters or more, spelt alike), on another of their names only (a surname: "Gupta Ji" for
+// "Meena Gupta"), or not at all.
+enum class NameMatch { none, surname, whole };
+NameMatch _name_match(const std::optional<std::string>& asked, const std::optional<std::string>& header);
+// The header names the person asked on their first name.
 bool _name_matches(const std::optional<std::string>& asked, const std::optional<std::string>& header);
 std::pair<int, int> _compose_point(const pc::Win& w);
 std::string whatsapp_send(const std::string& to, const std::string& message = "");
