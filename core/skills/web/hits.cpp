@@ -103,9 +103,24 @@ std::string query_of(std::string_view url) {
   return std::string(rest.substr(0, rest.find('#')));
 }
 
+// A result page is read whole up to this size; a real one is far smaller.
+constexpr std::size_t RESULT_PAGE_CAP = 800000;
+
+// Each "<" with no ">" within a few kilobytes after it becomes a blank: no real tag is that
+// long, and the readers' expressions would scan the rest of the page from every such "<".
+std::string tame(std::string page) {
+  constexpr std::size_t LONGEST_TAG = 4096;
+  std::size_t next_gt = std::string::npos;
+  for (std::size_t i = page.size(); i-- > 0;) {
+    if (page[i] == '>') next_gt = i;
+    else if (page[i] == '<' && (next_gt == std::string::npos || next_gt - i > LONGEST_TAG)) page[i] = ' ';
+  }
+  return page;
+}
+
 std::string get_page(const std::string& url, const char* lang, double timeout) {
-  http::Response r = fetch(url, {{"User-Agent", UA}, {"Accept-Language", lang}}, timeout);
-  return drop_invalid_utf8(r.body);
+  http::Response r = fetch(url, {{"User-Agent", UA}, {"Accept-Language", lang}}, timeout, RESULT_PAGE_CAP);
+  return tame(drop_invalid_utf8(r.body));
 }
 
 }  // namespace

@@ -194,6 +194,16 @@ TEST_F(Web, DuckDuckGoResults) {
   EXPECT_EQ(sent[0].header("Accept-Language"), "en-US,en");
 }
 
+TEST_F(Web, AResultPageOfUnendingTagsGivesNoHitsAtOnce) {
+  std::string junk;
+  junk.reserve(8000000);
+  while (junk.size() < 8000000) junk += "<a";
+  page("/html/", html(junk));
+  EXPECT_TRUE(_ddg_hits("gold rate", 8).empty());
+  page("/html/", html(ddg_result("https://b.in/", "Kept", "") + junk));
+  EXPECT_EQ(_ddg_hits("gold rate", 8), (Hits{{"Kept", "https://b.in/", ""}}));
+}
+
 std::string bing_block(const std::string& href, const std::string& title, const std::string& snippet) {
   std::string r = R"(<li class="b_algo"><h2 class="t"> <a href=")" + href + R"(" h="ID">)" + title + "</a></h2>";
   if (!snippet.empty()) r += "<p class=\"c\">" + snippet + "</p>";
