@@ -71,7 +71,7 @@ class TransportError : public std::runtime_error {
   Failure kind_;
 };
 
-// Sends one request on a connection of its own. Thread-safe.
+// Sends one request, on a kept connection to its host when one is idle (else a new one). Thread-safe.
 Response send(const Request& req);
 
 // Throws TransportError when the response has a transport failure; returns it otherwise.
