@@ -18,7 +18,7 @@
 #include "server/panel_routes.h"
 #include "settings/paths.h"
 #include "settings/testing/scoped_settings.h"
-#include "tests/testing/test_server.h"
+#include "server/testing/panels.h"
 
 namespace {
 
@@ -40,11 +40,7 @@ class SiteInChrome : public pc::testing::HeadlessChromium {
     settings.set("sites_lan", "false");
     protection = std::make_shared<platform::FakeProtection>();
     platform::set_data_protection(protection);
-    e2e::testing::TestServer::Options o;
-    o.release = true;
-    o.here = root.path();
-    o.bundle = [](std::string_view) { return std::optional<std::string>(); };
-    srv = std::make_unique<e2e::testing::TestServer>(o);
+    srv = server::testing::panel_server(root.path());
   }
   void TearDown() override {
     server::stop_static_listener();

@@ -24,6 +24,16 @@
 
 namespace server::testing {
 
+// The server with the session cookie, in release mode with an empty page store, its program
+// folder `program` (where the companion app's package would lie).
+inline std::unique_ptr<e2e::testing::TestServer> panel_server(const std::filesystem::path& program) {
+  e2e::testing::TestServer::Options o;
+  o.release = true;
+  o.here = program;
+  o.bundle = [](std::string_view) { return std::optional<std::string>(); };
+  return std::make_unique<e2e::testing::TestServer>(o);
+}
+
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,13 +57,7 @@ class PanelTest : public ::testing::Test {
 
   // The server, made at its first use, its program folder `program`.
   e2e::testing::TestServer& srv() {
-    if (!server_) {
-      e2e::testing::TestServer::Options o;
-      o.release = true;
-      o.here = program.path();
-      o.bundle = [](std::string_view) { return std::optional<std::string>(); };
-      server_ = std::make_unique<e2e::testing::TestServer>(o);
-    }
+    if (!server_) server_ = panel_server(program.path());
     return *server_;
   }
   nlohmann::ordered_json post(const std::string& path, const std::string& body) {
