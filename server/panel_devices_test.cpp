@@ -2,6 +2,7 @@
 // the session cookie, over the fake ADB tool and a companion-app phone on a loopback bridge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,8 +121,9 @@ TEST_F(DevicePanel, BridgeCardAndTheRawProbeToACompanionPhone) {
   EXPECT_EQ(r["ok"], true);
   EXPECT_EQ(r["result"]["text"], "नमस्ते");
   EXPECT_EQ(r["result"]["n"], 1);
-  ASSERT_FALSE(phone.commands().empty());
-  EXPECT_EQ(phone.commands().back(), (json{{"action", "echo"}, {"params", json::object()}}));
+  // The bridge may ask a new phone for its apps on its own, before or after the probe.
+  std::vector<json> got = phone.commands();
+  EXPECT_NE(std::find(got.begin(), got.end(), json{{"action", "echo"}, {"params", json::object()}}), got.end());
 
   // The size test is on the ASCII dump with ", " and ": ": 200000 characters are cut to 2000.
   for (std::size_t fill : {199990u, 199991u}) {
@@ -134,7 +136,8 @@ TEST_F(DevicePanel, BridgeCardAndTheRawProbeToACompanionPhone) {
       EXPECT_EQ(big["result"], (json{{"truncated", dumped.substr(0, 2000)}}));
     }
   }
-  EXPECT_EQ(phone.commands().back()["params"], (json{{"a", 1}}));
+  got = phone.commands();
+  EXPECT_NE(std::find(got.begin(), got.end(), json{{"action", "big"}, {"params", {{"a", 1}}}}), got.end());
 
   json bad = get("/api/bridge/call?dev=br-abc&action=echo&params=%7Bnope");
   EXPECT_EQ(bad["ok"], false);
