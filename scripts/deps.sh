@@ -46,6 +46,7 @@ TEST_PKGS=(
   libbenchmark-dev
   libgmock-dev
   libgtest-dev
+  mold
   openbox
   python3-gi
   xvfb
