@@ -252,18 +252,25 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
         std::lock_guard<std::mutex> g(self->srv_.mu);
         ++self->srv_.ws_handlers;
       }
-      std::thread([self, handler] {
+      std::thread([self, handler]() mutable {
         try {
           handler(self);
         } catch (const std::exception& e) {
           print::tagged("server", "websocket handler failed: " + print::redact(print::describe(e)), 300);
         }
+        Impl& srv = self->srv_;
         self->close(1000, "");
-        std::lock_guard<std::mutex> g(self->srv_.mu);
-        // The map's weak reference would keep the session's memory: a finished one leaves now.
-        self->srv_.sessions.erase(self.get());
-        --self->srv_.ws_handlers;
-        self->srv_.ws_done.notify_all();
+        {
+          std::lock_guard<std::mutex> g(srv.mu);
+          // The map's weak reference would keep the session's memory: a finished one leaves now.
+          srv.sessions.erase(self.get());
+        }
+        // Let go of the session before counting out: once the count is zero the server may
+        // destroy its loops, and a stream destroyed after its loop reads freed memory.
+        self.reset();
+        std::lock_guard<std::mutex> g(srv.mu);
+        --srv.ws_handlers;
+        srv.ws_done.notify_all();
       }).detach();
     });
   }
