@@ -11,6 +11,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/tables/tools.h"
+#include "core/live/internal.h"
 #include "core/live/policy.h"
 #include "core/live/prompt.h"
 
@@ -19,13 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* NOTE_PREFIX = "[SYSTEM, not the user] ";
 constexpr const char* STARTED_SLOW =
     "STARTED -- this takes a while and runs in the background. Tell him in a few words that you are on it; never say "
     "it is done until the [SYSTEM] Result line arrives.";
-constexpr const char* STARTED_LATE =
-    "STARTED -- this is taking a while and keeps running in the background. Tell him in a few words you are on it; "
-    "never say it is done until the [SYSTEM] Result line arrives.";
 constexpr const char* STARTED_CONFIRMED =
     "STARTED -- he confirmed. It takes a while; the [SYSTEM] Result line will follow.";
 constexpr const char* NOT_DONE_YET =
@@ -36,87 +33,21 @@ constexpr const char* STILL_RUNNING =
 constexpr const char* YES_STARTED =
     "He said yes. %s has STARTED and takes a while -- tell him in a few words you are on it. Do not say it is done "
     "until the [SYSTEM] Result line arrives.";
-constexpr const char* NO_ENGINE = "The command engine is not available right now.";
 constexpr const char* EXPIRED =
     "That request expired -- nothing was done. Ask him again if he still wants it.";
 
 constexpr auto OPENING_WAIT = std::chrono::seconds(2);
 
-// The relay phase ended while this relay waited: it stops without an error of its own.
-struct Cancelled {};
-
 std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-std::string str_of(const json& v) { return pyprint::str(v); }
-
-// The live module's own failure texts may succeed on a second call.
-bool final_result(const std::string& r) {
-  return _final(r) && !text::startswith(r, "Unknown tool ") && r != NO_ENGINE;
-}
-
-struct Workers {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::map<std::thread::id, std::thread> busy;
-  std::vector<std::thread> ended;
-
-  void start(std::function<void()> fn) {
-    std::lock_guard<std::mutex> g(mu);
-    reap();
-    std::thread t([this, fn = std::move(fn)] {
-      try {
-        fn();
-      } catch (...) {
-        // a run's failure is its result text; nothing may escape a worker
-      }
-      std::lock_guard<std::mutex> g2(mu);
-      auto it = busy.find(std::this_thread::get_id());
-      if (it != busy.end()) {
-        ended.push_back(std::move(it->second));
-        busy.erase(it);
-      }
-      cv.notify_all();
-    });
-    auto id = t.get_id();
-    busy.emplace(id, std::move(t));
-  }
-  void reap() {
-    for (auto& t : ended) t.join();
-    ended.clear();
-  }
-  void join_all() {
-    std::unique_lock<std::mutex> lk(mu);
-    cv.wait(lk, [&] { return busy.empty(); });
-    reap();
-  }
-};
-
-// Never destroyed: a run may still be going when the program ends.
-Workers& workers() {
-  static Workers* w = new Workers;
-  return *w;
-}
 
 }  // namespace
 
-void join_tool_runs() { workers().join_all(); }
+std::string str_of(const json& v) { return pyprint::str(v); }
 
 double now() {
   if (CLOCK_FN) return CLOCK_FN();
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
-
-std::string vantorix_command(const std::string& command) {
-  AgentFn fn = agent_fn();
-  if (!fn) return NO_ENGINE;
-  return fn(command);
-}
-
-struct Bridge::Run {
-  bool done = false;
-  std::string result;
-  std::function<void(const std::string&)> then;  // set when the run went on in the background
-};
 
 Bridge::Bridge(std::shared_ptr<Socket> socket) : ws(std::move(socket)), c(cfg()) {}
 
@@ -326,7 +257,7 @@ void Bridge::say_intro() {
     int n = 0;
   };
   auto count = std::make_shared<Count>();
-  workers().start([count] {
+  start_tool_thread([count] {
     int n = 0;
     try {
       if (DEVICES_FN) n = DEVICES_FN();
@@ -616,112 +547,6 @@ void Bridge::on_tool_call(const json& tool_call, std::unique_lock<std::mutex>& l
     s->send_tool_response(responses);
   }
   send({{"type", "work"}, {"on", !running.empty()}});
-}
-
-// ---- tool runs
-
-std::shared_ptr<Bridge::Run> Bridge::start_run(const std::string& name, const json& args) {
-  auto r = std::make_shared<Run>();
-  auto self = shared_from_this();
-  workers().start([self, r, name, args] {
-    std::string result = self->run_tool(name, args);
-    std::function<void(const std::string&)> then;
-    {
-      std::lock_guard<std::mutex> g(self->mu);
-      r->done = true;
-      r->result = result;
-      then = r->then;
-    }
-    self->cv.notify_all();
-    if (then) then(result);
-  });
-  return r;
-}
-
-bool Bridge::wait_run(const std::shared_ptr<Run>& r, double budget, std::unique_lock<std::mutex>& lk) {
-  auto until = std::chrono::steady_clock::now() +
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(budget));
-  cv.wait_until(lk, until, [&] { return r->done || phase_over_.load(); });
-  if (r->done) return true;
-  // The run goes on by itself; nothing is recorded for a wait that was stopped.
-  if (phase_over_) throw Cancelled{};
-  return false;
-}
-
-std::string Bridge::run_inline(const std::string& name, const json& args, const std::string& key,
-                               std::unique_lock<std::mutex>& lk) {
-  auto r = start_run(name, args);
-  if (wait_run(r, INLINE_BUDGET.load(), lk)) {
-    if (final_result(r->result)) done[key] = {now(), r->result};
-    send({{"type", "tool"}, {"name", name}, {"result", r->result}});
-    return r->result;
-  }
-  running.emplace_back(name, std::make_pair(args, now()));
-  auto self = shared_from_this();
-  r->then = [self, name, key](const std::string& result) { self->finish_background(name, key, result); };
-  return STARTED_LATE;
-}
-
-void Bridge::erase_running(const std::string& name) {
-  auto it = std::find_if(running.begin(), running.end(), [&](const auto& r) { return r.first == name; });
-  if (it != running.end()) running.erase(it);
-}
-
-void Bridge::start_background(const std::string& name, const json& args, const std::string& key) {
-  erase_running(name);
-  running.emplace_back(name, std::make_pair(args, now()));
-  auto self = shared_from_this();
-  workers().start([self, name, args, key] {
-    std::string result = self->run_tool(name, args);
-    self->finish_background(name, key, result);
-  });
-}
-
-void Bridge::finish_background(const std::string& name, const std::string& key, const std::string& result) {
-  std::lock_guard<std::mutex> g(mu);
-  erase_running(name);
-  if (final_result(result)) done[key] = {now(), result};
-  send({{"type", "tool"}, {"name", name}, {"result", result}});
-  send({{"type", "work"}, {"on", !running.empty()}});
-  note("Result of " + name + ": " + result + ". Tell him truthfully in one short line.");
-}
-
-void Bridge::note(const std::string& text) {
-  try {
-    auto s = current();
-    if (s) s->send_turn(NOTE_PREFIX + text);
-  } catch (...) {
-    // a note that cannot go is dropped
-  }
-}
-
-std::string Bridge::run_tool(const std::string& name, const json& args) {
-  bool command = name == "vantorix_command";
-  if (!command && !agent::TOOLS.find(name)) return "Unknown tool " + name + ".";
-  agent::_current.set("tool_ran", false);
-  agent::_current.set("live", true);
-  std::string out;
-  try {
-    if (command) {
-      json a = args.is_object() ? args : json::object();
-      for (const auto& [k, v] : a.items())
-        if (k != "command") throw agent::ToolCallError("vantorix_command() got an unexpected keyword argument '" + k + "'");
-      if (!a.contains("command")) throw agent::ToolCallError("vantorix_command() missing 1 required positional argument: 'command'");
-      out = vantorix_command(str_of(a["command"]));
-    } else {
-      out = agent::TOOLS.call(name, args.is_object() ? args : json::object());
-    }
-  } catch (const std::exception& e) {
-    out = "That did not work: " + text::cut(printed(e), 120);
-  } catch (...) {
-    out = "That did not work: RuntimeError('unknown failure')";
-  }
-  try {
-    agent::_trace_tool(name, args, out);
-  } catch (...) {
-    // tracing never changes a result
-  }
-  return text::cut(out, 1500);
 }
 
 }  // namespace live

@@ -1,0 +1,29 @@
+#pragma once
+// What the live bridge's files share among themselves.
+#include <functional>
+#include <string>
+
+#include "core/live/bridge.h"
+
+namespace live {
+
+inline constexpr const char* NOTE_PREFIX = "[SYSTEM, not the user] ";
+
+// The relay phase ended while this relay waited: it stops without an error of its own.
+struct Cancelled {};
+
+struct Bridge::Run {
+  bool done = false;
+  std::string result;
+  std::function<void(const std::string&)> then;  // set when the run went on in the background
+};
+
+std::string str_of(const json& v);
+
+// The live module's own failure texts may succeed on a second call.
+bool final_result(const std::string& r);
+
+// Runs `fn` on a tool-run thread of its own (see join_tool_runs).
+void start_tool_thread(std::function<void()> fn);
+
+}  // namespace live
