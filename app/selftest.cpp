@@ -29,6 +29,7 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
+#include "core/agent/face.h"
 #include "core/bridge/bridge.h"
 #include "platform/exit.h"
 #include "platform/temp_files.h"
@@ -147,6 +148,10 @@ json _selftest_report() {
   }
 
   report["logic"] = _logic_probes();
+  // The seams still answered by stand-ins, with why: an owner that is built must not be here.
+  report["faces_not_installed"] = json::array();
+  for (const seams::FaceState& f : seams::not_installed())
+    report["faces_not_installed"].push_back(json::array({f.owner, f.reason}));
   report["ok"] = report["missing"].empty() && report["bridge"] == "ok" && sites_ok;
   return report;
 }

@@ -237,11 +237,13 @@ TEST(Program, SelftestWritesTheReportAndTellsByItsStatus) {
   ASSERT_TRUE(doc);
   std::vector<std::string> keys;
   for (const auto& [k, v] : doc->items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"missing", "bridge", "sites", "core", "logic", "ok"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"missing", "bridge", "sites", "core", "logic", "faces_not_installed", "ok"}));
   EXPECT_TRUE(std::regex_match((*doc)["sites"].get<std::string>(), std::regex(R"(http://127\.0\.0\.1:\d+)"))) << text;
   EXPECT_EQ((*doc)["missing"], json_io::json::array()) << text;
   EXPECT_GE((*doc)["core"].get<int>(), 1);
   EXPECT_TRUE((*doc)["logic"].contains("core.live.noise_heard('AI 대화 종료',)"));
+  // Only owners that are not built leave their face to the stand-ins, and each says why.
+  for (const auto& face : (*doc)["faces_not_installed"]) EXPECT_NE(face.at(1), "") << face.at(0);
   bool ok = (*doc)["bridge"] == "ok";
   EXPECT_EQ((*doc)["ok"], ok);
   EXPECT_EQ(res.code, ok ? 0 : 1);

@@ -13,6 +13,7 @@
 
 #include "app/probes.h"
 #include "core/agent/agent.h"
+#include "core/agent/face.h"
 #include "core/agent/frame.h"
 #include "core/agent/tables/tools.h"
 #include "core/router/router.h"
@@ -83,6 +84,21 @@ TEST(Wiring, EveryDeclaredPatternIsWarmedAtStartUp) {
   EXPECT_GT(seen, 0);
 }
 
+// Once the program is wired, the faces not installed are those of owners not built, and each says
+// so; a face its owner installed must not still claim the owner is missing.
+TEST(Wiring, EveryFaceIsInstalledOrSaysWhyNot) {
+  vantorix_main::wire_program();
+  std::vector<seams::FaceState> faces = seams::catalogue();
+  EXPECT_FALSE(faces.empty());
+  for (const seams::FaceState& f : faces) {
+    if (f.installed) {
+      EXPECT_EQ(f.reason, "") << f.owner << " is installed but its face says: " << f.reason;
+    } else {
+      EXPECT_NE(f.reason, "") << f.owner << ": no subsystem installs this face and it gives no reason";
+    }
+  }
+}
+
 // Seams whose owners are built must reach their consumers once the program is wired: each case goes
 // through the code that reads the seam, not through the seam itself.
 TEST(Wiring, BuiltOwnersReachTheirConsumers) {
@@ -93,20 +109,27 @@ TEST(Wiring, BuiltOwnersReachTheirConsumers) {
   // The screen scan names an app by the phone-apps tables, not by the package's last word.
   EXPECT_EQ(screen::universal_scanner::_label("com.instagram.android"), "Instagram");
 
-  // With WhatsApp the last app, the router's search-box rule takes "search clear karo".
-  std::vector<std::string> cleared;
-  agent::_last_app.reset();
-  agent::_last_app.update({{"name", "whatsapp"}, {"at", agent::now_seconds()}});
-  agent::ToolFn real = agent::TOOLS.fn("whatsapp_clear_search");
-  agent::TOOLS.bind("whatsapp_clear_search", [&](const agent::json&) {
-    cleared.push_back("x");
-    return std::string("Cleared the WhatsApp search, sir.");
-  });
-  router::Reply reply = router::_fast_route("search clear karo");
-  agent::TOOLS.bind("whatsapp_clear_search", real);
-  agent::_last_app.reset();
-  EXPECT_EQ(reply, std::optional<std::string>("Cleared the WhatsApp search, sir."));
-  EXPECT_EQ(cleared.size(), 1u);
+  // With WhatsApp the last app the user is in a chat: the router's open-chat rule sends into it,
+  // and its search-box rule takes "search clear karo".
+  auto routed_to = [](const std::string& tool_name, const std::string& said) {
+    std::vector<agent::json> got;
+    agent::_last_app.reset();
+    agent::_last_app.update({{"name", "whatsapp"}, {"at", agent::now_seconds()}});
+    agent::ToolFn real = agent::TOOLS.fn(tool_name);
+    agent::TOOLS.bind(tool_name, [&](const agent::json& args) {
+      got.push_back(args);
+      return std::string("Done, sir.");
+    });
+    router::Reply reply = router::_fast_route(said);
+    agent::TOOLS.bind(tool_name, real);
+    agent::_last_app.reset();
+    EXPECT_EQ(reply, std::optional<std::string>("Done, sir.")) << said;
+    return got;
+  };
+  EXPECT_EQ(routed_to("whatsapp_clear_search", "search clear karo").size(), 1u);
+  std::vector<agent::json> sent = routed_to("send_to_open_chat", "bhejo kal aa raha hoon");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].value("message", ""), "kal aa raha hoon");
 
   // Family names from the "kin" setting are words the recogniser is told to expect.
   settings.write(R"({"kin": {"mummy": "Savitri Devi"}})");

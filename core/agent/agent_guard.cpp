@@ -5,6 +5,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/agent.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/loop_internal.h"
@@ -86,7 +87,7 @@ std::optional<std::string> _vision_fallback() {
   try {
     if (!config::attrs().VISION_AUTO_FALLBACK) return std::nullopt;
     if (devices()->focus() != "phone" || _target_dev() != "phone") return std::nullopt;
-    json dev = _phone_target("");
+    json dev = seams::app_control->phone_target("");
     if (!dev.is_string() || dev.get<std::string>().empty()) return std::nullopt;
     return _vision_agent_fallback(current_text(), dev.get<std::string>());
   } catch (const std::exception& e) {

@@ -172,8 +172,6 @@ inline std::function<bool()> NET_PROBE_FN;
 // The second speech pass: WAV bytes and the vocabulary -> the heard text.
 inline std::function<std::string(const std::string& wav, const std::vector<std::string>& vocab)>
     SECOND_EAR_FN;
-// The find-in-app skill's search term for an utterance, in place of the model.
-inline std::function<std::string(const std::string& text)> FIND_PARSE_FN;
 // A true value lets phone skills pause for the screen to settle; false skips every pause.
 inline std::atomic<double> SEND_WAIT{1.0};
 

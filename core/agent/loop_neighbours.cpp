@@ -67,12 +67,6 @@ bool _second_fits_stand_in(const Text& heard, const Text& got) {
   return true;
 }
 
-json _phone_target_stand_in(const Text&) {
-  json t = devices()->target("phone");
-  if (t.is_string() && t.get<std::string>().empty()) return nullptr;
-  return t;
-}
-
 void _remember_subject_stand_in(const Text&, const Text&, const Text&) {}
 
 MaybeText _vision_fallback_stand_in(const Text&, const Text&) { return std::nullopt; }

@@ -109,10 +109,6 @@ inline Hook<MaybeText(const Text&)> _persona_command{_no_answer};
 // ---- contacts book: the contact names family words point to
 inline Hook<Words()> _kin_names{_no_words};
 
-// ---- phone tools: the selected phone(s) for "" -- an id, a list of ids, or null for none
-nlohmann::ordered_json _phone_target_stand_in(const Text& which);
-inline Hook<nlohmann::ordered_json(const Text&)> _phone_target{_phone_target_stand_in};
-
 // ---- messaging: the messenger whose window is in front ("whatsapp", "telegram", ... or "")
 inline Hook<Text()> _front_messenger{_empty_text};
 

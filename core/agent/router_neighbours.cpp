@@ -41,7 +41,6 @@ std::optional<json> _no_write_request(const Text&) { return std::nullopt; }
 Text _no_note(const Text&, const Text&, const json&) { throw std::runtime_error("notes are not connected"); }
 Text _no_name(const Text&) { return ""; }
 Text _not_ready3(const Text&, const Text&, const Text&) { return std::string(NOT_READY); }
-bool _not_in_use() { return false; }
 namespace learned {
 std::pair<bool, int> no_routine(const Text&, const json&, const json&) { return {false, 0}; }
 }  // namespace learned

@@ -60,9 +60,6 @@ inline Hook<Text(const Text&, const Text&)> _phone_app_missing{_not_ready2};
 void _learn_nothing(const Text& spoken, const Text& label);
 inline Hook<void(const Text&, const Text&)> _learn_app{_learn_nothing};
 
-// ---- phone and PC app-control tools: the web-site key of a spoken name, or no value
-inline Hook<MaybeText(const Text&)> _site_key{_no_answer};
-
 // ---- phone contacts and calling: (who, "video" or "voice") of a chat-app call command
 inline Hook<TextPair(const Text&)> _parse_video_call{_no_pair};
 
@@ -155,11 +152,6 @@ inline Hook<Text(const Text&)> _message_is_name{_no_name};
 // ---- phone messaging: (person, message, whole utterance) -> the sentence of sending it
 Text _not_ready3(const Text& a, const Text& b, const Text& c);
 inline Hook<Text(const Text&, const Text&, const Text&)> send_to{_not_ready3};
-
-// ---- app-control: whether a messaging app, or WhatsApp, is in use (false on any failure)
-bool _not_in_use();
-inline Hook<bool()> _in_chat_context{_not_in_use};
-inline Hook<bool()> _in_whatsapp_context{_not_in_use};
 
 // ---- learned routines
 // Runs a taught routine that matches the utterance: its sentence, or no value.

@@ -15,12 +15,20 @@
 #include <vector>
 
 #include "base/pyprint.h"
+#include "core/agent/face.h"
 #include "core/agent/tables/tools.h"
 
 namespace wiring {
 
 // A self-test probe's call: the probe's arguments -> the printed value of what it returned.
 using ProbeFn = std::function<pyprint::Value(const std::vector<pyprint::Value>& args)>;
+
+// A self-test probe that comes with a face: ("core.agent", "_site_key", call).
+struct FaceProbe {
+  std::string component;
+  std::string function;
+  ProbeFn fn;
+};
 
 // A registration that names something the program does not have (a misspelt tool name).
 struct UnknownName : std::invalid_argument {
@@ -36,6 +44,13 @@ class Registry {
   // Puts a subsystem's real function behind a tool of the table. A name the table does not
   // have throws UnknownName: a typo must fail the start-up test, not leave the stand-in.
   void tool(std::string_view name, agent::ToolFn fn);
+  // Installs the owner's face, the one way other subsystems reach it, with the self-test probes
+  // of the functions behind it.
+  template <class F>
+  void install(seams::Face<F>& face, F slots, std::vector<FaceProbe> probes = {}) {
+    face.install(std::move(slots));
+    for (FaceProbe& p : probes) probe(std::move(p.component), std::move(p.function), std::move(p.fn));
+  }
   // The function behind one of the self-test's logic probes, e.g. ("core.agent",
   // "_parse_open_send"). A later call for the same pair replaces the earlier one.
   void probe(std::string component, std::string function, ProbeFn fn);

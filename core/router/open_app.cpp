@@ -1,5 +1,6 @@
 // Opening an app or a web site, and a dictated reply into the chat open on the PC.
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/router_neighbours.h"
@@ -44,7 +45,7 @@ Step open_app(Turn& t) {
   if (!app || app->empty()) return pass();
 
   if (t.said_phone || agent::_phone_focused(t.low)) {
-    if (agent::_site_key(*app) && !agent::PHONE_CLOSE_RE().search(t.low))
+    if (seams::app_control->site_key(*app) && !agent::PHONE_CLOSE_RE().search(t.low))
       return answer(tool("phone_open_app", {{"app", *app}}));
     return answer(agent::_phone_app_missing(*app, "open"));
   }

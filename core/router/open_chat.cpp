@@ -1,6 +1,7 @@
 // The messaging app in use: a message into the open chat, WhatsApp's search box, and opening or
 // reading a person's chat.
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/router_neighbours.h"
@@ -20,7 +21,7 @@ ROUTER_PATTERN(CHAT_WORD_RE, R"(\bchat\b)", re::NOFLAG)
 
 Step open_chat_rules(Turn& t) {
   // 1. A message into the open chat (a named person is the send rules' business).
-  if (!text::contains(agent::_padded(t.low), " ko ") && agent::_in_chat_context()) {
+  if (!text::contains(agent::_padded(t.low), " ko ") && seams::app_control->in_chat_context()) {
     std::optional<std::string> message = agent::_parse_open_send(t.orig);
     if (message && !message->empty()) {
       std::string name = agent::_message_is_name(*message);
@@ -33,7 +34,7 @@ Step open_chat_rules(Turn& t) {
   }
 
   // 2. WhatsApp's search box: clear it, or search a person.
-  if (agent::_in_whatsapp_context()) {
+  if (seams::app_control->in_whatsapp_context()) {
     if (CLEAR_WORD_RE().search(t.low) && text::contains(t.low, "search")) return answer(tool("whatsapp_clear_search"));
     auto m = SEARCH_FOR_RE().search(t.orig);
     if (!m) m = SEARCH_FOR2_RE().search(t.orig);
@@ -53,7 +54,7 @@ Step open_chat_rules(Turn& t) {
 
   // 4. The word chat: open the chat, or read it.
   if (CHAT_WORD_RE().search(t.low) && !EXCLUDED_CHAT_RE().search(t.low) &&
-      (CHAT_OPEN_VERB_RE().search(t.low) || agent::READ_STRONG_RE().search(t.low) || agent::_in_chat_context())) {
+      (CHAT_OPEN_VERB_RE().search(t.low) || agent::READ_STRONG_RE().search(t.low) || seams::app_control->in_chat_context())) {
     std::string name = agent::_chat_name(t.orig);
     if (!name.empty()) {
       if (READ_INTENT().search(t.low)) return answer(tool("check_contact_messages", {{"name", name}}));

@@ -1,6 +1,7 @@
 // Answers to the question a stopped routine asked, and taught routines.
 #include "base/print.h"
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
@@ -41,7 +42,7 @@ Step routine_rules(Turn& t) {
       // One question takes one answer, whatever the replay does.
       agent::_pending_recipe.reset();
       print::line("[aadat] '" + rname + "' -> chuna: " + py_quoted(chosen));
-      auto [ok, steps] = agent::learned::play(rname, vals, agent::_phone_target(""));
+      auto [ok, steps] = agent::learned::play(rname, vals, seams::app_control->phone_target(""));
       if (ok) {
         try {
           agent::contacts()->learn(chosen, chosen);

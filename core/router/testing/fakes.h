@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
@@ -58,6 +59,8 @@ class RouterEnv {
   std::shared_ptr<agent::testing::FakeDevices> devices = std::make_shared<agent::testing::FakeDevices>();
   std::shared_ptr<agent::ChoicesInMemory> offer = std::make_shared<agent::ChoicesInMemory>();
   std::shared_ptr<agent::BookInMemory> book = std::make_shared<agent::BookInMemory>();
+  // The faces the router calls, each a copy the recorders fill; the program's come back after.
+  seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
 
   RouterEnv() {
     reset_records();
@@ -89,7 +92,7 @@ class RouterEnv {
     fake(agent::_parse_phone_search, "_parse_phone_search");
     fake(agent::_phone_app_missing, "_phone_app_missing");
     fake(agent::_learn_app, "_learn_app");
-    fake(agent::_site_key, "_site_key");
+    fake(app_control_face->site_key, "_site_key");
     fake(agent::_parse_video_call, "_parse_video_call");
     fake(agent::_pc_close_target, "_pc_close_target");
     fake(agent::_front_site, "_front_site");
@@ -122,11 +125,11 @@ class RouterEnv {
     fake(agent::_pending_other_name, "_pending_other_name");
     fake(agent::_message_is_name, "_message_is_name");
     fake(agent::send_to, "send_to");
-    fake(agent::_in_chat_context, "_in_chat_context");
-    fake(agent::_in_whatsapp_context, "_in_whatsapp_context");
+    fake(app_control_face->in_chat_context, "_in_chat_context");
+    fake(app_control_face->in_whatsapp_context, "_in_whatsapp_context");
     fake(agent::_try_learned, "_try_learned");
     fake(agent::learned::play, "learned.play");
-    fake(agent::_phone_target, "_phone_target");
+    fake(app_control_face->phone_target, "_phone_target");
     agent::set_phone_contacts([this](bool fresh) {
       log(std::string("phone_contacts(") + (fresh ? "true" : "false") + ")", "phone_contacts");
       std::vector<std::pair<std::string, std::string>> out;
@@ -149,7 +152,6 @@ class RouterEnv {
     agent::_parse_phone_search.set(nullptr);
     agent::_phone_app_missing.set(nullptr);
     agent::_learn_app.set(nullptr);
-    agent::_site_key.set(nullptr);
     agent::_parse_video_call.set(nullptr);
     agent::_pc_close_target.set(nullptr);
     agent::_front_site.set(nullptr);
@@ -182,11 +184,8 @@ class RouterEnv {
     agent::_pending_other_name.set(nullptr);
     agent::_message_is_name.set(nullptr);
     agent::send_to.set(nullptr);
-    agent::_in_chat_context.set(nullptr);
-    agent::_in_whatsapp_context.set(nullptr);
     agent::_try_learned.set(nullptr);
     agent::learned::play.set(nullptr);
-    agent::_phone_target.set(nullptr);
     agent::set_phone_contacts(nullptr);
     agent::set_devices(nullptr);
     agent::set_choices(nullptr);
@@ -270,9 +269,10 @@ class RouterEnv {
   template <class R>
   static R convert(const json& out, const std::string& name);
 
+  // A recorder of one slot: logs the call and answers from the script.
   template <class R, class... A>
-  void fake(agent::Hook<R(A...)>& hook, std::string name) {
-    hook.set([this, name](A... a) -> R {
+  std::function<R(A...)> recorder(std::string name) {
+    return [this, name](A... a) -> R {
       std::vector<json> args{to_json(a)...};
       std::string line = name + "(";
       for (size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + show(args[i]);
@@ -280,7 +280,15 @@ class RouterEnv {
       json out = answer_for(name, args);
       taken(line + ")", name, out);
       if constexpr (!std::is_void_v<R>) return convert<R>(out, name);
-    });
+    };
+  }
+  template <class R, class... A>
+  void fake(agent::Hook<R(A...)>& hook, std::string name) {
+    hook.set(recorder<R, A...>(std::move(name)));
+  }
+  template <class R, class... A>
+  void fake(seams::Slot<R(A...)>& slot, std::string name) {
+    slot = recorder<R, A...>(std::move(name));
   }
 };
 

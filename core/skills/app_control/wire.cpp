@@ -1,5 +1,6 @@
 #include "core/skills/app_control/wire.h"
 
+#include "core/agent/app_control_face.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
@@ -37,23 +38,31 @@ void wire(wiring::Registry& r) {
   r.tool("pc_find_file", [](const json& a) { return pc::find_file_tool(agent::text_arg(a, "name")); });
   r.tool("pc_delete_file", [](const json& a) { return pc::delete_file(agent::text_arg(a, "name")); });
 
-  agent::_phone_target.set([](const std::string& which) { return _phone_target(which); });
-  agent::_in_chat_context.set([] { return _in_chat_context(); });
-  agent::_in_whatsapp_context.set([] { return _in_whatsapp_context(); });
-  agent::_site_key.set([](const std::string& name) -> agent::MaybeText {
+  auto site_key = [](const std::string& name) -> std::optional<std::string> {
     std::string k = _site_key(name);
     if (k.empty()) return std::nullopt;
     return k;
-  });
+  };
+  r.install(seams::app_control,
+            {
+                .phone_target = [](const std::string& which) { return _phone_target(which); },
+                .site_key = site_key,
+                .in_chat_context = _in_chat_context,
+                .in_whatsapp_context = _in_whatsapp_context,
+            },
+            {
+                {"core.agent", "_site_key",
+                 [](const std::vector<pyprint::Value>& a) {
+                   return pyprint::Value(_site_key(a.empty() ? std::string() : a[0].s));
+                 }},
+                {"core.agent", "_phone_site_for",
+                 [](const std::vector<pyprint::Value>& a) {
+                   return pyprint::Value(_phone_site_for(a.empty() ? std::string() : a[0].s));
+                 }},
+            });
 
   r.warm("app_control.patterns", [] {
     (void)_site_key("a.example");
-  });
-  r.probe("core.agent", "_site_key", [](const std::vector<pyprint::Value>& a) {
-    return pyprint::Value(_site_key(a.empty() ? std::string() : a[0].s));
-  });
-  r.probe("core.agent", "_phone_site_for", [](const std::vector<pyprint::Value>& a) {
-    return pyprint::Value(_phone_site_for(a.empty() ? std::string() : a[0].s));
   });
 }
 

@@ -2,6 +2,7 @@
 // intermediate continue-to-chat page is tapped through, then the chat's call button.
 #include "base/regex.h"
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
@@ -47,7 +48,7 @@ std::string chat_title(const std::vector<screen::Item>& items) {
 std::string _whatsapp_call_on_phone(const std::string& who, bool video) {
   std::string raw = text::strip(who);
   std::string person = contacts::kin(raw);
-  auto [target, ask] = one_phone(agent::_phone_target(""), "the call",
+  auto [target, ask] = one_phone(seams::app_control->phone_target(""), "the call",
                                  [raw, video] { return _whatsapp_call_on_phone(raw, video); });
   if (ask && !ask->empty()) return *ask;
   if (!target || target->empty()) return "No phone is connected, sir.";
@@ -81,7 +82,7 @@ std::string _wa_call_tap(const std::string& name, const std::string& number, boo
   static const re::Pattern hand_over(R"(continue to chat|open whatsapp)");
   json where = target;
   bool given = where.is_array() ? !where.empty() : (where.is_string() && !where.get<std::string>().empty());
-  if (!given) where = agent::_phone_target("");
+  if (!given) where = seams::app_control->phone_target("");
   std::string digits = _ascii_digits(number);
   if (digits.size() < 10) return "I do not have a usable number for " + name + ", sir.";
   if (phones::count_ok(phones::open_url(_chat_link(digits), where)) == 0)

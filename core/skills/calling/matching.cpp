@@ -10,6 +10,7 @@
 #include "base/print.h"
 #include "base/similarity.h"
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/contacts/contacts.h"
@@ -90,7 +91,7 @@ std::vector<PhoneContact> exact_in(const Keyed& k, const std::string& key) {
 std::vector<PhoneContact> phone_contacts(bool fresh) {
   try {
     if (PHONE_CONTACTS_FN) return PHONE_CONTACTS_FN(fresh);
-    json target = agent::_phone_target("");
+    json target = seams::app_control->phone_target("");
     return phones::list_contacts(target, fresh);
   } catch (const std::exception& e) {
     print::tagged("phone ki contact list nahi mili", e.what(), 160);

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/calling_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
@@ -66,7 +67,7 @@ std::optional<std::string> _pending_msg_answer(std::string_view low) {
 }
 
 std::string _send_on_phone(const std::string& who, const std::string& number, const std::string& message) {
-  auto [target, ask] = one_phone(agent::_phone_target(""), "this message",
+  auto [target, ask] = one_phone(seams::app_control->phone_target(""), "this message",
                                  [who, number, message] { return _send_on_phone(who, number, message); });
   if (ask && !ask->empty()) return *ask;
   if (!target || target->empty()) return "No phone is connected, sir.";

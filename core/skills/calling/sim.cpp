@@ -1,6 +1,7 @@
 // SIM calls from the phones: by number (with its yes-or-no question) or by spoken name, and the
 // hang-up.
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
@@ -67,7 +68,7 @@ std::string _dial_on_phone(const std::string& name, const std::string& number, c
         {{"number", number}, {"which", which}, {"at", agent::now_seconds()}, {"goal", goal::current()}});
     return "Call " + number + ", sir? Say yes or no.";
   }
-  json target = agent::_phone_target(which);
+  json target = seams::app_control->phone_target(which);
   if (!all_word(which)) {
     std::string goal_id = goal::current();
     auto [one, ask] = one_phone(target, "the call", [name, number, goal_id] {
@@ -129,7 +130,7 @@ std::string _call_on_phone(const std::string& who, const std::string& which) {
 }
 
 std::string phone_end_call(const std::string& which) {
-  json target = agent::_phone_target(which);
+  json target = seams::app_control->phone_target(which);
   phones::PhoneResults done = phones::press("endcall", target);
   if (phones::count_ok(done) > 0) return "Ended the call on your phone, sir.";
   std::string why = done.empty() ? "" : phones::last_error(ids_of(done));

@@ -5,6 +5,7 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/devices_neighbours.h"
 #include "core/agent/frame.h"
@@ -143,7 +144,7 @@ std::string _yt_play_index(long idx) {
   agent::_last_yt.set("playing", idx);
   std::string link = _yt_watch_url(id_of(v[idx]));
   if (agent::_last_yt.get_str("where") == "phone") {
-    json target = agent::_phone_target("");
+    json target = seams::app_control->phone_target("");
     if (!app_control::_any_phone()) return "No phone is connected, sir.";
     if (phones::count_ok(phones::open_url(link, target)) == 0) return "I could not start it on the phone, sir.";
     try {
@@ -184,7 +185,7 @@ std::string stop_music() {
   if (agent::_target_dev() == "phone") {
     std::string pkg;
     try {
-      json target = agent::_phone_target("");
+      json target = seams::app_control->phone_target("");
       if (!target.is_array()) pkg = text::strip(phones::front_package(target.is_string() ? target.get<std::string>() : ""));
     } catch (const std::exception&) {
       pkg.clear();

@@ -5,6 +5,7 @@
 #include <fmt/printf.h>
 
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
@@ -83,7 +84,7 @@ Lines _screen_lines(const std::string& dev) {
 std::string _front_name(const std::string& dev) {
   try {
     if (dev == "phone") {
-      agent::json target = agent::_phone_target("");
+      agent::json target = seams::app_control->phone_target("");
       std::string serial = target.is_string() ? target.get<std::string>() : "";
       std::string pkg = phones::front_package(serial);
       std::string label = pkg.empty() ? "" : agent::_pkg_label(pkg);

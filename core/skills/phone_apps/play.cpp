@@ -8,6 +8,7 @@
 
 #include "base/regex.h"
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/router_neighbours.h"
@@ -137,7 +138,7 @@ std::string phone_play_on(const std::string& query_in, const std::string& app_in
   if (app.empty()) app = "spotify";
   std::string query = text::strip(query_in);
   if (query.empty()) return "What should I play, sir?";
-  json target = agent::_phone_target("");
+  json target = seams::app_control->phone_target("");
   if (target.is_array()) return "Please choose ONE phone for this, sir.";
   std::string pkg = agent::_phone_app_pkg(app);
   if (pkg.empty()) return agent::_phone_app_missing(app, "open");

@@ -5,6 +5,7 @@
 #include "base/print.h"
 #include "base/pyprint.h"
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
@@ -55,7 +56,7 @@ MaybeText _try_learned(const std::string& text) {
   }
   print::line(fmt::sprintf("[aadat] '%s' chala raha hoon -> %s", name, pyprint::repr(values)));
   agent::learned::clear_last_options();
-  auto [ok, steps] = agent::learned::play(name, values, agent::_phone_target(""));
+  auto [ok, steps] = agent::learned::play(name, values, seams::app_control->phone_target(""));
   Words opts = agent::learned::last_options();
   if (!ok && !opts.empty()) {
     agent::_pending_recipe.update(

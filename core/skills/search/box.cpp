@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/search_neighbours.h"
 #include "core/agent/tables/vocab.h"
@@ -18,7 +19,7 @@ std::string _phone_context_app() {
 
   std::string pkg;
   try {
-    json target = agent::_phone_target("");
+    json target = seams::app_control->phone_target("");
     if (!target.is_array()) pkg = phones::front_package(target.is_string() ? target.get<std::string>() : "");
   } catch (const std::exception&) {
     pkg.clear();  // an unreachable phone tells us nothing about the app in front

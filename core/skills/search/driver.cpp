@@ -2,6 +2,7 @@
 #include <fmt/printf.h>
 
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
@@ -86,7 +87,7 @@ std::string _phone_search_ui(const std::string& q, const std::string& a, const j
 }
 
 std::string _phone_search_here(const std::string& q) {
-  json target = agent::_phone_target("");
+  json target = seams::app_control->phone_target("");
   std::string out = agent::TOOLS.call("phone_type_text", json{{"text", q}});
   if (!text::startswith(out, "Typed")) return out;
   try {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/agent/app_control_face.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
@@ -91,7 +92,6 @@ inline void install_neighbours() {
   agent::whatsapp_clear_search.set([] { return whatsapp_pc::whatsapp_clear_search(); });
   agent::ad_watch::start.set(watch_start);
   agent::ad_watch::stop.set(watch_stop);
-  agent::_phone_target.set([](const std::string& w) { return _phone_target(w); });
 }
 
 class Bench : public pc::testing::PcTest {
@@ -115,6 +115,7 @@ class Bench : public pc::testing::PcTest {
     agent::set_choices(nullptr);
     agent::set_target_dev([this] { return dev; });
     install_neighbours();
+    app_control_face->phone_target = [](const std::string& w) { return _phone_target(w); };
     reset_watch();
     agent::_last_app.reset();
     agent::_last_app.update(json{{"pc_window", nullptr}, {"pc_at", 0.0}});  // a reset keeps added fields
@@ -191,6 +192,7 @@ class Bench : public pc::testing::PcTest {
   std::map<std::string, shop::BenchReport> reports;
   std::string dev = "pc";
   double clock = 10000.0;
+  seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
   std::vector<double> tool_waits;
   // The component in front on a phone ("pkg/activity"), by serial ("" for the default phone).
   std::function<std::string(const std::string&)> front_fn;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/agent/app_control_face.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
@@ -47,7 +48,7 @@ class Env : public ::testing::Test {
     agent::set_contacts(std::make_shared<FoldingBook>());
     agent::set_choices(nullptr);
     agent::set_phone_packages([this] { return packages; });
-    agent::_phone_target.set([this](const std::string&) { return target; });
+    app_control_face->phone_target = [this](const std::string&) { return target; };
     agent::_live_labels.set([] { return _live_labels(); });
     agent::_pkg_names.set([](const std::string& p) { return _pkg_names(p); });
     agent::_phone_app_pkg.set([](const std::string& n) { return _phone_app_pkg(n); });
@@ -71,7 +72,6 @@ class Env : public ::testing::Test {
     agent::set_phone_packages(nullptr);
     agent::set_target_dev(nullptr);
     agent::set_devices(nullptr);
-    agent::_phone_target.set(nullptr);
     agent::_live_labels.set(nullptr);
     agent::_pkg_names.set(nullptr);
     agent::_phone_app_pkg.set(nullptr);
@@ -92,6 +92,7 @@ class Env : public ::testing::Test {
   double clock = 1'000'000.0;
   std::vector<std::string> packages;
   json target = nullptr;
+  seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
   std::vector<std::string> bridge_ids;
   std::map<std::string, json> bridge_apps;
   int bridge_asks = 0;

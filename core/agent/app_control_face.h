@@ -1,0 +1,28 @@
+#pragma once
+// What other subsystems call of the app-control tools: which phone an action goes to, the web-site
+// key of a spoken name, and whether a messaging app is in use.
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/agent/face.h"
+
+namespace seams {
+
+struct AppControl {
+  // The selected phone(s) for `which` ("" for the current selection): an id, a list of ids, or
+  // null for none.
+  Slot<nlohmann::ordered_json(const std::string& which)> phone_target;
+  // The web-site key of a spoken name, or no value.
+  Slot<std::optional<std::string>(const std::string& name)> site_key;
+  // Whether a messaging app, or WhatsApp, is in use (false on any failure).
+  Slot<bool()> in_chat_context;
+  Slot<bool()> in_whatsapp_context;
+};
+
+// The device registry's phone selection, no site, no chat app in use.
+AppControl app_control_stand_ins();
+inline Face<AppControl> app_control{"app_control", app_control_stand_ins};
+
+}  // namespace seams
