@@ -35,7 +35,7 @@ struct Code {
   mutable bool anchored_jit = false, full_jit = false;
   bool jit = false;  // JIT code is there: matches skip pcre2_match's checks (JIT does its own)
   // Words one of which every match holds: a text with none of them is not handed to PCRE2.
-  std::optional<std::vector<std::string>> needs;
+  std::optional<Needs> needs;
   ~Code() {
     if (code) pcre2_code_free(code);
     if (anchored) pcre2_code_free(anchored);

@@ -347,6 +347,10 @@ std::optional<std::vector<std::string>> needed_literals(std::string_view pattern
 
 namespace {
 
+unsigned pair_bit(char a, char b) {
+  return (static_cast<unsigned char>(a) * 31u + static_cast<unsigned char>(b)) & 1023u;
+}
+
 // One text, lowered, with the pairs of neighbouring letters in it. A turn's patterns look at the
 // same few texts one after the other (the text, its lower-case form), so a thread keeps the last
 // few.
@@ -357,9 +361,6 @@ struct Seen {
   uint64_t pairs[16] = {};  // a bit per hashed pair
   uint64_t singles[2] = {};  // a bit per character
 
-  static unsigned pair_bit(char a, char b) {
-    return (static_cast<unsigned char>(a) * 31u + static_cast<unsigned char>(b)) & 1023u;
-  }
   void take(std::string_view s) {
     text.assign(s.data(), s.size());
     low.resize(s.size());
@@ -381,34 +382,69 @@ struct Seen {
       }
     }
   }
-  // False when the word's first two letters are nowhere side by side (the words are ASCII).
-  bool may_hold(const std::string& w) const {
-    if (w.size() == 1) return (singles[w[0] >> 6] >> (w[0] & 63)) & 1;
-    unsigned bit = pair_bit(w[0], w[1]);
-    return (pairs[bit >> 6] >> (bit & 63)) & 1;
-  }
+  bool has_pair(unsigned bit) const { return (pairs[bit >> 6] >> (bit & 63)) & 1; }
 };
+
+const Seen& seen(std::string_view subject) {
+  constexpr unsigned kept = 4;
+  thread_local Seen all[kept];
+  thread_local unsigned last = 0;
+  // Mostly the text of the call before.
+  for (unsigned k = 0; k < kept; ++k) {
+    unsigned at = (last + k) % kept;
+    const Seen& e = all[at];
+    if (e.text.size() == subject.size() && std::equal(subject.begin(), subject.end(), e.text.begin())) {
+      last = at;
+      return e;
+    }
+  }
+  last = (last + 1) % kept;
+  all[last].take(subject);
+  return all[last];
+}
 
 }  // namespace
 
-bool may_match(const std::vector<std::string>& needs, std::string_view subject) {
-  thread_local Seen seen[4];
-  thread_local unsigned next = 0;
-  const Seen* s = nullptr;
-  for (const Seen& e : seen)
-    if (e.text.size() == subject.size() && e.text == subject) {
-      s = &e;
-      break;
+Needs::Needs(std::vector<std::string> all) {
+  for (std::string& x : all) {
+    if (x.empty()) {
+      empty_word = true;
+    } else if (x.size() == 1) {
+      singles[static_cast<unsigned char>(x[0]) >> 6 & 1] |= uint64_t{1} << (x[0] & 63);
+    } else {
+      Word w{std::move(x), {}};
+      for (size_t k = 1; k < w.text.size(); ++k)
+        w.pairs.push_back(static_cast<uint16_t>(pair_bit(w.text[k - 1], w.text[k])));
+      pairs[w.pairs[0] >> 6] |= uint64_t{1} << (w.pairs[0] & 63);
+      words.push_back(std::move(w));
     }
-  if (!s) {
-    Seen& e = seen[next++ % 4];
-    e.take(subject);
-    s = &e;
   }
-  if (!s->ascii) return true;
-  for (const std::string& w : needs)
-    if (s->may_hold(w) && s->low.find(w) != std::string::npos) return true;
+  std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.pairs[0] < b.pairs[0]; });
+}
+
+bool may_match(const Needs& needs, std::string_view subject) {
+  const Seen& s = seen(subject);
+  if (!s.ascii || needs.empty_word) return true;
+  // A one-letter word is there exactly when its letter is.
+  if ((s.singles[0] & needs.singles[0]) | (s.singles[1] & needs.singles[1])) return true;
+  uint64_t both[16], any = 0;
+  for (unsigned k = 0; k < 16; ++k) any |= both[k] = s.pairs[k] & needs.pairs[k];
+  if (!any) return false;
+  for (unsigned k = 0; k < 16; ++k)
+    for (; both[k]; both[k] &= both[k] - 1) {
+      auto bit = static_cast<uint16_t>(k * 64 + static_cast<unsigned>(__builtin_ctzll(both[k])));
+      auto w = std::lower_bound(needs.words.begin(), needs.words.end(), bit,
+                                [](const Needs::Word& x, uint16_t b) { return x.pairs[0] < b; });
+      for (; w != needs.words.end() && w->pairs[0] == bit; ++w) {
+        bool held = std::all_of(w->pairs.begin() + 1, w->pairs.end(), [&](uint16_t p) { return s.has_pair(p); });
+        if (held && s.low.find(w->text) != std::string::npos) return true;
+      }
+    }
   return false;
+}
+
+bool may_match(const std::vector<std::string>& needs, std::string_view subject) {
+  return may_match(Needs(needs), subject);
 }
 
 }  // namespace re::detail

@@ -3,6 +3,7 @@
 // pattern cannot match it and the regular-expression engine need not be asked. Read from the
 // pattern text (PCRE2 syntax, as compiled); ASCII letters only, compared without case, so the
 // answer is never "no" for a text that could match.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +15,25 @@ namespace re::detail {
 // construct this reading does not follow, a verbose pattern, a match that may be empty).
 std::optional<std::vector<std::string>> needed_literals(std::string_view pattern, bool verbose);
 
+// The words with what a text is first checked against: the pairs of first letters they begin
+// with, so that most texts are answered without looking for any word, and the rest only for
+// the words that begin with a pair the text has.
+struct Needs {
+  Needs(std::vector<std::string> words);  // implicit: as needed_literals gives them
+  struct Word {
+    std::string text;
+    std::vector<uint16_t> pairs;  // the hashed pairs of its neighbouring letters, first one first
+  };
+  std::vector<Word> words;   // of two letters or more, by their first pair
+  uint64_t pairs[16] = {};   // a bit per hashed pair of first letters
+  uint64_t singles[2] = {};  // a bit per one-letter word
+  bool empty_word = false;   // "" is in every text
+};
+
 // False only when `subject` cannot hold a match: it is ASCII and contains none of `needs`
 // (compared without case). A text with other characters is always a maybe: caseless matching
 // lets a few of them (KELVIN SIGN, LONG S) stand for ASCII letters.
+bool may_match(const Needs& needs, std::string_view subject);
 bool may_match(const std::vector<std::string>& needs, std::string_view subject);
 
 }  // namespace re::detail

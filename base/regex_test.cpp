@@ -270,4 +270,23 @@ TEST(RegexLiterals, TheWordsEveryMatchHolds) {
   EXPECT_TRUE(may_match({"stop"}, std::string(400, 'x') + "Stop"));
 }
 
+TEST(RegexLiterals, EveryWordIsLookedForWhateverItsFirstLetters) {
+  using re::detail::may_match;
+  struct Case {
+    std::vector<std::string> needs;
+    const char* subject;
+    bool maybe;
+  } cases[] = {
+      {{"band", "bandh", "bajao"}, "gaana bajao", true},  // a later word of the same first pair
+      {{"band", "bandh"}, "ba nd", false},                 // its first pair alone is not the word
+      {{"kholo", "x"}, "Box", true},                       // a one-letter word
+      {{"kholo", "x"}, "khol do", false},
+      {{"open", ""}, "anything", true},                    // an empty word is in every text
+      {{"youtube", " karo"}, "call KARO", true},
+      {{"youtube", " karo"}, "karo", false},
+      {{"chalao"}, "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(may_match(c.needs, c.subject), c.maybe) << c.subject;
+}
+
 }  // namespace
