@@ -9,7 +9,7 @@
 #include "base/print.h"
 #include "base/text.h"
 #include "core/bridge/bridge.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "core/phones/devices.h"
 #include "server/panel_routes.h"
 #include "server/models.h"

@@ -12,7 +12,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/learned/learned.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "core/phones/devices.h"
 #include "core/watchers/watch_ui.h"
 #include "core/watchers/watch_web.h"

@@ -9,7 +9,7 @@
 #include "core/agent/agent.h"
 #include "core/agent/complete_command.h"
 #include "core/brains/brain_groq.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "server/speech_routes.h"
 
 namespace server {

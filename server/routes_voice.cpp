@@ -5,7 +5,7 @@
 
 #include "settings/config.h"
 #include "base/text.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "core/speech/persona.h"
 #include "core/speech/voices.h"
 #include "server/models.h"

@@ -11,7 +11,7 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "core/phones/phones.h"
 #include "core/phones/wifi_adb.h"
 #include "server/models.h"

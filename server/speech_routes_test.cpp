@@ -18,7 +18,7 @@
 #include "core/agent/frame.h"
 #include "core/brains/brain_groq.h"
 #include "core/calls/ai_call.h"
-#include "core/learned/testing/trace_log.h"
+#include "base/testing/trace_log.h"
 #include "core/live/live.h"
 #include "core/speech/voices.h"
 #include "platform/fake/protect_fake.h"
@@ -51,6 +51,7 @@ class Routes : public testing::Test {
     e2e::testing::data_dir();
     for (auto& e : fs::directory_iterator(paths::DATA_DIR())) fs::remove_all(e.path());
     fs::create_directories(paths::MEMORY_DIR());
+    trace::testing::fresh(paths::data("trace.log"));
     protection = std::make_shared<platform::FakeProtection>();
     platform::set_data_protection(protection);
     voice = std::make_shared<fakes::FakeVoice>();
@@ -166,7 +167,7 @@ TEST_F(Routes, TranscriptMarkersAndTheirTraceLines) {
   };
   brain_groq::_set_unsure(std::nullopt);
   for (const auto& c : cases) {
-    fs::remove(paths::data("trace.log"));
+    trace::testing::fresh(paths::data("trace.log"));
     hear(c.heard);
     auto r = srv().request("POST", "/api/transcribe", "RIFF....WAVE", {{"Content-Type", "application/octet-stream"}});
     EXPECT_EQ(r.json(), c.answer) << c.heard.text;
@@ -227,7 +228,7 @@ TEST_F(Routes, StopClearChatAndPageState) {
   auto& agent = *srv().ctx().agent;
   srv().post("/api/command", R"({"text":"open notepad"})");
   srv().post("/api/command", R"({"text":"hello","mode":"chat"})");
-  fs::remove(paths::data("trace.log"));
+  trace::testing::fresh(paths::data("trace.log"));
 
   EXPECT_EQ(srv().post("/api/stop").json(), json({{"ok", true}, {"reply", "Stopped, sir."}}));
   EXPECT_TRUE(agent.stop_requested());

@@ -44,3 +44,14 @@ TEST(Paths, BuildersTouchNoDisk) {
   EXPECT_EQ(paths::memory("voice.json"), paths::MEMORY_DIR() / "voice.json");
   EXPECT_FALSE(fs::exists(paths::data({"a", "b.json"})));
 }
+
+// What the user says and types is kept in the data folder and memory/: the user's alone.
+TEST(Paths, TheDataFolderIsTheUsersAlone) {
+  base::testing::TempDir dir;
+  ScopedEnv d("VANTORIX_DATA", dir.path().string());
+  ScopedEnv rel("VANTORIX_RELEASE", std::nullopt);
+  if (paths::DATA_DIR() != dir.path()) GTEST_SKIP() << "the data folder was fixed elsewhere";
+  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  EXPECT_EQ(mode(paths::DATA_DIR()), fs::perms::owner_all);
+  EXPECT_EQ(mode(paths::MEMORY_DIR()), fs::perms::owner_all);
+}

@@ -18,7 +18,7 @@
 #include "core/agent/tables/tools.h"
 #include "core/agent/tables/words.h"
 #include "core/brains/brain_groq.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "settings/config.h"
 
 namespace agent {
@@ -300,10 +300,7 @@ bool Agent::is_quota_error(std::string_view msg) {
 
 void _note(const std::string& msg) {
   print::line(print::redact(msg));
-  try {
-    if (trace::on()) trace::t("### BRAIN: " + print::redact(msg));
-  } catch (...) {
-  }
+  if (trace::on()) trace::t("### BRAIN: " + print::redact(msg));
 }
 
 NetVerdict _net_verdict() {
@@ -368,11 +365,8 @@ std::string Agent::do_(const std::string& heard_text) {
   try {
     std::string fixed = _repair_heard(text);
     if (!fixed.empty() && fixed != text) {
-      try {
-        if (trace::on())
-          trace::t("### REPAIRED: " + text::repr(text::cut(text, 100)) + " -> " + text::repr(text::cut(fixed, 100)));
-      } catch (...) {
-      }
+      if (trace::on())
+        trace::t("### REPAIRED: " + text::repr(text::cut(text, 100)) + " -> " + text::repr(text::cut(fixed, 100)));
       text = fixed;
     }
   } catch (const std::exception& e) {

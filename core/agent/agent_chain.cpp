@@ -19,7 +19,7 @@
 #include "core/brains/brain_azure.h"
 #include "core/brains/brain_bedrock.h"
 #include "core/brains/brain_groq.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "settings/config.h"
 
 namespace agent {

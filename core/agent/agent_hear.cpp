@@ -17,7 +17,7 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/brains/brain_groq.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "settings/config.h"
 
 namespace agent {
@@ -197,12 +197,9 @@ std::string Agent::second_ear(const std::string& wav, const std::vector<std::str
       else if (got.empty()) why = "gemini " + text::repr(text::cut(r, 60)) + " not usable";
       else why = "gemini " + text::repr(text::cut(got, 60)) + " too different";
     }
-    try {
-      if (trace::on())
-        trace::t(fmt::sprintf("    ### SECOND EAR (%.1fs): groq %s -> %s", loop_now() - t0, text::repr(text::cut(heard, 80)),
-                              use ? "gemini " + text::repr(text::cut(got, 80)) : "kept groq (" + why + ")"));
-    } catch (...) {
-    }
+    if (trace::on())
+      trace::t(fmt::sprintf("    ### SECOND EAR (%.1fs): groq %s -> %s", loop_now() - t0, text::repr(text::cut(heard, 80)),
+                            use ? "gemini " + text::repr(text::cut(got, 80)) : "kept groq (" + why + ")"));
     if (!use) return "";
     set_last_stt("groq+gemini (2nd ear)");
     return got;

@@ -1,7 +1,7 @@
 #include "core/agent/devices_neighbours.h"
 
 #include "base/print.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 
 namespace agent {
 

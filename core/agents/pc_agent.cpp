@@ -12,7 +12,7 @@
 #include "core/agents/pc_agent.h"
 #include "core/brains/brain_gemini.h"
 #include "core/brains/brain_groq.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "core/pc/pc.h"
 #include "platform/desktop.h"
 #include "settings/config.h"
@@ -240,17 +240,9 @@ std::string run(const std::string& goal, const json& max_steps, const json& max_
   ctx->scanner = scanner ? std::move(scanner) : vision_agent::Scanner(scan);
   vision_agent::_clear_pending();
   if (ctx->goal.empty()) return "What should I do on the PC, sir?";
-  try {
-    trace::t("### PC AGENT: " + text::repr(text::cut(ctx->goal, 120)));
-  } catch (const std::exception&) {
-    // the trace is only a record
-  }
+  trace::t("### PC AGENT: " + text::repr(text::cut(ctx->goal, 120)));
   std::string out = vision_agent::_loop(ctx);
-  try {
-    trace::t(fmt::format("### PC AGENT ({} steps, {:.0f}s): {}", ctx->steps_done(), ctx->elapsed(), text::cut(out, 140)));
-  } catch (const std::exception&) {
-    // the trace is only a record
-  }
+  trace::t(fmt::format("### PC AGENT ({} steps, {:.0f}s): {}", ctx->steps_done(), ctx->elapsed(), text::cut(out, 140)));
   return out;
 }
 

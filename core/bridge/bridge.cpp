@@ -13,7 +13,7 @@
 #include "base/ws_server.h"
 #include "core/bridge/emulate.h"
 #include "core/bridge/scan.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "platform/net.h"
 #include "settings/config.h"
 #include "settings/paths.h"
@@ -138,13 +138,7 @@ std::string BridgeServer::error() const {
   return error_;
 }
 
-void BridgeServer::_note(const std::string& line) {
-  try {
-    trace::t(line);
-  } catch (...) {
-    print::line(line);
-  }
-}
+void BridgeServer::_note(const std::string& line) { trace::t(line); }
 
 // ---------------------------------------------------------------- connections (loop thread)
 

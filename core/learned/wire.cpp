@@ -3,7 +3,7 @@
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/learned/learned.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 
 namespace learned {
 

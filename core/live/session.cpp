@@ -9,7 +9,7 @@
 #include "base/print.h"
 #include "base/text.h"
 #include "base/ws_client.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "core/live/prompt.h"
 #include "settings/config.h"
 #include "settings/paths.h"
@@ -35,13 +35,7 @@ std::string printed(const std::exception& e) {
   return kind + "(" + text::repr(e.what()) + ")";
 }
 
-void _trace(const std::string& msg) {
-  try {
-    trace::t("### LIVE: " + msg);
-  } catch (...) {
-    // a trace line never stops the conversation
-  }
-}
+void _trace(const std::string& msg) { trace::t("### LIVE: " + msg); }
 
 json cfg() {
   static const std::filesystem::path CFG_PATH = paths::memory("live.json");

@@ -11,6 +11,7 @@
 
 #include "base/base64.h"
 #include "base/testing/temp_dir.h"
+#include "base/testing/trace_log.h"
 #include "base/text.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/tables/tools.h"
@@ -199,6 +200,7 @@ TEST_F(LiveSession, ReadySaysModelAndVoiceAfterASetupWithEveryToolAndTheKeyOnlyI
 
 TEST_F(LiveSession, AQuotaRefusalIsOneAttemptAndTheQuotaFallback) {
   ScopedEnv traced{"VANTORIX_TEST", std::nullopt};
+  trace::testing::fresh(paths::data("trace.log"));
   fake.push(LiveScript::refusing(1011, "RESOURCE_EXHAUSTED"));
   start();
   ASSERT_TRUE(page->wait_for("fallback"));
@@ -455,8 +457,7 @@ TEST_F(LiveSession, AResumableConnectionIsResumedThreeTimesThenTheFourthShortOne
 
 TEST_F(LiveSession, ACleanCloseIsReconnectedThreeTimesThenTheFourthShortOneFallsBack) {
   ScopedEnv traced{"VANTORIX_TEST", std::nullopt};
-  std::error_code ec;
-  std::filesystem::remove(paths::data("trace.log"), ec);
+  trace::testing::fresh(paths::data("trace.log"));
   for (int i = 0; i < 4; ++i) {
     LiveScript s;
     s.steps = {LiveStep::closing(1000, "")};  // no resumption handle ever

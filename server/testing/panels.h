@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "base/testing/temp_dir.h"
-#include "core/learned/testing/trace_log.h"
+#include "base/testing/trace_log.h"
 #include "core/phones/devices.h"
 #include "platform/fake/protect_fake.h"
 #include "platform/protect.h"
@@ -41,6 +41,7 @@ class PanelTest : public ::testing::Test {
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator(paths::DATA_DIR(), ec)) std::filesystem::remove_all(e.path(), ec);
     std::filesystem::create_directories(paths::MEMORY_DIR(), ec);
+    trace::testing::fresh(paths::data("trace.log"));
     settings.fresh({"VANTORIX_TEST", "SITES_DIR", "SITES_LAN", "SITES_PORT"});
     protection = std::make_shared<platform::FakeProtection>();
     platform::set_data_protection(protection);

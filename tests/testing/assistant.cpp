@@ -5,15 +5,14 @@
 #include "core/agent/agent.h"
 #include "core/agent/frame.h"
 #include "core/brains/brain_groq.h"
-#include "core/learned/testing/trace_log.h"
+#include "base/testing/trace_log.h"
 #include "settings/paths.h"
 
 namespace e2e::testing {
 
 void Assistant::start(const Options& o) {
   data_dir();
-  std::error_code ec;
-  fs::remove(paths::data("trace.log"), ec);
+  ::trace::testing::fresh(paths::data("trace.log"));
   if (o.test_mode) settings_.fresh();
   else settings_.fresh({"VANTORIX_TEST"});
   if (o.gemini_key) settings_.env("GEMINI_API_KEY", *o.gemini_key);

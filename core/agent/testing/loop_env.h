@@ -15,7 +15,7 @@
 #include "core/agent/tables/tools.h"
 #include "core/agent/testing/fakes.h"
 #include "core/brains/brain_groq.h"
-#include "core/learned/testing/trace_log.h"
+#include "base/testing/trace_log.h"
 #include "settings/paths.h"
 #include "settings/testing/scoped_settings.h"
 #include "tests/fakes/fake_gemini.h"
@@ -28,8 +28,7 @@ class LoopTest : public ::testing::Test {
     settings_.fresh({"VANTORIX_TEST", "GEMINI_MODEL", "STT_MODEL", "STT_FALLBACK_MODEL", "GROQ_BASE_URL",
                      "AUDIO_BRAIN", "SECOND_EAR", "SECOND_EAR_WAIT", "STT_WORDS", "SITES", "CONTACTS"});
     set("gemini_base_url", gem.base());
-    std::error_code ec;
-    std::filesystem::remove(paths::data("trace.log"), ec);
+    ::trace::testing::fresh(paths::data("trace.log"));
     NET_PROBE_FN = [] { return true; };
     SLEEP_FN = [this](double s) { sleeps.push_back(s); };
     _set_net_verdict({true, 0.0});

@@ -7,7 +7,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/server_neighbours.h"
 #include "core/agent/tables/words.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "core/skills/sites/site_commands.h"
 
 namespace site_builder {
@@ -88,10 +88,7 @@ std::string build_website(const std::string& request, const std::string& name) {
   if (!r.ok) return r.note;
   auto [url, lan] = _site_links(r.slug);
   if (env::get("VANTORIX_TEST").empty()) _open_site(url);
-  try {
-    trace::t(fmt::sprintf("### SITE built: %s -> %s (%s)", text::repr(text::cut(request, 80)), r.slug, r.title));
-  } catch (const std::exception&) {
-  }
+  trace::t(fmt::sprintf("### SITE built: %s -> %s (%s)", text::repr(text::cut(request, 80)), r.slug, r.title));
   return fmt::sprintf(
       "Done, sir -- I made the %s '%s' and opened it. To install it as an app, use the install icon in Chrome's "
       "address bar.%s",

@@ -19,7 +19,7 @@
 #include "core/agent/web_neighbours.h"
 #include "core/brains/brain_gemini.h"
 #include "core/brains/brain_groq.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "core/skills/web/internal.h"
 #include "core/skills/web/web.h"
 #include "settings/config.h"
@@ -299,13 +299,9 @@ std::string web_answer(const std::string& question) {
   agent::_last_web.update(json{{"query", query}, {"sources", sources}, {"at", now()}});
   std::string product = _product_of(query);
   _remember_subject(product.empty() ? query : product, "web", query);
-  try {
-    trace::t(fmt::format("### WEB ({:.1f}s, {}, {}): {} -> {} sources [{}] -> {}", now() - start,
-                         found.engine.empty() ? "-" : found.engine, who.empty() ? "-" : who, text::repr(query),
-                         found.sources.size(), text::join(sites, ", "), text::repr(text::cut(ans, 160))));
-  } catch (const std::exception&) {
-    // the trace line is only a record
-  }
+  trace::t(fmt::format("### WEB ({:.1f}s, {}, {}): {} -> {} sources [{}] -> {}", now() - start,
+                       found.engine.empty() ? "-" : found.engine, who.empty() ? "-" : who, text::repr(query),
+                       found.sources.size(), text::join(sites, ", "), text::repr(text::cut(ans, 160))));
   if (!ans.empty()) return ans;
   return fmt::format("I found results for {}, but could not read them out just now, sir.", query);
 }

@@ -16,7 +16,7 @@
 #include "core/agent/tables/words.h"
 #include "core/brains/brain_gemini.h"
 #include "core/brains/brain_groq.h"
-#include "core/learned/trace.h"
+#include "base/trace.h"
 #include "core/skills/web/internal.h"
 #include "core/skills/web/web.h"
 #include "platform/dirs.h"
@@ -242,12 +242,8 @@ std::string write_document(const std::string& topic_in, const json& words, const
   size_t n = text::split(txt).size();
   bool capital = std::ranges::any_of(text::to_u32(topic), [](char32_t c) { return text::isupper(c); });
   std::string shown = capital ? topic : text::title(topic);
-  try {
-    trace::t(fmt::format("### WRITE: {} {} words ({}, {}) sources={} -> {}", text::repr(shown), n, lang, who,
-                         sources.size(), path));
-  } catch (const std::exception&) {
-    // the trace line is only a record
-  }
+  trace::t(fmt::format("### WRITE: {} {} words ({}, {}) sources={} -> {}", text::repr(shown), n, lang, who,
+                       sources.size(), path));
   agent::_current.set("tool_ran", true);
   _remember_subject(topic, "write");
   if (!notes.empty())

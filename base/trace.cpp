@@ -1,0 +1,113 @@
+#include "base/trace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <mutex>
+
+#include "base/env.h"
+#include "base/print.h"
+#include "base/text.h"
+
+namespace trace {
+namespace {
+
+enum class State { closed, open, unwritable };
+
+struct Log {
+  std::mutex mu;
+  State state = State::closed;
+  int fd = -1;
+  std::filesystem::path path;
+};
+
+Log& log() {
+  static Log l;
+  return l;
+}
+
+thread_local int depth = 0;
+
+bool test_mode() { return !env::get("VANTORIX_TEST").empty(); }
+
+std::string clock_text() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+  return buf;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+void open(const std::filesystem::path& p) {
+  Log& l = log();
+  std::lock_guard<std::mutex> g(l.mu);
+  if (l.fd >= 0) ::close(l.fd);
+  l.path = p;
+  // It holds every typed command: the user's alone.
+  l.fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (l.fd >= 0) ::fchmod(l.fd, 0600);
+  l.state = l.fd >= 0 ? State::open : State::unwritable;
+}
+
+std::filesystem::path path() {
+  Log& l = log();
+  std::lock_guard<std::mutex> g(l.mu);
+  return l.path;
+}
+
+bool on() {
+  Log& l = log();
+  {
+    std::lock_guard<std::mutex> g(l.mu);
+    if (l.state == State::closed) return false;
+  }
+  return !test_mode();
+}
+
+void t(std::string_view text) noexcept {
+  try {
+    if (!on()) return;
+    std::string line = clock_text() + " " + _indent();
+    line.append(text);
+    line.push_back('\n');
+    Log& l = log();
+    bool written;
+    {
+      std::lock_guard<std::mutex> g(l.mu);
+      written = l.fd >= 0 && write_all(l.fd, line);
+    }
+    // A log that cannot be written still shows the line itself.
+    if (!written) print::tagged("trace", text::rstrip(line, "\n"), 0);
+  } catch (...) {
+    // Out of memory or no console: the trace line is lost, the command goes on.
+  }
+}
+
+std::string _short(std::string_view text_in, std::size_t limit) {
+  std::string s = text::replace(text_in, "\n", " ");
+  if (text::len(s) <= limit) return s;
+  return text::cut(s, limit) + "...";
+}
+
+std::string _indent() { return std::string(2 * static_cast<std::size_t>(depth), ' '); }
+
+Scope::Scope() { ++depth; }
+Scope::~Scope() { --depth; }
+
+}  // namespace trace
