@@ -206,8 +206,10 @@ TEST(ServeLive, HandshakeNeedsTheCookie) {
 TEST(ServeLive, SessionsReadAndWriteBothWaysUntilStopped) {
   TestServer::Options o;
   std::atomic<int> ended{0};
+  std::weak_ptr<server::WebSocket> seen;
   o.extra_routes = [&](server::App& app, server::Context&) {
-    app.websocket("/t/echo", [&ended](std::shared_ptr<server::WebSocket> ws) {
+    app.websocket("/t/echo", [&ended, &seen](std::shared_ptr<server::WebSocket> ws) {
+      seen = ws;
       for (;;) {
         auto m = ws->receive();
         if (m.type == server::WebSocket::Message::closed) break;
@@ -227,9 +229,11 @@ TEST(ServeLive, SessionsReadAndWriteBothWaysUntilStopped) {
   EXPECT_EQ(b.type, e2e::testing::WsClient::Message::binary);
   EXPECT_EQ(b.data, std::string("\x01\x00\x01\x00", 4));
   EXPECT_EQ(ws->read(std::chrono::milliseconds(50)).type, e2e::testing::WsClient::Message::timeout);
-  // Stopping the server ends the session's handler.
+  // Stopping the server ends the session's handler, and the session goes with the server: one
+  // that outlived it would destroy its stream against a loop already freed.
   srv.reset();
   EXPECT_EQ(ended.load(), 1);
+  EXPECT_TRUE(seen.expired());
 }
 
 // One keep-alive connection, request after request.
