@@ -12,6 +12,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/agent.h"
+#include "core/agent/contacts_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_internal.h"
 #include "core/agent/loop_neighbours.h"
@@ -59,7 +60,7 @@ std::vector<std::string> Agent::vocabulary() {
   }
   try {
     for (const auto& [key, value] : contacts()->book()) raw.push_back(value);
-    for (const auto& k : _kin_names()) raw.push_back(k);
+    for (const auto& k : seams::contacts->kin_names()) raw.push_back(k);
   } catch (...) {
   }
   try {

@@ -1,6 +1,6 @@
 #include "core/contacts/wire.h"
 
-#include "core/agent/loop_neighbours.h"
+#include "core/agent/contacts_face.h"
 #include "core/contacts/contacts.h"
 
 namespace contacts {
@@ -21,7 +21,7 @@ std::optional<std::string> FileBook::family_of(std::string_view name) { return c
 
 void wire(wiring::Registry& r) {
   agent::set_contacts(std::make_shared<FileBook>());
-  agent::_kin_names.set([] { return kin_names(); });
+  r.install(seams::contacts, {.kin_names = kin_names});
   r.warm("contacts._never_norm", [] { _never_norm(); });
   r.warm("contacts._family_keys", [] { _family_keys(); });
 }
