@@ -127,8 +127,6 @@ Text _no_note(const Text& question, const Text& answer, const nlohmann::ordered_
 inline Hook<Text(const Text&, const Text&, const nlohmann::ordered_json&)> _web_note{_no_note};
 
 // ---- delegated tasks, screen answers and find-in-app
-// (kind, text) of a site-building request: kind "ask", "build" or "edit".
-inline Hook<TextPair(const Text&)> _site_command{_no_pair};
 // The name asked about in "is there a contact named ...", or no value.
 inline Hook<MaybeText(const Text&)> _contact_ask{_no_answer};
 // The app named after a place word, or no value.

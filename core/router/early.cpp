@@ -4,6 +4,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/sites_face.h"
 #include "core/agent/tables/words.h"
 #include "core/router/rules.h"
 
@@ -65,7 +66,7 @@ Step early_rules(Turn& t) {
   if (!question && STOP_SONG_RE().search(t.low) && !ANOTHER_SONG_RE().search(t.low)) return answer(tool("stop_music"));
 
   // 6. The site builder.
-  if (auto [kind, request] = agent::_site_command(t.orig); kind && !kind->empty()) {
+  if (auto [kind, request] = seams::sites->site_command(t.orig); kind && !kind->empty()) {
     if (*kind == "ask") return answer(std::string(agent::SITE_ASK));
     if (*kind == "build") return answer(tool("build_website", {{"request", request.value_or("")}}));
     return answer(tool("update_website", {{"change", request.value_or("")}}));

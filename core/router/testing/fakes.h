@@ -23,6 +23,7 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/sites_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/testing/fakes.h"
 #include "core/router/router.h"
@@ -61,6 +62,7 @@ class RouterEnv {
   std::shared_ptr<agent::BookInMemory> book = std::make_shared<agent::BookInMemory>();
   // The faces the router calls, each a copy the recorders fill; the program's come back after.
   seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
+  seams::Scoped<seams::Sites> sites_face{seams::sites};
 
   RouterEnv() {
     reset_records();
@@ -115,7 +117,7 @@ class RouterEnv {
     fake(agent::_web_question, "_web_question");
     fake(agent::_web_answer_q, "_web_answer_q");
     fake(agent::_web_note, "_web_note");
-    fake(agent::_site_command, "_site_command");
+    fake(sites_face->site_command, "_site_command");
     fake(agent::_contact_ask, "_contact_ask");
     fake(agent::_find_app, "_find_app");
     fake(agent::_find_question, "_find_question");
@@ -174,7 +176,6 @@ class RouterEnv {
     agent::_web_question.set(nullptr);
     agent::_web_answer_q.set(nullptr);
     agent::_web_note.set(nullptr);
-    agent::_site_command.set(nullptr);
     agent::_contact_ask.set(nullptr);
     agent::_find_app.set(nullptr);
     agent::_find_question.set(nullptr);
