@@ -63,10 +63,6 @@ inline Hook<void(const Text&, const Text&)> _learn_app{_learn_nothing};
 // ---- phone contacts and calling: (who, "video" or "voice") of a chat-app call command
 inline Hook<TextPair(const Text&)> _parse_video_call{_no_pair};
 
-// ---- screen, media and device tools: (close command, use_last) -> an open PC window's word
-MaybeText _no_window(const Text& low, bool use_last);
-inline Hook<MaybeText(const Text&, bool)> _pc_close_target{_no_window};
-
 // ---- in-app search and result picking
 // The search-site name of the PC's front window, or "".
 inline Hook<Text()> _front_site{_empty_text};

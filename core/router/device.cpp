@@ -1,5 +1,6 @@
 // The phone mention, the device of the turn, the media rules, and the device branch.
 #include "base/text.h"
+#include "core/agent/devices_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/neighbours.h"
@@ -100,7 +101,7 @@ Step device_branch(Turn& t) {
   // PC close of one named window or app.
   if (agent::PHONE_CLOSE_RE().search(t.low) && !question && word_count(t.low) <= 8 &&
       !CLOSE_NOT_APP_RE().search(t.low)) {
-    agent::MaybeText ct = agent::_pc_close_target(t.low, false);
+    agent::MaybeText ct = seams::device_tools->pc_close_target(t.low, false);
     if (ct && !ct->empty()) return answer(tool("close_app", {{"name", *ct}}));
   }
   // Chat-app video or voice call.

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/agent/app_control_face.h"
+#include "core/agent/devices_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
@@ -63,6 +64,7 @@ class RouterEnv {
   // The faces the router calls, each a copy the recorders fill; the program's come back after.
   seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
   seams::Scoped<seams::Sites> sites_face{seams::sites};
+  seams::Scoped<seams::DeviceTools> device_tools_face{seams::device_tools};
 
   RouterEnv() {
     reset_records();
@@ -96,7 +98,7 @@ class RouterEnv {
     fake(agent::_learn_app, "_learn_app");
     fake(app_control_face->site_key, "_site_key");
     fake(agent::_parse_video_call, "_parse_video_call");
-    fake(agent::_pc_close_target, "_pc_close_target");
+    fake(device_tools_face->pc_close_target, "_pc_close_target");
     fake(agent::_front_site, "_front_site");
     fake(agent::_recent_site, "_recent_site");
     fake(agent::_pc_site_search, "_pc_site_search");
@@ -155,7 +157,6 @@ class RouterEnv {
     agent::_phone_app_missing.set(nullptr);
     agent::_learn_app.set(nullptr);
     agent::_parse_video_call.set(nullptr);
-    agent::_pc_close_target.set(nullptr);
     agent::_front_site.set(nullptr);
     agent::_recent_site.set(nullptr);
     agent::_pc_site_search.set(nullptr);

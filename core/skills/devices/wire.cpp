@@ -1,6 +1,6 @@
 #include "core/skills/devices/wire.h"
 
-#include "core/agent/router_neighbours.h"
+#include "core/agent/devices_face.h"
 #include "core/skills/devices/devices.h"
 
 namespace device_tools {
@@ -27,9 +27,9 @@ void wire(wiring::Registry& r) {
   r.tool("pc_list_windows", [](const json&) { return pc_list_windows(); });
   r.tool("open_pc_app_choice", [](const json& a) { return open_pc_app_choice(text_arg(a, "name")); });
 
-  agent::_pc_close_target.set([](const std::string& low, bool use_last) -> agent::MaybeText {
-    return _pc_close_target(low, use_last);
-  });
+  r.install(seams::device_tools, {.pc_close_target = [](const std::string& low, bool use_last) -> std::optional<std::string> {
+                                     return _pc_close_target(low, use_last);
+                                   }});
 }
 
 }  // namespace device_tools
