@@ -9,6 +9,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/smart_home_face.h"
 #include "core/agent/wiring.h"
 #include "core/router/router.h"
 #include "core/router/wire.h"
@@ -46,7 +47,6 @@ class SmartHomeEndToEnd : public testing::Test, protected e2e::testing::Assistan
     stop();
     agent::_fast_route.set(nullptr);
     agent::_note_reply.set(nullptr);
-    agent::home::handle.set(nullptr);
     smarthome::TUYA_LIB = nullptr;
     tuya::PORT = 6668;
     platform::set_data_protection(nullptr);
@@ -68,6 +68,7 @@ class SmartHomeEndToEnd : public testing::Test, protected e2e::testing::Assistan
 
  private:
   wiring::Registry registry_;
+  seams::Scoped<seams::SmartHome> smart_home_face{seams::smart_home};
 };
 
 TEST_F(SmartHomeEndToEnd, ATuyaPlugSwitchesOnAndOffFromSpokenCommands) {

@@ -14,6 +14,7 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/smart_home_face.h"
 #include "core/agent/tables/prompts.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/tables/words.h"
@@ -51,7 +52,7 @@ class OneTurnQuestions {
   OneTurnQuestions() {
     for (const auto& [record, key] : RECORDS) asked_.push_back(waiting(*record, key));
     try {
-      door_ = home::question_at();
+      door_ = seams::smart_home->question_at();
     } catch (...) {
       door_ = 0.0;
     }
@@ -62,7 +63,7 @@ class OneTurnQuestions {
         auto [record, key] = RECORDS[i];
         if (asked_[i] != 0.0 && waiting(*record, key) == asked_[i]) record->reset();
       }
-      if (door_ != 0.0 && home::question_at() == door_) home::drop_question();
+      if (door_ != 0.0 && seams::smart_home->question_at() == door_) seams::smart_home->drop_question();
     } catch (...) {
       // nothing more to drop
     }

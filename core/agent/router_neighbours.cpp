@@ -11,8 +11,6 @@
 namespace agent {
 
 namespace home {
-double no_question() { return 0.0; }
-void nothing_to_drop() {}
 }  // namespace home
 
 namespace vision_agent {

@@ -96,17 +96,6 @@ inline Hook<bool(const Text&)> open_in_chrome{_no_chrome};
 bool _no_app(const Text& name);
 inline Hook<bool(const Text&)> looks_like_app{_no_app};
 
-// ---- side skills: the smart-home module's reply to a device command (or to its own open lock
-// question), or no value
-namespace home {
-double no_question();
-void nothing_to_drop();
-inline Hook<MaybeText(const Text&)> handle{_no_answer};
-// When the door question now waiting for its yes was asked (0: none waits), and forgetting it.
-inline Hook<double()> question_at{no_question};
-inline Hook<void()> drop_question{nothing_to_drop};
-}  // namespace home
-
 // ---- web research, web answers and document writing
 // {topic, words, lang} of a request to have a text written, or no value.
 std::optional<nlohmann::ordered_json> _no_write_request(const Text& text);

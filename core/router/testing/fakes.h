@@ -25,6 +25,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/sites_face.h"
+#include "core/agent/smart_home_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/testing/fakes.h"
 #include "core/router/router.h"
@@ -65,6 +66,7 @@ class RouterEnv {
   seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
   seams::Scoped<seams::Sites> sites_face{seams::sites};
   seams::Scoped<seams::DeviceTools> device_tools_face{seams::device_tools};
+  seams::Scoped<seams::SmartHome> smart_home_face{seams::smart_home};
 
   RouterEnv() {
     reset_records();
@@ -112,7 +114,7 @@ class RouterEnv {
     fake(agent::_voices_handle, "_voices_handle");
     fake(agent::_persona_command, "_persona_command");
     fake(agent::_lang_command, "_lang_command");
-    fake(agent::home::handle, "home.handle");
+    fake(smart_home_face->handle, "home.handle");
     fake(agent::_parse_write_request, "_parse_write_request");
     fake(agent::_open_link_command, "_open_link_command");
     fake(agent::_web_followup, "_web_followup");
@@ -170,7 +172,6 @@ class RouterEnv {
     agent::_voices_handle.set(nullptr);
     agent::_persona_command.set(nullptr);
     agent::_lang_command.set(nullptr);
-    agent::home::handle.set(nullptr);
     agent::_parse_write_request.set(nullptr);
     agent::_open_link_command.set(nullptr);
     agent::_web_followup.set(nullptr);

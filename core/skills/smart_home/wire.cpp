@@ -1,7 +1,7 @@
 #include "core/skills/smart_home/wire.h"
 
 #include "core/agent/frame.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/smart_home_face.h"
 #include "core/skills/smart_home/smarthome.h"
 #include "core/skills/smart_home/tuya/device.h"
 
@@ -16,13 +16,16 @@ std::string smart_home_tool(const std::string& command) {
 
 void wire(wiring::Registry& r) {
   r.tool("smart_home", [](const json& a) { return smart_home_tool(agent::text_arg(a, "command")); });
-  agent::home::handle.set([](const agent::Text& t) -> agent::MaybeText { return handle(t); });
   TUYA_LIB = tuya::library();
-  agent::home::question_at.set([] {
-    Pending p = pending();
-    return p.name.empty() ? 0.0 : p.at;
-  });
-  agent::home::drop_question.set([] { set_pending(Pending{}); });
+  r.install(seams::smart_home, {
+                                   .handle = [](const std::string& t) { return handle(t); },
+                                   .question_at =
+                                       [] {
+                                         Pending p = pending();
+                                         return p.name.empty() ? 0.0 : p.at;
+                                       },
+                                   .drop_question = [] { set_pending(Pending{}); },
+                               });
   r.warm("smarthome.patterns", [] { (void)parse(std::string("light on")); });
 }
 
