@@ -144,8 +144,11 @@ describe('backdrop, hologram and 3-D head', () => {
     await setHidden(true);
     await sleep(100);
     const a = await frames(page);
+    const runs = await page.evaluate(() => SCENE.runs);
     await sleep(900);
     assert.deepEqual(await frames(page), a);
+    // the clock naps instead of asking for every animation frame
+    assert.ok((await page.evaluate(() => SCENE.runs)) - runs <= 6, 'animation frames while hidden');
     await setHidden(false);
     await advances(page, ['head', 'holo', 'bg']);
   });
@@ -187,6 +190,59 @@ describe('backdrop, hologram and 3-D head', () => {
     await page.evaluate(() => vantorixHolo('full'));
     await until(() => page.evaluate(() => HEAD.camZ > 4.5), 'the camera back', 10000);
   };
+
+  test('without a graphics card the helmet holds still at rest: the face is drawn over one drawing of it, which looks as a whole frame', async () => {
+    await open();
+    await until(() => page.evaluate(() => HEAD.loaded && HOLO.soft), 'the head, drawn on the processor', 20000);
+    // head frames at rest (a blink may come among them), then while speaking
+    const sample = (state) => page.evaluate(async (st) => {
+      const frame = () => new Promise((r) => requestAnimationFrame(r));
+      const end = performance.now() + 15000;
+      setState(st);
+      if (st === 'idle') while (helmetMoves(performance.now()) && performance.now() < end) await frame();
+      const w0 = HEAD.wholes, f0 = HEAD.loop.frames;
+      while (HEAD.loop.frames < f0 + 5 && performance.now() < end) await frame();
+      return { frames: HEAD.loop.frames - f0, wholes: HEAD.wholes - w0, resting: !helmetMoves(performance.now()) };
+    }, state);
+    const rest = await sample('idle');
+    assert.ok(rest.resting && rest.frames >= 5, JSON.stringify(rest));
+    assert.ok(rest.wholes <= 1, 'the helmet drawn ' + rest.wholes + ' times in ' + rest.frames + ' frames at rest');
+    // one pose drawn both ways, in one task so that no frame comes between
+    const look = await page.evaluate(() => {
+      const cv = document.getElementById('face3d');
+      const gl = cv.getContext('webgl2') || cv.getContext('webgl');
+      const grab = () => {
+        const px = new Uint8Array(gl.drawingBufferWidth * gl.drawingBufferHeight * 4);
+        gl.readPixels(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight, gl.RGBA, gl.UNSIGNED_BYTE, px);
+        return px;
+      };
+      HEAD.paint(true);
+      const whole = grab();
+      HEAD.paint(false);
+      const still = grab();
+      let differ = 0, lit = 0;
+      for (let i = 0; i < whole.length; i++) { if (whole[i] !== still[i]) differ++; if (whole[i] > 8) lit++; }
+      return { differ, lit: lit / whole.length };
+    });
+    assert.ok(look.lit > 0.05, 'the helmet is drawn: ' + look.lit);
+    assert.equal(look.differ, 0, 'bytes that differ between the whole frame and the still one');
+    const speak = await sample('speak');
+    assert.equal(speak.wholes, speak.frames, 'speaking, every frame draws the helmet');
+    await page.evaluate(() => setState('idle'));
+  });
+
+  test('frames that hold the page up switch the hologram from full to lite', async () => {
+    await open();
+    await page.evaluate(() => { HOLO.soft = false; HOLO.mode = 'full'; HOLO.auto = false; sceneWake(); });
+    // every frame of the hologram takes 80 ms of the page's thread
+    await page.evaluate(() => {
+      const f = HOLOHUD.loop.frame;
+      HOLOHUD.loop.frame = (dt, now) => { const end = performance.now() + 80; while (performance.now() < end); f(dt, now); };
+    });
+    await until(() => page.evaluate(() => HOLO.mode === 'lite' && HOLO.auto), 'the switch to lite', 20000);
+    assert.ok((await page.evaluate(() => __consoleLines)).some((l) => /^hologram: slow frames \(\d+ fps\) -- switched to lite$/.test(l)));
+    assert.ok((await page.evaluate(() => HOLO.fps)) <= 12, 'measured ' + (await page.evaluate(() => HOLO.fps)) + ' fps');
+  });
 
   test('a missing model shows "3D model load fail" and the hologram and backdrop keep running', async () => {
     await open(async (p) => {

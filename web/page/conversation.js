@@ -10,6 +10,7 @@ function setState(state) {
   $('stateLbl').textContent = known ? known[0] : STATES.idle[0];
   $('statebox').style.setProperty('--c', (known || STATES.idle)[1]);
   $('mic').classList.toggle('live', state === 'listen');
+  sceneWake();
 }
 // A notice (a fault the user must read) stands until a line that matters more than the
 // listening prompt replaces it; written under the boot overlay, it is there when that goes.

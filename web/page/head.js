@@ -1,7 +1,8 @@
 /* ================= the 3-D head ================= */
 // `mouth` holds the nine bar heights of the last frame; `loop` counts the frames drawn.
+// `wholes`: frames that drew the helmet itself; `paint(whole)` draws the current pose.
 const HEAD = { on: false, loaded: false, failed: false, loop: null, mouth: new Array(9).fill(0.024), glow: 0, eyeH: 0, camZ: 6,
-  drawn: 'idle', livelyUntil: 0, blinkAt: Infinity, ready: false };
+  drawn: 'idle', livelyUntil: 0, blinkAt: Infinity, ready: false, model: null, wholes: 0, paint: null };
 // Frames of the head a second: every animation frame while it speaks, laughs or moves to a new
 // state; 30 at rest. Lite (and a head drawn without a graphics card) draws 15 and 2.
 const HEAD_FPS = { full: [Infinity, 30], lite: [15, 2] };
@@ -19,11 +20,17 @@ function softwareGl() {
     return /swiftshader|llvmpipe|softpipe|software|basic render/i.test(name);
   } catch (e) { return false; }
 }
+// Whether the head draws at the lower rates; there the helmet also holds still at rest.
+const headSlow = () => HOLO.mode !== 'full' || HOLO.soft;
+// The helmet itself (lights, skin, camera) moves: speaking, a new state, the camera easing.
+function helmetMoves(now) {
+  const state = knownState();
+  return state === 'speak' || state !== HEAD.drawn || now < HEAD.livelyUntil || Math.abs(HEAD.camZ - (HOLO.mode === 'off' ? 3.4 : 6)) > 0.05;
+}
 function headFps() {
   const now = performance.now();
-  const lively = knownState() === 'speak' || knownState() !== HEAD.drawn || now < Math.max(HEAD.livelyUntil, laughUntil) || now >= HEAD.blinkAt - 100 ||
-    Math.abs(HEAD.camZ - (HOLO.mode === 'off' ? 3.4 : 6)) > 0.05;
-  const rates = HOLO.mode === 'full' && !HOLO.soft ? HEAD_FPS.full : HEAD_FPS.lite;
+  const lively = helmetMoves(now) || now < laughUntil || now >= HEAD.blinkAt - 100;
+  const rates = headSlow() ? HEAD_FPS.lite : HEAD_FPS.full;
   return lively ? rates[0] : rates[1];
 }
 
@@ -214,10 +221,11 @@ function initHead() {
       HOLO.skin = skin;
     } catch (e) { console.warn('hologram skin off:', e); HOLO.skin = null; }
     face.visible = true;
+    HEAD.model = model;
     HEAD.loaded = true;
     // Shaders compile under the boot overlay, after its first frames were painted, not in the
-    // first frame the user sees.
-    if (BOOTING) setTimeout(() => { try { resize(); renderer.render(scene, camera); } catch (e) {} HEAD.ready = true; }, 0);
+    // first frame the user sees; the still drawn then is the first one shown.
+    if (BOOTING) setTimeout(() => { try { resize(); pose(0, performance.now()); paint(true); paint(false); } catch (e) {} HEAD.ready = true; }, 0);
     else HEAD.ready = true;
   }, undefined, (e) => {
     HEAD.failed = true;
@@ -235,8 +243,54 @@ function initHead() {
   resize();
   window.addEventListener('resize', resize);
 
+  // Without a graphics card the helmet is most of a frame's cost. At rest it holds still: drawn
+  // once into `still.rt`, which each frame copies before drawing the face over it.
+  const still = { rt: null, key: '' };
+  const copyCam = new THREE.OrthographicCamera(-1, 1, 1, -1, 0, 1), copyScene = new THREE.Scene();
+  const copy = new THREE.Mesh(new THREE.PlaneGeometry(2, 2), new THREE.ShaderMaterial({
+    uniforms: { map: { value: null } },
+    vertexShader: 'varying vec2 vUv; void main() { vUv = uv; gl_Position = vec4(position.xy, 0.0, 1.0); }',
+    fragmentShader: 'uniform sampler2D map; varying vec2 vUv; void main() { gl_FragColor = texture2D(map, vUv); }',
+    depthTest: false, depthWrite: false, blending: THREE.NoBlending, toneMapped: false,
+  }));
+  copy.frustumCulled = false;
+  copyScene.add(copy);
+  const paint = (whole) => {
+    const model = HEAD.model;
+    if (whole || !model) {
+      still.key = '';
+      HEAD.wholes++;
+      renderer.render(scene, camera);
+      return;
+    }
+    const size = renderer.getDrawingBufferSize(new THREE.Vector2());
+    const key = HOLO.mode + ' ' + knownState() + ' ' + size.x + 'x' + size.y;
+    if (still.key !== key) {
+      if (!still.rt) {
+        // the same bytes as the canvas would hold, copied one texel to one pixel; with a stencil
+        // the depth buffer has the canvas's 24 bits (16 alone: the skin's edges would fight)
+        still.rt = new THREE.WebGLRenderTarget(size.x, size.y, { minFilter: THREE.NearestFilter, magFilter: THREE.NearestFilter, stencilBuffer: true });
+        still.rt.texture.encoding = renderer.outputEncoding;
+        copy.material.uniforms.map.value = still.rt.texture;
+      } else still.rt.setSize(size.x, size.y);
+      face.visible = false;
+      renderer.setRenderTarget(still.rt);
+      renderer.render(scene, camera);
+      renderer.setRenderTarget(null);
+      face.visible = true;
+      still.key = key;
+      HEAD.wholes++;
+    }
+    renderer.render(copyScene, copyCam);
+    renderer.autoClear = false;
+    model.visible = false;
+    try { renderer.render(scene, camera); } finally { model.visible = true; renderer.autoClear = true; }
+  };
+  HEAD.paint = paint;
+
   const eyeCol = new THREE.Color(EYECOL.idle), want = new THREE.Color();
-  let t = 0, nextBlink = 1.5 + 2.5 * Math.random(), blink = -1;
+  // `ht`: the helmet's own time, which stands while it holds still
+  let t = 0, ht = 0, nextBlink = 1.5 + 2.5 * Math.random(), blink = -1;
   const tint = (p, col, coreOp, haloOp) => {
     p.core.material.color.copy(col).multiplyScalar(0.45);
     p.core.material.opacity = coreOp;
@@ -246,12 +300,15 @@ function initHead() {
   };
   const BROW = { idle: [0, 0], listen: [0.03, 0.14], think: [-0.02, 0.2], speak: [0.01, 0.05] };
 
-  HEAD.loop = frameLoop(headFps, 0.6, (dt, now) => {
+  // Sets the scene for the time `dt` on; true when the helmet itself moved.
+  const pose = (dt, now) => {
     // time, blinks and easing follow the clock, so a head drawn less often moves as fast
     t += dt;
     const k = dt / 0.016, ease = (a) => 1 - Math.pow(1 - a, k);
     const state = knownState();
     if (state !== HEAD.drawn) { HEAD.drawn = state; HEAD.livelyUntil = now + HEAD_LIVELY_MS; }
+    const whole = !headSlow() || helmetMoves(now);
+    if (whole) ht += dt;
     const laughing = performance.now() < laughUntil;
     let level = -1;
     if (state === 'speak') { try { level = VOICE.level(); } catch (e) { level = -1; } }
@@ -311,14 +368,15 @@ function initHead() {
       HOLO.skin.visible = HOLO.mode !== 'off';
       const c = HOLOCOL[state];
       HOLO.skin.uniforms.uCol.value.setRGB(c[0] / 255, c[1] / 255, c[2] / 255);
-      HOLO.skin.uniforms.uAmt.value = (HOLO.mode === 'lite' ? 0.5 : 0.65) + 0.35 * l;
-      HOLO.skin.uniforms.uT.value = t;
+      HOLO.skin.uniforms.uAmt.value = (HOLO.mode === 'lite' ? 0.5 : 0.65) + 0.35 * headGlow(state, ht, level);
+      HOLO.skin.uniforms.uT.value = ht;
     }
-    const a = 0.45 * t;
+    const a = 0.45 * ht;
     cyan.position.set(3.4 * Math.cos(a), 1.2, 2.6 + 1.4 * Math.sin(a));
     amber.position.set(3.4 * Math.cos(a + 2.3), -1.1, 2.6 + 1.4 * Math.sin(a + 2.3));
-    camera.position.z += (camZ() - camera.position.z) * ease(0.08);
+    if (whole) camera.position.z += (camZ() - camera.position.z) * ease(0.08);
     HEAD.camZ = camera.position.z;
-    renderer.render(scene, camera);
-  });
+    return whole;
+  };
+  HEAD.loop = frameLoop(headFps, 0.6, (dt, now) => paint(pose(dt, now)));
 }

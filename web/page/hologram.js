@@ -1,5 +1,5 @@
 /* ================= the hologram behind the head ================= */
-const HOLOHUD = { loop: null, look: null, bands: new Array(48).fill(0), rafs: 0, gaps: [], lastRaf: 0 };
+const HOLOHUD = { loop: null, look: null, bands: new Array(48).fill(0), gaps: [] };
 const HOLO_STATE_LABEL = { idle: 'STANDBY', listen: 'LISTENING', think: 'PROCESSING', speak: 'SPEAKING' };
 
 // Glow and the spin speeds (radians a second) of the four turning layers.
@@ -33,9 +33,10 @@ function holoBands(out, state, t, mic, level, bands) {
   return out;
 }
 
-// The quality watch: `mean` is the mean interval in ms of the last animation frames (30 while
-// full, so that lite steps in within a second or two; 120 while lite). On a head drawn without a
-// graphics card the page stays in lite: its frames only look healthy because lite draws little.
+// The quality watch: `mean` is the mean in ms of the last 30 gaps from a frame that drew to the
+// next animation frame (a second of frames while full, so that lite steps in at once). On a head
+// drawn without a graphics card the page stays in lite: its frames only look healthy because lite
+// draws little.
 function holoQuality(mean) {
   HOLO.fps = Math.round(1000 / mean);
   if (document.hidden) return;
@@ -72,15 +73,14 @@ function initHoloHud() {
   let t = 0, firstAt = 0, glitchAt = 0, glitchEnd = 0, slices = [], cleared = false;
 
   const onTick = (now) => {
-    // mean of 120 frame gaps, taken while the page is seen
+    // the mean of 30 gaps after frames that drew, taken while the page is seen
     if (!scenePaused()) {
-      if (HOLOHUD.lastRaf) HOLOHUD.gaps.push(now - HOLOHUD.lastRaf);
-      HOLOHUD.lastRaf = now;
-      if (HOLOHUD.gaps.length >= (HOLO.mode === 'full' ? 30 : 120)) {
+      if (SCENE.gap) HOLOHUD.gaps.push(SCENE.gap);
+      if (HOLOHUD.gaps.length >= 30) {
         holoQuality(HOLOHUD.gaps.reduce((a, b) => a + b, 0) / HOLOHUD.gaps.length);
         HOLOHUD.gaps.length = 0;
       }
-    } else HOLOHUD.lastRaf = 0;
+    } else HOLOHUD.gaps.length = 0;
     if (HOLO.mode === 'off') { if (!cleared) { g.clearRect(0, 0, W, H); cleared = true; } } else cleared = false;
   };
 

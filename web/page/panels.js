@@ -10,6 +10,7 @@ window.vantorixHolo = function (mode) {
   HOLO.mode = ['full', 'lite', 'off'].includes(m) ? m : 'full';
   HOLO.auto = false;
   store('vantorix.holo', HOLO.mode);
+  sceneWake();
   return HOLO.mode;
 };
 
@@ -28,17 +29,29 @@ const micShare = () => Math.min(1, micNow() / 0.06);
 const scenePaused = () => document.hidden || BOOTING;
 // Every drawing loop runs on one animation-frame clock and draws on its shared ticks (30 a second;
 // a loop of fewer frames draws every 2nd, 4th, ... tick), so the loops change the screen in the
-// same frames: without a graphics card each new frame of the page costs a whole redraw.
+// same frames: without a graphics card each new frame of the page costs a whole redraw. Between
+// ticks that draw, the clock sleeps on a timer: an animation frame that draws nothing still costs
+// the page and the compositor their work. `gap`: the time from a frame that drew to the next
+// animation frame, which says how long the drawing held the page up; `runs`: animation frames run.
 const SCENE_HZ = 30;
-const SCENE = { loops: [], lite: null };
+const SCENE_NAP_MS = 250;  // the longest sleep, so that a loop whose rate went up starts soon
+const SCENE = { loops: [], lite: null, raf: 0, timer: 0, lastAt: 0, chained: false, gap: 0, runs: 0 };
 // A loop that draws at most `fps()` frames a second while not paused (Infinity: every animation
 // frame). `frame(dt, now)` gets the seconds since its last frame, capped.
 function frameLoop(fps, cap, frame, onTick) {
   const loop = { frames: 0, last: 0, slot: -1, fps, cap, frame, onTick };
-  if (!SCENE.loops.length) requestAnimationFrame(sceneFrame);
   SCENE.loops.push(loop);
+  sceneWake();
   return loop;
 }
+// Something may draw now (a new state, a mode, the page shown again): the clock stops sleeping.
+function sceneWake() {
+  if (SCENE.raf) return;
+  clearTimeout(SCENE.timer);
+  SCENE.timer = 0;
+  SCENE.raf = requestAnimationFrame(sceneFrame);
+}
+document.addEventListener('visibilitychange', () => { if (!document.hidden) sceneWake(); });
 // Ticks between two frames of a loop: a power of two, so the slower loops draw on ticks of the faster.
 function sceneEvery(f) {
   let n = 1;
@@ -46,12 +59,16 @@ function sceneEvery(f) {
   return n;
 }
 function sceneFrame(now) {
-  requestAnimationFrame(sceneFrame);
+  SCENE.raf = 0;
+  SCENE.runs++;
+  SCENE.gap = SCENE.chained ? now - SCENE.lastAt : 0;
+  SCENE.lastAt = now;
   const lite = HOLO.mode !== 'full';
   // the page's decorative loops stand still in lite and off (page.css)
   if (lite !== SCENE.lite) { SCENE.lite = lite; document.body.classList.toggle('lite', lite); }
   const tick = Math.floor(now * SCENE_HZ / 1000);
   const paused = scenePaused();
+  let drew = false;
   for (const loop of SCENE.loops) {
     try {
       if (loop.onTick) loop.onTick(now);
@@ -67,9 +84,28 @@ function sceneFrame(now) {
       const dt = loop.last ? Math.min(loop.cap, (now - loop.last) / 1000) : 1 / Math.min(60, f);
       loop.last = now;
       loop.frames++;
+      drew = true;
       loop.frame(dt, now);
     } catch (e) { console.warn('frame failed:', e); }
   }
+  SCENE.chained = drew;
+  const wait = paused ? SCENE_NAP_MS : sceneWait(now, tick);
+  if (drew || wait < 8) SCENE.raf = requestAnimationFrame(sceneFrame);
+  else SCENE.timer = setTimeout(sceneWake, wait);
+}
+// Milliseconds until the first slot in which some loop draws.
+function sceneWait(now, tick) {
+  let wait = SCENE_NAP_MS;
+  for (const loop of SCENE.loops) {
+    let f = 0;
+    try { f = loop.fps(); } catch (e) {}
+    if (f <= 0) continue;
+    if (f >= 60) return 0;
+    const n = sceneEvery(f), slot = Math.floor(tick / n);
+    if (slot !== loop.slot) return 0;
+    wait = Math.min(wait, (slot + 1) * n * 1000 / SCENE_HZ - now);
+  }
+  return Math.max(0, wait);
 }
 
 // Band levels of the voice, or null without an analyser.
