@@ -39,7 +39,7 @@ describe('the idle page without a graphics card', () => {
     return { b, page };
   };
 
-  test('the idle HUD at 1280x800 stays within a few cores over a minute, measured beside a static page', async (t) => {
+  test('the idle HUD at 1280x800 stays under one core over a minute, measured beside a static page', async (t) => {
     const still = await open(srv.base + '/static');
     const hud = await open(srv.pageUrl);
     await booted(hud.page);
@@ -48,17 +48,20 @@ describe('the idle page without a graphics card', () => {
     await sleep(3000);
     const a = { hud: browserCpu(hud.b.profile), still: browserCpu(still.b.profile), at: Date.now() };
     const frames0 = await hud.page.evaluate(() => SCENE.loops.map((l) => l.frames));
+    const runs0 = await hud.page.evaluate(() => SCENE.runs);
     await sleep(SECONDS * 1000);
     const secs = (Date.now() - a.at) / 1000;
     const pct = (b, was) => Math.round(100 * (browserCpu(b.profile) - was) / secs);
     const hudPct = pct(hud.b, a.hud), stillPct = pct(still.b, a.still);
     const fps = (await hud.page.evaluate(() => SCENE.loops.map((l) => l.frames))).map((f, i) => ((f - frames0[i]) / secs).toFixed(1));
+    const runs = ((await hud.page.evaluate(() => SCENE.runs)) - runs0) / secs;
     t.diagnostic('idle HUD ' + hudPct + ' % of one core, static page ' + stillPct + ' %, over ' + Math.round(secs) +
-      ' s; frames a second (backdrop, hologram, head): ' + fps.join(', '));
+      ' s; frames a second (backdrop, hologram, head): ' + fps.join(', ') + '; animation frames a second ' + runs.toFixed(1));
     assert.equal(await hud.page.evaluate(() => HOLO.mode), 'lite', 'still in lite after a minute');
-    // A quiet machine measures 80-90 % here; other work on the machine pushes it past one core, so the
-    // bound holds the page far below the 1,000 % of a page that redraws everything every frame.
-    assert.ok(hudPct <= 300, 'the idle HUD took ' + hudPct + ' % of one core (the static page ' + stillPct + ' %)');
+    // between the frames that draw, the drawing clock sleeps instead of taking each of the 60
+    assert.ok(runs < 30, runs.toFixed(1) + ' animation frames a second');
+    // A machine busy with other work measures about 40 % here: one core leaves room for more.
+    assert.ok(hudPct <= 100, 'the idle HUD took ' + hudPct + ' % of one core (the static page ' + stillPct + ' %)');
   });
 
   test('the first paint comes early and no task after the boot holds the page long', async (t) => {
@@ -71,10 +74,9 @@ describe('the idle page without a graphics card', () => {
     const after = h.long.filter((x) => x.at >= readyAt);
     const worst = Math.round(Math.max(0, ...after.map((x) => x.ms)));
     t.diagnostic('first paint ' + Math.round(h.fcp) + ' ms (static page ' + Math.round(s.fcp) + ' ms); longest task in the 6 s after the boot ' + worst + ' ms');
-    // The aims are 1 s and 200 ms on a quiet machine; the bounds leave room for one busy with other
-    // work (the static page's first paint shows how busy), and still catch a page that waits for
-    // three.js before it paints or compiles the head's shaders in the user's sight.
-    assert.ok(h.fcp <= 2500, 'first paint at ' + Math.round(h.fcp) + ' ms');
-    assert.ok(worst <= 600, 'a task of ' + worst + ' ms after the boot');
+    // A busy machine measures about 0.6 s and 0.12 s: a page that waits for three.js or the audio
+    // output before it paints, or draws the helmet in the user's sight, misses these.
+    assert.ok(h.fcp <= 1000, 'first paint at ' + Math.round(h.fcp) + ' ms');
+    assert.ok(worst <= 200, 'a task of ' + worst + ' ms after the boot');
   });
 });

@@ -221,7 +221,8 @@ function initOstrelBg() {
     g.setTransform(1, 0, 0, 1, 0, 0); g.clearRect(0, 0, cv.width, cv.height);
     staticDrawn = true;
   };
-  BACKDROP.loop = frameLoop(() => (HOLO.mode === 'off' ? 0 : HOLO.mode === 'lite' ? 12 : 24), 0.15, (dt, now) => {
+  // lite at rest steps its motion at a few frames a second: each is a redraw of the whole window
+  BACKDROP.loop = frameLoop(() => (HOLO.mode === 'off' ? 0 : HOLO.mode === 'lite' ? (knownState() === 'idle' ? 4 : 12) : 24), 0.3, (dt, now) => {
     try {
       const state = knownState(), lite = HOLO.mode === 'lite';
       const k = BG_SPEED[state] * dt;

@@ -72,7 +72,8 @@ const BOOT_WORD = 'VANTORIX';
 const SCRAMBLE = 'ABCDEFGHKMNPRSTVXZ0123456789#$%&*<>/';
 const BOOT_LINES = ['INITIALISING CORE', 'SYNCING MEMORY VECTORS', 'ROUTING AUDIO PIPELINE', 'LINKING DEVICES', 'CALIBRATING VOICE', 'SYSTEMS NOMINAL'];
 function boot() {
-  try { if (SFX.enabled()) THEME.start(MODE !== 'live' && BGM.wanted()); } catch (e) {}
+  // after the first frame: making the audio output can hold the page up for half a second
+  requestAnimationFrame(() => setTimeout(() => { try { if (SFX.enabled()) THEME.start(MODE !== 'live' && BGM.wanted()); } catch (e) {} }, 0));
   const word = $('word');
   word.textContent = '';
   const cells = [];
