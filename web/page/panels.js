@@ -63,35 +63,38 @@ function sceneFrame(now) {
   SCENE.runs++;
   SCENE.gap = SCENE.chained ? now - SCENE.lastAt : 0;
   SCENE.lastAt = now;
-  const lite = HOLO.mode !== 'full';
-  // the page's decorative loops stand still in lite and off (page.css)
-  if (lite !== SCENE.lite) { SCENE.lite = lite; document.body.classList.toggle('lite', lite); }
   const tick = Math.floor(now * SCENE_HZ / 1000);
-  const paused = scenePaused();
-  let drew = false;
-  for (const loop of SCENE.loops) {
-    try {
-      if (loop.onTick) loop.onTick(now);
-      if (paused) { loop.last = 0; continue; }
-      const f = loop.fps();
-      if (f <= 0) continue;
-      // the first animation frame of each new slot of n ticks: the same frame for all loops
-      if (f < 60) {
-        const slot = Math.floor(tick / sceneEvery(f));
-        if (slot === loop.slot) continue;
-        loop.slot = slot;
-      }
-      const dt = loop.last ? Math.min(loop.cap, (now - loop.last) / 1000) : 1 / Math.min(60, f);
-      loop.last = now;
-      loop.frames++;
-      drew = true;
-      loop.frame(dt, now);
-    } catch (e) { console.warn('frame failed:', e); }
+  let drew = false, paused = true;
+  try {
+    const lite = HOLO.mode !== 'full';
+    // the page's decorative loops stand still in lite and off (page.css)
+    if (lite !== SCENE.lite) { SCENE.lite = lite; document.body.classList.toggle('lite', lite); }
+    paused = scenePaused();
+    for (const loop of SCENE.loops) {
+      try {
+        if (loop.onTick) loop.onTick(now);
+        if (paused) { loop.last = 0; continue; }
+        const f = loop.fps();
+        if (f <= 0) continue;
+        // the first animation frame of each new slot of n ticks: the same frame for all loops
+        if (f < 60) {
+          const slot = Math.floor(tick / sceneEvery(f));
+          if (slot === loop.slot) continue;
+          loop.slot = slot;
+        }
+        const dt = loop.last ? Math.min(loop.cap, (now - loop.last) / 1000) : 1 / Math.min(60, f);
+        loop.last = now;
+        loop.frames++;
+        drew = true;
+        loop.frame(dt, now);
+      } catch (e) { console.warn('frame failed:', e); }
+    }
+  } finally {
+    SCENE.chained = drew;
+    const wait = paused ? SCENE_NAP_MS : sceneWait(now, tick);
+    if (drew || wait < 8) SCENE.raf = requestAnimationFrame(sceneFrame);
+    else SCENE.timer = setTimeout(sceneWake, wait);
   }
-  SCENE.chained = drew;
-  const wait = paused ? SCENE_NAP_MS : sceneWait(now, tick);
-  if (drew || wait < 8) SCENE.raf = requestAnimationFrame(sceneFrame);
-  else SCENE.timer = setTimeout(sceneWake, wait);
 }
 // Milliseconds until the first slot in which some loop draws.
 function sceneWait(now, tick) {
