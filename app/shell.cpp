@@ -17,7 +17,7 @@
 #include "base/print.h"
 #include "base/process.h"
 #include "base/text.h"
-#include "core/agent/agents_neighbours.h"
+#include "core/agents/pc_agent.h"
 #include "core/bridge/bridge.h"
 #include "core/phones/phones.h"
 #include "platform/console.h"
@@ -268,7 +268,7 @@ int _pick_port(bool wait) {
 
 bool _start_server(int port, const std::string& token) {
   vantorix_main::wire_program();  // every subsystem's tools are bound before the first request
-  agent::screen_agents::page_port.set([port] { return port; });
+  pc_agent::set_page_port(port);
   server::Module& m = server::load();
   m.ctx.set_session(token);
   server::RESTART_FN = [] { _restart(); };

@@ -5,6 +5,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/agent.h"
+#include "core/agent/agents_face.h"
 #include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
@@ -89,7 +90,7 @@ std::optional<std::string> _vision_fallback() {
     if (devices()->focus() != "phone" || _target_dev() != "phone") return std::nullopt;
     json dev = seams::app_control->phone_target("");
     if (!dev.is_string() || dev.get<std::string>().empty()) return std::nullopt;
-    return _vision_agent_fallback(current_text(), dev.get<std::string>());
+    return seams::screen_agents->vision_fallback(current_text(), dev.get<std::string>());
   } catch (const std::exception& e) {
     print::tagged("vision fallback nahi chala", print::describe(e), 120);
     return std::nullopt;

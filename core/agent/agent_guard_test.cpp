@@ -1,4 +1,5 @@
 // The reply guard's hand-overs and the situation block of the work prompt.
+#include "core/agent/agents_face.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/testing/loop_env.h"
 
@@ -57,14 +58,14 @@ TEST_F(LoopTest, ABareAcknowledgementGoesToThePhoneScreenAgent) {
   devs->phones({{"R58M", "Galaxy S21"}});
   agent::set_devices(devs);
   devs->select("phone", "R58M");
-  agent::_vision_agent_fallback.set([](const std::string& said, const std::string& dev) -> agent::MaybeText {
+  seams::Scoped<seams::ScreenAgents> agents(seams::screen_agents);
+  agents->vision_fallback = [](const std::string& said, const std::string& dev) -> agent::MaybeText {
     return "On " + dev + " for '" + said + "': what should I do here?";
-  });
+  };
   turn("isko dabao");
   EXPECT_EQ(agent::_guard_plain("Okay sir!"), "On R58M for 'isko dabao': what should I do here?");
   devs->select("pc", "");
   EXPECT_EQ(agent::_guard_plain("Okay sir!"), NOT_CAUGHT);
-  agent::_vision_agent_fallback.set(nullptr);
 }
 
 TEST_F(LoopTest, TheSituationBlock) {

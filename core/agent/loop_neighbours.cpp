@@ -69,6 +69,5 @@ bool _second_fits_stand_in(const Text& heard, const Text& got) {
 
 void _remember_subject_stand_in(const Text&, const Text&, const Text&) {}
 
-MaybeText _vision_fallback_stand_in(const Text&, const Text&) { return std::nullopt; }
 
 }  // namespace agent

@@ -129,9 +129,5 @@ inline Hook<Text()> _subject_note{_empty_text};
 // The query when the utterance asks for current facts from the web, else no value.
 inline Hook<MaybeText(const Text&)> _web_question{_no_answer};
 
-// ---- screen agents: the phone screen agent's take-over of a bare acknowledgement
-// (the user's words, one phone's id) -> its question about the screen, or no value.
-MaybeText _vision_fallback_stand_in(const Text& said, const Text& dev);
-inline Hook<MaybeText(const Text&, const Text&)> _vision_agent_fallback{_vision_fallback_stand_in};
 
 }  // namespace agent

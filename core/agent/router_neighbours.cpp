@@ -10,16 +10,6 @@
 
 namespace agent {
 
-namespace home {
-}  // namespace home
-
-namespace vision_agent {
-bool no_pause() { return false; }
-MaybeText no_kind() { return std::nullopt; }
-Text cancelled() { return "Cancelled, sir."; }
-MaybeText not_resumed(const Text&) { return std::nullopt; }
-}  // namespace vision_agent
-
 MaybeText _declines2(const Text&, const Text&) { return std::nullopt; }
 TextPair _no_pair(const Text&) { return {std::nullopt, std::nullopt}; }
 Text _not_ready1(const Text&) { return std::string(NOT_READY); }

@@ -1,6 +1,6 @@
 #pragma once
 // What the spoken-command router calls of other subsystems, beside the skills it runs through
-// TOOLS: the phone screen agent's paused task, the phone-mode router and its parsers, the site
+// TOOLS: the phone-mode router and its parsers, the site
 // and search helpers, the chat-app opener, the gibberish test and PC control's browser and
 // app-name helpers.
 //
@@ -21,22 +21,6 @@ namespace agent {
 
 // (first, second) of a parse; no value in both when the text is not the parser's.
 using TextPair = std::pair<MaybeText, MaybeText>;
-
-// ---- the phone screen agent's paused task
-namespace vision_agent {
-bool no_pause();
-MaybeText no_kind();
-Text cancelled();
-MaybeText not_resumed(const Text& said);
-// A phone task is paused (and paused less than 180 s ago).
-inline Hook<bool()> pending{no_pause};
-// What the paused task waits for: "unlock", "answer", "goal", "confirm", or no value.
-inline Hook<MaybeText()> pending_kind{no_kind};
-// Ends the paused task: "Cancelled, sir.".
-inline Hook<Text()> cancel{cancelled};
-// Hands the user's words to the paused task: its sentence, or no value when it did not take them.
-inline Hook<MaybeText(const Text&)> resume{not_resumed};
-}  // namespace vision_agent
 
 MaybeText _declines2(const Text& a, const Text& b);
 TextPair _no_pair(const Text& t);

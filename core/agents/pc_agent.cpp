@@ -1,5 +1,6 @@
 // The PC screen agent: its scan of the window in front, the page socket, its planner and its
 // entry, which hands the task to the shared step loop.
+#include <atomic>
 #include <chrono>
 
 #include <fmt/format.h>
@@ -7,7 +8,6 @@
 #include "base/print.h"
 #include "base/pyprint.h"
 #include "base/text.h"
-#include "core/agent/agents_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agents/pc_agent.h"
 #include "core/brains/brain_gemini.h"
@@ -51,6 +51,12 @@ const std::vector<std::string> HUD_TITLES = {"vantorix"};
 
 // ---------------------------------------------------------------- scan
 
+namespace {
+std::atomic<int> page_port{0};
+}  // namespace
+
+void set_page_port(int port) { page_port.store(port); }
+
 bool _is_hud(const std::optional<std::string>& title) {
   std::string t = text::lower(text::strip(title.value_or("")));
   if (t.empty()) return false;
@@ -58,7 +64,7 @@ bool _is_hud(const std::optional<std::string>& title) {
     if (t == h) return true;
   if (text::startswith(t, "vantorix -") || t.find("localhost:8000") != std::string::npos) return true;
   // The page's real address, when a browser shows it in the title.
-  int port = agent::screen_agents::page_port();
+  int port = page_port.load();
   if (port > 0)
     for (const char* host : {"127.0.0.1:", "localhost:"})
       if (t.find(host + std::to_string(port)) != std::string::npos) return true;

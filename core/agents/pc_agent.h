@@ -27,6 +27,9 @@ extern const std::vector<std::string> HUD_TITLES;
 inline constexpr int MAX_ELEMENTS = 160;
 
 // ---- scan
+// The loopback port the assistant's own page is served on (0 while unknown): a browser window
+// showing that address is the assistant's own window. The program sets it once it has the port.
+void set_page_port(int port);
 bool _is_hud(const std::optional<std::string>& title);
 std::vector<std::string> _windows();
 ScanElement _element(const screen::Item& it, int i);

@@ -5,7 +5,6 @@
 
 #include "base/testing/data_folder.h"
 #include "base/testing/temp_dir.h"
-#include "core/agent/agents_neighbours.h"
 #include "core/agents/pc_agent.h"
 #include "core/agents/testing/agents.h"
 #include "core/pc/pc.h"
@@ -89,13 +88,13 @@ TEST_F(PcAgent, TheAssistantsOwnPageIsNotTouched) {
     std::string title;
     bool own;
   };
-  agent::screen_agents::page_port.set([] { return 47999; });
+  set_page_port(47999);
   for (const Case& c : std::vector<Case>{{" VANTORIX ", true},   {"vantorix - notes", true},
                                          {"vantorix-notes", false}, {"My Vantorix page", false},
                                          {"127.0.0.1:47999/?t=x - Chromium", true}, {"127.0.0.1:4799 - x", false},
                                          {"", false}})
     EXPECT_EQ(_is_hud(c.title), c.own) << c.title;
-  agent::screen_agents::page_port.set(nullptr);
+  set_page_port(0);
 }
 
 TEST_F(PcAgent, RiskyKeysAndEnterInAChatAreAskedAbout) {

@@ -1,6 +1,7 @@
 // The router's entry: the turn record, the lifetimes of offered lists, the paused screen task.
 #include "base/print.h"
 #include "base/text.h"
+#include "core/agent/agents_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/neighbours.h"
@@ -73,7 +74,7 @@ Reply _fast_route(const std::string& text) {
 
   bool goal_wait = false;
   try {
-    goal_wait = agent::vision_agent::pending() && agent::vision_agent::pending_kind() == std::string("goal");
+    goal_wait = seams::screen_agents->pending() && seams::screen_agents->pending_kind() == std::string("goal");
   } catch (...) {
     goal_wait = false;
   }
@@ -83,9 +84,9 @@ Reply _fast_route(const std::string& text) {
   if (goal_wait) {
     try {
       if (out)
-        (void)agent::vision_agent::cancel();
+        (void)seams::screen_agents->cancel();
       else
-        out = agent::vision_agent::resume(agent::_strip_wake(text));
+        out = seams::screen_agents->resume(agent::_strip_wake(text));
     } catch (const std::exception& e) {
       print::tagged("vision ka ruka kaam nahi sambhla", e.what(), 120);
     }

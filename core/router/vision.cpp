@@ -1,6 +1,7 @@
 // A paused phone screen task, screen tasks asked for by name, questions about the screen and the
 // phones, and replies the assistant writes into the open chat.
 #include "base/text.h"
+#include "core/agent/agents_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/neighbours.h"
@@ -36,12 +37,12 @@ Step vision_rules(Turn& t) {
   // A screen agent that cannot say whether it is paused has nothing paused, as at the entry.
   bool paused = false;
   try {
-    paused = agent::vision_agent::pending() && agent::vision_agent::pending_kind() != std::string("goal");
+    paused = seams::screen_agents->pending() && seams::screen_agents->pending_kind() != std::string("goal");
   } catch (const std::exception&) {
     paused = false;
   }
   if (paused)
-    if (agent::MaybeText r = agent::vision_agent::resume(t.orig)) return answer(std::move(r));
+    if (agent::MaybeText r = seams::screen_agents->resume(t.orig)) return answer(std::move(r));
 
   // 2. A screen task asked for by name.
   std::optional<re::Match> task;

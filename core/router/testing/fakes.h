@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/agent/agents_face.h"
 #include "core/agent/app_control_face.h"
 #include "core/agent/devices_face.h"
 #include "core/agent/frame.h"
@@ -64,6 +65,7 @@ class RouterEnv {
   std::shared_ptr<agent::BookInMemory> book = std::make_shared<agent::BookInMemory>();
   // The faces the router calls, each a copy the recorders fill; the program's come back after.
   seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
+  seams::Scoped<seams::ScreenAgents> screen_agents_face{seams::screen_agents};
   seams::Scoped<seams::Sites> sites_face{seams::sites};
   seams::Scoped<seams::DeviceTools> device_tools_face{seams::device_tools};
   seams::Scoped<seams::SmartHome> smart_home_face{seams::smart_home};
@@ -87,10 +89,10 @@ class RouterEnv {
         json out = answer_for(name, {args});
         return out.is_string() ? out.get<std::string>() : name + " done.";
       });
-    fake(agent::vision_agent::pending, "vision_agent.pending");
-    fake(agent::vision_agent::pending_kind, "vision_agent.pending_kind");
-    fake(agent::vision_agent::cancel, "vision_agent.cancel");
-    fake(agent::vision_agent::resume, "vision_agent.resume");
+    fake(screen_agents_face->pending, "vision_agent.pending");
+    fake(screen_agents_face->pending_kind, "vision_agent.pending_kind");
+    fake(screen_agents_face->cancel, "vision_agent.cancel");
+    fake(screen_agents_face->resume, "vision_agent.resume");
     fake(agent::_route_on_phone, "_route_on_phone");
     fake(agent::_phone_scroll_or_type, "_phone_scroll_or_type");
     fake(agent::_phone_call_or_search, "_phone_call_or_search");
@@ -147,10 +149,6 @@ class RouterEnv {
 
   ~RouterEnv() {
     for (const std::string& name : ROUTER_TOOLS()) agent::TOOLS.unbind(name);
-    agent::vision_agent::pending.set(nullptr);
-    agent::vision_agent::pending_kind.set(nullptr);
-    agent::vision_agent::cancel.set(nullptr);
-    agent::vision_agent::resume.set(nullptr);
     agent::_route_on_phone.set(nullptr);
     agent::_phone_scroll_or_type.set(nullptr);
     agent::_phone_call_or_search.set(nullptr);

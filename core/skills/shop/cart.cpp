@@ -11,7 +11,7 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/agent/agents_neighbours.h"
+#include "core/agent/agents_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/pc/pc.h"
@@ -106,7 +106,7 @@ std::string window_path(const std::string& q) {
       break;
     }
   if (site.empty()) return "I could not find an Amazon or Flipkart page open, sir -- open the site first.";
-  return agent::screen_agents::pc_run(fmt::sprintf(
+  return seams::screen_agents->pc_run(fmt::sprintf(
       "On the %s page open in the browser, click the 'Add to Cart' button of the product '%s'. If a protection plan "
       "or AppleCare offer pops up, choose 'No thanks'. Never click Buy Now, never pay, never place an order.",
       text::capitalize(site), q));

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "base/testing/temp_dir.h"
-#include "core/agent/agents_neighbours.h"
+#include "core/agent/agents_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/pc/testing/headless_chromium.h"
@@ -82,10 +82,10 @@ class Cart : public pc::testing::HeadlessChromium {
     desk_ = std::make_shared<platform::FakeDesktop>();
     platform::set_desktop(desk_);
     agent::set_target_dev([] { return std::string("pc"); });
-    agent::screen_agents::pc_run.set([this](const std::string& goal) {
+    agents_face_->pc_run = [this](const std::string& goal) {
       goals_.push_back(goal);
       return std::string("pc agent done");
-    });
+    };
     SLEEP_FN = [this](double s) {
       waits_.push_back(s);
       std::this_thread::sleep_for(std::chrono::duration<double>(s));
@@ -96,7 +96,6 @@ class Cart : public pc::testing::HeadlessChromium {
   }
   void TearDown() override {
     SLEEP_FN = nullptr;
-    agent::screen_agents::pc_run.set(nullptr);
     agent::set_target_dev(nullptr);
     platform::set_desktop(nullptr);
     port_env_.reset();
@@ -122,6 +121,7 @@ class Cart : public pc::testing::HeadlessChromium {
   std::unique_ptr<base::testing::ScopedEnv> port_env_;
   std::shared_ptr<platform::FakeDesktop> desk_;
   std::vector<std::string> goals_;
+  seams::Scoped<seams::ScreenAgents> agents_face_{seams::screen_agents};
   std::vector<double> waits_;
 };
 
@@ -182,16 +182,15 @@ class NoBrowser : public ::testing::Test {
     desk_ = std::make_shared<platform::FakeDesktop>();
     platform::set_desktop(desk_);
     agent::set_target_dev([this] { return dev_; });
-    agent::screen_agents::pc_run.set([this](const std::string& goal) {
+    agents_face_->pc_run = [this](const std::string& goal) {
       goals_.push_back(goal);
       return std::string("pc agent done");
-    });
+    };
     SLEEP_FN = [](double) {};
     agent::_current.set("tool_ran", false);
   }
   void TearDown() override {
     SLEEP_FN = nullptr;
-    agent::screen_agents::pc_run.set(nullptr);
     agent::set_target_dev(nullptr);
     platform::set_desktop(nullptr);
   }
@@ -205,6 +204,7 @@ class NoBrowser : public ::testing::Test {
   std::shared_ptr<platform::FakeDesktop> desk_;
   std::string dev_ = "pc";
   std::vector<std::string> goals_;
+  seams::Scoped<seams::ScreenAgents> agents_face_{seams::screen_agents};
 };
 
 TEST_F(NoBrowser, RefusalsComeBeforeAnyBrowserIsAsked) {
