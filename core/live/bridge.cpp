@@ -14,6 +14,7 @@
 #include "core/live/internal.h"
 #include "core/live/policy.h"
 #include "core/live/prompt.h"
+#include "core/phones/phones.h"
 
 namespace live {
 namespace {
@@ -261,7 +262,7 @@ void Bridge::say_intro() {
     int n = 0;
     try {
       if (DEVICES_FN) n = DEVICES_FN();
-      else if (LIST_DEVICES_FN) n = static_cast<int>(LIST_DEVICES_FN().size());
+      else n = static_cast<int>(phones::list_devices().size());
     } catch (...) {
       n = 0;
     }

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace live {
 
@@ -40,8 +39,6 @@ RememberFn remember_fn();
 
 // Replace the greeting's phone count when set: the number of connected phones.
 inline std::function<int()> DEVICES_FN;
-// The phone layer's device list, filled by this directory's registration entry.
-inline std::function<std::vector<std::string>()> LIST_DEVICES_FN;
 // Wall-clock seconds since 1970; the system clock when unset.
 inline std::function<double()> CLOCK_FN;
 double now();

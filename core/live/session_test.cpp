@@ -19,6 +19,7 @@
 #include "core/live/live.h"
 #include "settings/config.h"
 #include "settings/paths.h"
+#include "tests/fakes/fake_adb.h"
 #include "tests/fakes/fake_live.h"
 #include "tests/testing/test_server.h"
 
@@ -513,6 +514,18 @@ TEST_F(LiveSession, TheGreetingIsAskedForOnceWhenThePageAndTheSettingsWantIt) {
   EXPECT_TRUE(text::startswith(t[0], "[SYSTEM, not the user] Vantorix is starting up. Say this startup intro exactly, "
                                      "in your manner, then wait for him: Allow me to introduce myself."));
   EXPECT_TRUE(text::contains(t[0], "Phone link, secured."));
+}
+
+TEST_F(LiveSession, TheGreetingTellsOfThePhonesThePhoneLayerLists) {
+  fakes::FakeAdb adb;
+  adb.devices({{"S1", "device"}});
+  start({{"type", "start"}, {"intro", true}});
+  ASSERT_TRUE(fake.wait_message(0, "clientContent", "Vantorix is starting up."));
+  finish();
+  auto t = turns(0);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_TRUE(text::contains(t[0], "Phone link, secured."));
+  EXPECT_EQ(adb.lines(), std::vector<std::string>({"devices"}));
 }
 
 TEST_F(LiveTools, NoiseAndTheGuardRefuseBeforeAnythingRunsButReadOnlyToolsStillRun) {

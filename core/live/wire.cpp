@@ -3,7 +3,6 @@
 #include "core/live/live.h"
 #include "core/live/policy.h"
 #include "core/live/prompt.h"
-#include "core/phones/phones.h"
 
 namespace live {
 namespace {
@@ -27,7 +26,6 @@ Value map_value(const json& j) { return pyprint::from_json(j); }
 }  // namespace
 
 void wire(wiring::Registry& r) {
-  LIST_DEVICES_FN = [] { return phones::list_devices(); };
   r.probe("core.live", "yes_no", [](const std::vector<Value>& a) { return Value(yes_no(text_arg(a, 0))); });
   r.probe("core.live", "assent", [](const std::vector<Value>& a) { return Value(assent(text_arg(a, 0))); });
   r.probe("core.live", "noise_heard", [](const std::vector<Value>& a) { return Value(noise_heard(text_arg(a, 0))); });
