@@ -111,10 +111,10 @@ TEST(Wiring, BuiltOwnersReachTheirConsumers) {
 
   // With WhatsApp the last app the user is in a chat: the router's open-chat rule sends into it,
   // and its search-box rule takes "search clear karo".
-  auto routed_to = [](const std::string& tool_name, const std::string& said) {
+  auto routed_to = [](const std::string& tool_name, const std::string& said, bool whatsapp_last = true) {
     std::vector<agent::json> got;
     agent::_last_app.reset();
-    agent::_last_app.update({{"name", "whatsapp"}, {"at", agent::now_seconds()}});
+    if (whatsapp_last) agent::_last_app.update({{"name", "whatsapp"}, {"at", agent::now_seconds()}});
     agent::ToolFn real = agent::TOOLS.fn(tool_name);
     agent::TOOLS.bind(tool_name, [&](const agent::json& args) {
       got.push_back(args);
@@ -136,7 +136,11 @@ TEST(Wiring, BuiltOwnersReachTheirConsumers) {
   std::vector<std::string> vocab = agent::Agent::vocabulary();
   EXPECT_NE(std::find(vocab.begin(), vocab.end(), "Savitri Devi"), vocab.end());
 
-  // The site builder's command reader answers its self-test probe.
+  // The router hands a request for a web site to the site builder, whose command reader also
+  // answers its self-test probe.
+  std::vector<agent::json> site_asked = routed_to("build_website", "meri dukaan ki website bana", false);
+  ASSERT_EQ(site_asked.size(), 1u);
+  EXPECT_EQ(site_asked[0].value("request", ""), "meri dukaan ki website bana");
   vantorix_main::Probe site{"core.agent", "_site_command", {"meri dukaan ki website bana"}};
   EXPECT_EQ(vantorix_main::run_probe(site, r).rfind("ERR ", 0), std::string::npos) << vantorix_main::run_probe(site, r);
 }
