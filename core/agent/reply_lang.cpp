@@ -1,6 +1,7 @@
 #include "core/agent/reply_lang.h"
 
 #include "settings/config.h"
+#include "settings/kept.h"
 #include "settings/paths.h"
 #include "base/json_io.h"
 #include "base/text.h"
@@ -9,7 +10,7 @@ namespace agent {
 
 std::string _reply_lang() {
   try {
-    json_io::json stored = json_io::read_object(paths::memory("lang.json"));
+    json_io::json stored = kept::read_object(paths::memory("lang.json"));
     auto it = stored.find("reply");
     if (it == stored.end() || config::is_empty(*it)) return "english";
     std::string v = it->is_string() ? it->get<std::string>() : config::text_form(*it);

@@ -8,6 +8,7 @@
 #include "base/json_io.h"
 #include "base/print.h"
 #include "core/learned/learned.h"
+#include "settings/kept.h"
 #include "settings/paths.h"
 
 namespace learned {
@@ -21,6 +22,7 @@ struct BookState {
   std::optional<fs::path> path;
   std::optional<json> book;
   double seen_at = 0.0;
+  std::uint64_t seen_version = 0;  // kept::version of the file when seen_at was taken
   // The file on disk could not be read the last time it changed; a save sets it aside first.
   bool unreadable = false;
 };
@@ -73,7 +75,11 @@ json& _load() {
   BookState& s = state();
   std::lock_guard<std::recursive_mutex> g(s.mu);
   const fs::path& path = PATH();
+  // Unchanged since the last look: no look at the disk.
+  const std::uint64_t version = kept::version(path);
+  if (s.book && version == s.seen_version) return *s.book;
   double at = mtime(path);
+  s.seen_version = version;
   if (s.book && at == s.seen_at) return *s.book;
   std::optional<json> parsed = at == 0.0 && !fs::exists(path) ? std::nullopt : json_io::read(path);
   const bool broken = at != 0.0 && !(parsed && parsed->is_object());

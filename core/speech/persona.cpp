@@ -4,6 +4,7 @@
 #include <mutex>
 #include <random>
 
+#include "settings/kept.h"
 #include "settings/paths.h"
 #include "base/json_io.h"
 #include "base/regex.h"
@@ -124,7 +125,7 @@ const std::vector<std::pair<std::string, std::string>> MODES = {
 
 std::string mode() {
   try {
-    json_io::json stored = json_io::read_object(paths::memory("persona.json"));
+    json_io::json stored = kept::read_object(paths::memory("persona.json"));
     auto it = stored.find("mode");
     if (it != stored.end() && it->is_string()) {
       std::string m = text::lower(it->get<std::string>());

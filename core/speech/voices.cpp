@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "settings/config.h"
+#include "settings/kept.h"
 #include "settings/paths.h"
 #include "base/http.h"
 #include "base/json_io.h"
@@ -198,7 +199,7 @@ std::optional<Spec> find_in(const std::vector<std::pair<std::string, Spec>>& all
 
 std::optional<std::string> _saved() {
   try {
-    auto stored = json_io::read(paths::memory("voice.json"));
+    auto stored = kept::read(paths::memory("voice.json"));
     if (!stored) return std::nullopt;
     json obj = config::is_empty(*stored) ? json::object() : *stored;
     if (!obj.is_object()) return std::nullopt;
