@@ -1,4 +1,5 @@
 #include "base/sigv4.h"
+#include "base/wall_clock.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -83,12 +84,7 @@ std::string hmac(std::string_view key, std::string_view data) {
 }
 
 std::string amz_date(std::chrono::system_clock::time_point t) {
-  std::time_t tt = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-  gmtime_r(&tt, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
+  return wall_clock::utc("%Y%m%dT%H%M%SZ", std::chrono::system_clock::to_time_t(t));
 }
 
 std::string sha256_hex(std::string_view data) {

@@ -11,6 +11,7 @@
 #include "base/env.h"
 #include "base/print.h"
 #include "base/text.h"
+#include "base/wall_clock.h"
 
 namespace trace {
 namespace {
@@ -32,15 +33,6 @@ Log& log() {
 thread_local int depth = 0;
 
 bool test_mode() { return !env::get("VANTORIX_TEST").empty(); }
-
-std::string clock_text() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-  return buf;
-}
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -83,7 +75,7 @@ bool on() {
 void t(std::string_view text) noexcept {
   try {
     if (!on()) return;
-    std::string line = clock_text() + " " + _indent();
+    std::string line = wall_clock::local("%H:%M:%S") + " " + _indent();
     line.append(text);
     line.push_back('\n');
     Log& l = log();

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/wall_clock.h"
 #include "settings/config.h"
 #include "settings/paths.h"
 #include "base/http.h"
@@ -72,12 +73,7 @@ bool flag_set(const json& obj, const char* name) {
 }
 
 std::string local_now_iso() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  return buf;
+  return wall_clock::local("%Y-%m-%dT%H:%M:%S");
 }
 
 std::string unquote_key(std::string_view raw) {

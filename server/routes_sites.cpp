@@ -7,6 +7,7 @@
 #include "base/http.h"
 #include "base/json_io.h"
 #include "base/text.h"
+#include "base/wall_clock.h"
 #include "core/skills/sites/site_builder.h"
 #include "server/panel_routes.h"
 
@@ -35,12 +36,7 @@ std::string site_media_type(const fs::path& file) {
 
 std::string http_date(fs::file_time_type t) {
   auto sys = std::chrono::file_clock::to_sys(t);
-  std::time_t secs = std::chrono::system_clock::to_time_t(sys);
-  std::tm tm{};
-  gmtime_r(&secs, &tm);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return buf;
+  return wall_clock::utc("%a, %d %b %Y %H:%M:%S GMT", std::chrono::system_clock::to_time_t(sys));
 }
 
 Response site_file(const Request& req) {

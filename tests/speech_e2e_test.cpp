@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/testing/temp_dir.h"
+#include "base/wall_clock.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/speech/edge_voice.h"
 #include "core/speech/persona.h"
@@ -36,7 +37,7 @@ class SpeechE2E : public testing::Test {
   }
   void TearDown() override {
     speech::set_neural_voice(nullptr);
-    speech::EDGE_CLOCK_FN = speech::_edge_wall_now;
+    speech::EDGE_CLOCK_FN = wall_clock::now;
   }
   TempDir program;
 };

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "base/wall_clock.h"
+
 namespace agent {
 
 double now_seconds() {
-  if (NOW_FN) return NOW_FN();
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count();
+  return NOW_FN ? NOW_FN() : wall_clock::now();
 }
 
 bool truthy(const json& v) {

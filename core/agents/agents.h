@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/regex.h"
+#include "base/wall_clock.h"
 #include "core/screen/scan.h"
 
 namespace vision_agent {
@@ -34,9 +35,8 @@ using Scanner = std::function<ScreenScan()>;
 
 // ---------------------------------------------------------------- seams
 // Wall-clock seconds and pauses of the agents (tests put a clock and a recorder here).
-double _wall_now();
 void _real_sleep(double seconds);
-inline std::function<double()> NOW_FN = _wall_now;
+inline std::function<double()> NOW_FN = wall_clock::now;
 inline std::function<void(double)> SLEEP_FN = _real_sleep;
 double _now();
 void _sleep(double seconds);

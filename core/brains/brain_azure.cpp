@@ -34,16 +34,8 @@ std::string setting_or(const char* key, const char* def) {
 }
 
 json call(const json& body) {
-  http::Request req;
-  req.method = "POST";
-  req.url = _url();
-  req.headers = {{"api-key", _key()}, {"Content-Type", "application/json"}};
-  req.body = http::dump_ascii(body);
-  req.timeout = 40s;
-  auto resp = SEND_FN(req);
-  http::require_answer(resp);
-  if (resp.status >= 400) raise_status(resp);
-  return json_io::parse_or_throw(resp.body);
+  return brains::post_json(SEND_FN, _url(), {{"api-key", _key()}, {"Content-Type", "application/json"}},
+                           http::dump_ascii(body), 40s, raise_status);
 }
 
 }  // namespace
@@ -72,16 +64,8 @@ Answer ask(std::string_view system, const std::vector<Turn>& turns, const std::v
   json tools = brain_bedrock::_as_tools(tool_specs);
   if (!tools.empty()) body["tools"] = tools;
 
-  json data;
-  try {
-    data = call(body);
-  } catch (const brains::ServiceError& e) {
-    // A deployment that does not take tools answers 400: ask once more without them.
-    if (!(e.status() == 400 && body.contains("tools"))) throw;
-    body.erase("tools");
-    data = call(body);
-  }
-  return brains::unpack(data);
+  // A deployment that does not take tools answers 400.
+  return brains::ask_chat(std::move(body), call, [](long status) { return status == 400; });
 }
 
 }  // namespace brain_azure

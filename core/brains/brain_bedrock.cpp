@@ -161,18 +161,11 @@ Answer _ask_iam(std::string_view system, const json& messages, const json& tools
     auto signed_headers = sigv4::sign(sreq, {keys->first, keys->second, ""}, region(), "bedrock",
                                       sigv4::amz_date(NOW_FN()));
 
-    http::Request req;
-    req.method = "POST";
-    req.url = url;
-    req.headers = sreq.headers;
-    for (auto& h : signed_headers) req.headers.push_back(h);
-    req.headers.emplace_back("Accept", "application/json");
-    req.body = sreq.body;
-    req.timeout = 60s;
-    auto resp = SEND_FN(req);
-    http::require_answer(resp);
-    if (resp.status >= 400) throw aws_error(resp);
-    data = json_io::parse_or_throw(resp.body);
+    http::Headers headers = sreq.headers;
+    for (auto& h : signed_headers) headers.push_back(h);
+    headers.emplace_back("Accept", "application/json");
+    data = brains::post_json(SEND_FN, url, std::move(headers), sreq.body, 60s,
+                             [](const http::Response& resp) { throw aws_error(resp); });
   } catch (const std::exception& e) {
     std::string r = repr(e);
     if (r.find("Throttling") != std::string::npos || r.find("TooMany") != std::string::npos)
@@ -225,29 +218,12 @@ Answer ask(std::string_view system, const std::vector<Turn>& turns, const std::v
     }
   }
 
-  auto call = [&](const json& b) -> json {
-    http::Request req;
-    req.method = "POST";
-    req.url = _url();
-    req.headers = {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}};
-    req.body = http::dump_ascii(b);
-    req.timeout = 40s;
-    auto resp = SEND_FN(req);
-    http::require_answer(resp);
-    if (resp.status >= 400) raise_status(resp);
-    return json_io::parse_or_throw(resp.body);
+  auto call = [&](const json& b) {
+    http::Headers headers = {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}};
+    return brains::post_json(SEND_FN, _url(), std::move(headers), http::dump_ascii(b), 40s, raise_status);
   };
-
-  json data;
-  try {
-    data = call(body);
-  } catch (const brains::ServiceError& e) {
-    // Some models refuse tools outright: ask once more without them.
-    if (!(body.contains("tools") && (e.status() == 400 || e.status() == 404))) throw;
-    body.erase("tools");
-    data = call(body);
-  }
-  return brains::unpack(data);
+  // Some models refuse tools outright.
+  return brains::ask_chat(std::move(body), call, [](long status) { return status == 400 || status == 404; });
 }
 
 }  // namespace brain_bedrock

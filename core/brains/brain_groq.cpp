@@ -54,11 +54,6 @@ std::string base64(const std::string& bytes) {
 
 }  // namespace
 
-double _wall_now() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
 // ---- settings, availability, headers
 
 std::string BASE() {
@@ -169,16 +164,8 @@ json _post(std::string_view path, const json& body, double timeout) {
 }
 
 json _post(std::string_view path, const std::string& bytes, const std::string& ctype, double timeout) {
-  http::Request req;
-  req.method = "POST";
-  req.url = BASE() + std::string(path);
-  req.headers = _headers({{"Content-Type", ctype}});
-  req.body = bytes;
-  req.timeout = std::chrono::milliseconds(static_cast<long>(timeout * 1000));
-  auto resp = SEND_FN(req);
-  http::require_answer(resp);
-  if (resp.status >= 400) raise_status(resp);
-  return json_io::parse_or_throw(resp.body);
+  return brains::post_json(SEND_FN, BASE() + std::string(path), _headers({{"Content-Type", ctype}}), bytes,
+                           std::chrono::milliseconds(static_cast<long>(timeout * 1000)), raise_status);
 }
 
 // ---- chat and vision

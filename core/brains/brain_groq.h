@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/http.h"
+#include "base/wall_clock.h"
 #include "core/brains/contract.h"
 
 namespace brain_groq {
@@ -22,8 +23,7 @@ using brains::Turn;
 // ---- hooks (tests replace them)
 inline brains::SendFn SEND_FN = http::send;
 // Wall-clock seconds since 1970, for the pauses.
-double _wall_now();
-inline std::function<double()> NOW_FN = _wall_now;
+inline std::function<double()> NOW_FN = wall_clock::now;
 // Devanagari to Latin letters. The speech component installs its transliterator here; the
 // default only turns the danda into a full stop and tidies the spaces.
 std::string _plain_roman(std::string_view text);
@@ -103,8 +103,5 @@ bool _echoes_prompt(std::string_view text, std::string_view prompt, const std::v
                     const json& data = nullptr);
 std::string _hint(const std::vector<std::string>& vocabulary);
 std::vector<std::string> _normal_words(std::string_view text);
-
-bool _has_devanagari(std::string_view text);
-std::string _other_script(std::string_view text);  // "arabic", "other" or ""
 
 }  // namespace brain_groq

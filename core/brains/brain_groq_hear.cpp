@@ -10,6 +10,7 @@
 #include "settings/config.h"
 #include "base/print.h"
 #include "base/regex.h"
+#include "base/scripts.h"
 #include "base/text.h"
 #include "core/brains/brain_groq.h"
 
@@ -262,24 +263,6 @@ std::string _hint(const std::vector<std::string>& vocabulary) {
 
 // ---- scripts
 
-bool _has_devanagari(std::string_view s) {
-  for (char32_t c : text::to_u32(s))
-    if (c >= 0x0900 && c <= 0x097F) return true;
-  return false;
-}
-
-std::string _other_script(std::string_view s) {
-  for (char32_t c : text::to_u32(s)) {
-    if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0xFB50 && c <= 0xFDFF) ||
-        (c >= 0xFE70 && c <= 0xFEFF))
-      return "arabic";
-    if ((c >= 0x0980 && c <= 0x0DFF) || (c >= 0x0400 && c <= 0x04FF) || (c >= 0x0E00 && c <= 0x0E7F) ||
-        (c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF))
-      return "other";
-  }
-  return "";
-}
-
 std::string _plain_roman(std::string_view s) {
   std::string t = text::replace(text::replace(s, "\u0965", "."), "\u0964", ".");
   return text::normalize_spaces(t);
@@ -314,14 +297,14 @@ std::string hear(const std::string& wav_bytes, const std::vector<std::string>& v
   };
   json data = post();
   std::string said = text::strip(reply_text(data));
-  std::string script = _other_script(said);
+  std::string script = text::other_script(said);
 
   // Hindi written in Arabic letters: ask again with the language named.
   if (script == "arabic" && lang.empty()) {
     fields.push_back({"language", "hi"});
     data = post();
     said = text::strip(reply_text(data));
-    script = _other_script(said);
+    script = text::other_script(said);
   }
   if (!script.empty()) {
     put_unsure(Unsure{0, 0, 0, 0, text::cut(said, 60),
@@ -339,7 +322,7 @@ std::string hear(const std::string& wav_bytes, const std::vector<std::string>& v
   }
   _set_raw(Raw{said, reported});
 
-  if (_has_devanagari(said)) said = TO_ROMAN_FN(said);
+  if (text::has_devanagari(said)) said = TO_ROMAN_FN(said);
 
   if (!said.empty() && _unsure(data)) return "__UNCLEAR__";
   if (!said.empty() && _repeats(said)) {

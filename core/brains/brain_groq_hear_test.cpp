@@ -217,22 +217,6 @@ TEST(HearFilters, Repeats) {
   for (const auto& [t, want] : cases) EXPECT_EQ(brain_groq::_repeats(t), want) << t;
 }
 
-TEST(HearFilters, ScriptTests) {
-  const std::vector<std::tuple<std::string, bool, std::string>> cases = {
-      {"namaste", false, ""},
-      {"\xE0\xA4\xA8\xE0\xA4\xAE", true, ""},        // Devanagari
-      {"\xEA\xA3\xB2", false, ""},                    // Devanagari Extended lies outside the block
-      {"\xE0\xA4\xA8 \xD9\x85", true, "arabic"},     // the first listed character decides
-      {"\xD0\xBF \xD9\x85", false, "other"},          // Cyrillic before Arabic
-      {"\xE0\xA6\x95", false, "other"},               // Bengali
-      {"\xEF\xBB\xBF", false, "arabic"},              // byte-order mark
-  };
-  for (const auto& [t, dev, script] : cases) {
-    EXPECT_EQ(brain_groq::_has_devanagari(t), dev) << t;
-    EXPECT_EQ(brain_groq::_other_script(t), script) << t;
-  }
-}
-
 TEST(HearFilters, ConfidentAndEcho) {
   EXPECT_TRUE(brain_groq::_confident(whisper_reply("x", {{-0.9, 0.35, 1}})));
   EXPECT_FALSE(brain_groq::_confident(whisper_reply("x", {{-0.91, 0.1, 1}})));

@@ -78,6 +78,36 @@ Answer unpack(const json& data) {
   return a;
 }
 
+json post_json(const SendFn& send, std::string url, http::Headers headers, std::string body,
+               std::chrono::milliseconds timeout, const RaiseFn& raise) {
+  http::Request req;
+  req.method = "POST";
+  req.url = std::move(url);
+  req.headers = std::move(headers);
+  req.body = std::move(body);
+  req.timeout = timeout;
+  auto resp = send(req);
+  http::require_answer(resp);
+  if (resp.status >= 400) {
+    raise(resp);
+    throw ServiceError(resp.status, "service error");  // for a `raise` that returned
+  }
+  return json_io::parse_or_throw(resp.body);
+}
+
+Answer ask_chat(json body, const std::function<json(const json&)>& call,
+                const std::function<bool(long status)>& refuses_tools) {
+  json data;
+  try {
+    data = call(body);
+  } catch (const ServiceError& e) {
+    if (!(body.contains("tools") && refuses_tools(e.status()))) throw;
+    body.erase("tools");
+    data = call(body);
+  }
+  return unpack(data);
+}
+
 std::string scrub(std::string_view in, const std::vector<std::string>& secrets) {
   std::string s(in);
   for (const auto& k : secrets) {

@@ -4,6 +4,7 @@
 // the OpenAI-compatible back-ends share: the message list, the reply reading and the error detail.
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,20 @@ bool has_turns(const json& messages);
 
 // Reads an OpenAI chat-completions reply. Throws when its parts have the wrong shape.
 Answer unpack(const json& data);
+
+// Turns an error status into the back-end's own error; it always throws.
+using RaiseFn = std::function<void(const http::Response&)>;
+
+// POSTs `body` to `url` and reads the JSON answer. A transport failure throws TransportError,
+// an error status goes to `raise`, an answer that is not JSON throws.
+json post_json(const SendFn& send, std::string url, http::Headers headers, std::string body,
+               std::chrono::milliseconds timeout, const RaiseFn& raise);
+
+// Asks with a chat-completions body through `call` and reads the reply; when the service answers
+// with a status that `refuses_tools` takes as a refusal of the body's tools, asks once more
+// without them.
+Answer ask_chat(json body, const std::function<json(const json&)>& call,
+                const std::function<bool(long status)>& refuses_tools);
 
 // The service's error body as it may appear in an error text: decoded (bad bytes replaced),
 // every given secret and anything else key-shaped hidden, cut to 300 characters.

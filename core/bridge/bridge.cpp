@@ -10,6 +10,7 @@
 #include "base/json_io.h"
 #include "base/print.h"
 #include "base/text.h"
+#include "base/wall_clock.h"
 #include "base/ws_server.h"
 #include "core/bridge/emulate.h"
 #include "core/bridge/scan.h"
@@ -28,7 +29,6 @@ std::unique_ptr<BridgeServer> g_server;
 std::mutex g_hook_mu;
 CallFn g_call_hook;
 
-double now_s() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
 int configured_port() {
   try {
@@ -169,7 +169,7 @@ void BridgeServer::on_session(std::shared_ptr<ws::Session> s) {
   s->on_pong([this, c] {
     if (!c->dev) return;
     std::lock_guard<std::mutex> g(dev_mu_);
-    c->dev->seen = now_s();
+    c->dev->seen = wall_clock::now();
   });
   c->nonce = random_hex(16);
   s->send_text(wire(json{{"v", V}, {"type", "challenge"}, {"nonce", c->nonce}, {"server", "Vantorix PC"}}));
@@ -202,7 +202,7 @@ void BridgeServer::on_message(const std::shared_ptr<Conn>& c, const std::string&
   std::shared_ptr<Device> dev = c->dev;
   {
     std::lock_guard<std::mutex> g(dev_mu_);
-    dev->seen = now_s();
+    dev->seen = wall_clock::now();
   }
   std::string type = msg.contains("type") && msg["type"].is_string() ? msg["type"].get<std::string>() : "";
   if (type == "response" || type == "event") {
@@ -241,7 +241,7 @@ void BridgeServer::on_hello(const std::shared_ptr<Conn>& c, const json& hello) {
 
   // The code has a million values: wrong proofs are limited per address and in all, and a
   // limited hello is refused without being checked.
-  double now = now_s();
+  double now = wall_clock::now();
   auto recent = [now](std::vector<double>& v) {
     std::erase_if(v, [now](double t) { return now - t >= 60.0; });
     return v.size();
@@ -272,7 +272,7 @@ void BridgeServer::on_hello(const std::shared_ptr<Conn>& c, const json& hello) {
   dev->info = info;
   dev->ws = s;
   dev->key = session_key(code_, c->nonce, token);
-  dev->seen = now_s();
+  dev->seen = wall_clock::now();
 
   std::shared_ptr<Device> old;
   {
@@ -338,7 +338,7 @@ void BridgeServer::on_closed(const std::shared_ptr<Conn>& c, const std::string& 
 // ---------------------------------------------------------------- the registry and calls
 
 std::vector<std::string> BridgeServer::ids() const {
-  double now = now_s();
+  double now = wall_clock::now();
   std::vector<std::string> out;
   std::lock_guard<std::mutex> g(dev_mu_);
   for (const auto& [id, d] : devices_)
@@ -425,7 +425,7 @@ json BridgeServer::call(const std::string& dev_id, const std::string& action, co
 
 json BridgeServer::status() const {
   json devs = json::array();
-  double now = now_s();
+  double now = wall_clock::now();
   std::vector<std::shared_ptr<Device>> snap;
   {
     std::lock_guard<std::mutex> g(dev_mu_);

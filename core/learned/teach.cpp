@@ -8,6 +8,7 @@
 #include "base/pyprint.h"
 #include "base/regex.h"
 #include "base/text.h"
+#include "base/wall_clock.h"
 #include "core/learned/internal.h"
 #include "core/learned/learned.h"
 
@@ -75,11 +76,7 @@ std::string Recorder::save() {
   auto counter = [&](const char* k) {
     return older.contains(k) && older[k].is_number_integer() ? older[k] : json(0);
   };
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char when[32];
-  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &tm);
+  std::string when = wall_clock::local("%Y-%m-%d %H:%M");
   json r = json::object();
   r["name"] = name;
   r["where"] = where;

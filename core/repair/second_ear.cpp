@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/regex.h"
+#include "base/scripts.h"
 #include "base/similarity.h"
 #include "base/text.h"
 #include "core/brains/brain_groq.h"
@@ -93,8 +94,8 @@ bool _unclear_worth(const json& unsure, const Words& vocab) {
 std::string _clean_second(const std::string& raw, const Words& vocab) {
   std::string t = text::strip(text::strip(text::strip(text::strip(raw), "\""), "'"));
   if (t.empty() || EAR_NOISE_TAG_RE().fullmatch(t)) return "";
-  if (!brain_groq::_other_script(t).empty()) return "";
-  if (brain_groq::_has_devanagari(t)) t = brain_groq::TO_ROMAN_FN(t);
+  if (!text::other_script(t).empty()) return "";
+  if (text::has_devanagari(t)) t = brain_groq::TO_ROMAN_FN(t);
   t = text::strip(TRAILING_MARKS_RE().sub("", t));
   if (text::len(t) < 2 || brain_groq::_repeats(t)) return "";
   std::string low = low_form(t);

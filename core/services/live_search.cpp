@@ -12,6 +12,7 @@
 #include "base/print.h"
 #include "base/process.h"
 #include "base/text.h"
+#include "base/wall_clock.h"
 #include "core/pc/pc.h"
 #include "platform/dirs.h"
 #include "settings/config.h"
@@ -56,10 +57,6 @@ const char* const DDG_JS = R"JS((() => {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double now_s() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 void sleep_s(double s) { std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long long>(s * 1000))); }
 
@@ -307,7 +304,7 @@ Result search(const std::string& query) {
   if (SEARCH_FN) return SEARCH_FN(query);
   Result empty;
   State& st = STATE();
-  if (test_mode() || now_s() < st.down_until.load()) return empty;
+  if (test_mode() || wall_clock::now() < st.down_until.load()) return empty;
   std::lock_guard<std::mutex> g(LOCK());
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
@@ -329,7 +326,7 @@ Result search(const std::string& query) {
       }
     }
   }
-  st.down_until.store(now_s() + 60);
+  st.down_until.store(wall_clock::now() + 60);
   return empty;
 }
 
@@ -338,7 +335,7 @@ std::string read_page(const std::string& url, double wait, std::size_t limit) {
   // Pages of the web only: a file:, data: or chrome: address would hand over this machine's own files.
   static const re::Pattern web_address(R"(^https?://[^\s]+$)", re::I);
   if (!web_address.search(text::strip(url))) return "";
-  if (test_mode() || now_s() < STATE().down_until.load()) return "";
+  if (test_mode() || wall_clock::now() < STATE().down_until.load()) return "";
   std::lock_guard<std::mutex> g(LOCK());
   try {
     _send("Page.navigate", {{"url", url}});

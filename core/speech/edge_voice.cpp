@@ -103,11 +103,6 @@ std::string header_value(std::string_view head, std::string_view name) {
 
 }  // namespace
 
-double _edge_wall_now() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
 void _edge_reset_clock() { g_skew.store(0.0); }
 
 std::string sec_ms_gec(double unix_seconds, std::string_view token) {

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/wall_clock.h"
 #include "core/speech/neural_voice.h"
 
 namespace speech {
 
 // Seconds since 1970 (tests replace it).
-double _edge_wall_now();
-inline std::function<double()> EDGE_CLOCK_FN = _edge_wall_now;
+inline std::function<double()> EDGE_CLOCK_FN = wall_clock::now;
 
 // The Sec-MS-GEC value for a moment and a token: upper-case hex SHA-256 of the Windows file time
 // in 100 ns ticks, rounded down to five minutes, followed by the token.

@@ -8,6 +8,7 @@
 #include "base/json_io.h"
 #include "base/testing/data_folder.h"
 #include "base/testing/temp_dir.h"
+#include "base/wall_clock.h"
 #include "settings/config.h"
 #include "tests/fakes/fake_edge_voice.h"
 
@@ -26,7 +27,7 @@ class EdgeVoiceTest : public testing::Test {
     speech::EDGE_CLOCK_FN = [this] { return clock; };
   }
   void TearDown() override {
-    speech::EDGE_CLOCK_FN = speech::_edge_wall_now;
+    speech::EDGE_CLOCK_FN = wall_clock::now;
     speech::_edge_reset_clock();
   }
   std::string out() const { return (dir.path() / "out.mp3").string(); }

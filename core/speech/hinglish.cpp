@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/scripts.h"
 #include "base/text.h"
 
 namespace hinglish {
@@ -12,8 +13,6 @@ constexpr char32_t VIRAMA = 0x094D;
 constexpr char32_t NUKTA = 0x093C;
 constexpr char32_t ANUSVARA = 0x0902;
 constexpr char32_t CHANDRA = 0x0901;
-
-bool in_block(char32_t c) { return c >= 0x0900 && c <= 0x097F; }
 
 // Keys are written with the separate nukta sign, never the precomposed letters.
 const std::unordered_map<std::u32string, std::string>& LEXICON() {
@@ -191,24 +190,6 @@ bool vowel_bearing(Kind k) { return k == Kind::V || k == Kind::CX || k == Kind::
 
 }  // namespace
 
-bool has_devanagari(std::string_view t) {
-  for (char32_t c : text::to_u32(t))
-    if (in_block(c)) return true;
-  return false;
-}
-
-std::string other_script(std::string_view t) {
-  for (char32_t c : text::to_u32(t)) {
-    if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0xFB50 && c <= 0xFDFF) ||
-        (c >= 0xFE70 && c <= 0xFEFF))
-      return "arabic";
-    if ((c >= 0x0980 && c <= 0x0DFF) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-        (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x0400 && c <= 0x04FF) || (c >= 0x0E00 && c <= 0x0E7F))
-      return "other";
-  }
-  return "";
-}
-
 std::string _word(std::u32string_view w) {
   if (auto it = LEXICON().find(std::u32string(w)); it != LEXICON().end()) return it->second;
   const auto& cons = CONS();
@@ -264,7 +245,7 @@ std::string _word(std::u32string_view w) {
 }
 
 std::string to_roman(std::string_view t) {
-  if (!has_devanagari(t)) return std::string(t);
+  if (!text::has_devanagari(t)) return std::string(t);
   std::u32string s = text::to_u32(t);
   std::u32string out;
   size_t i = 0;
@@ -273,9 +254,9 @@ std::string to_roman(std::string_view t) {
     if (c == 0x0964 || c == 0x0965) {
       out.push_back(U'.');
       ++i;
-    } else if (in_block(c)) {
+    } else if (text::in_devanagari(c)) {
       size_t j = i;
-      while (j < s.size() && in_block(s[j]) && s[j] != 0x0964 && s[j] != 0x0965) ++j;
+      while (j < s.size() && text::in_devanagari(s[j]) && s[j] != 0x0964 && s[j] != 0x0965) ++j;
       out += text::to_u32(_word(std::u32string_view(s).substr(i, j - i)));
       i = j;
     } else {

@@ -59,35 +59,9 @@ TEST(Hinglish, WorkedWords) {
 TEST(Hinglish, TextsWithoutDevanagariPassUntouched) {
   for (const char* t : {"", "open  chrome ", "\u0645\u0631\u062D\u0628\u0627", "hello\u200Bthere"})
     EXPECT_EQ(hinglish::to_roman(t), t);
-  // Only the Devanagari block counts: a danda alone is enough, and turns into a full stop.
-  EXPECT_TRUE(hinglish::has_devanagari("ok\u0964"));
-  EXPECT_TRUE(hinglish::has_devanagari("\u0967"));
-  EXPECT_FALSE(hinglish::has_devanagari("\u0980"));
+  // A danda alone is Devanagari enough, and turns into a full stop.
   EXPECT_EQ(hinglish::to_roman("ok\u0964 \u0965"), "ok. .");
   // Unicode white space folds too, zero-width characters stay.
   EXPECT_EQ(hinglish::to_roman("\u3000क\u00A0\u001Cख\u200D"), "k kh\u200D");
 }
 
-TEST(Hinglish, OtherScriptIsDecidedByTheFirstListedCharacter) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
-      {"", ""},
-      {"open chrome", ""},
-      {"नमस्ते sir", ""},
-      {"नमस्ते \u0645", "arabic"},          // Devanagari first does not decide
-      {"\u0432\u0430 \u0645", "other"},     // Cyrillic before Arabic
-      {"x\uFEFF\u0432", "arabic"},          // the byte-order mark is in the Arabic forms
-      {"\u0995", "other"},                  // Bengali
-      {"\u3042", "other"},                  // Hiragana
-      {"\u4E2D", "other"},
-      {"\uAC00", "other"},
-      {"\u0E01", "other"},
-      {"\u0750", "arabic"},
-      {"\uFB50", "arabic"},
-      {"\U0001F600 ok", ""},                // emoji is in no range
-  };
-  for (const auto& c : cases) EXPECT_EQ(hinglish::other_script(c.in), c.out) << c.in;
-}

@@ -14,6 +14,7 @@
 #include "base/http.h"
 #include "base/json_io.h"
 #include "base/pyprint.h"
+#include "base/scripts.h"
 #include "base/text.h"
 
 namespace voices {
@@ -28,16 +29,6 @@ Down g_down;
 // Secrets keys: the current one, and the name an earlier version stored the key under.
 constexpr const char* KEY_SETTING = "elevenlabs_key";
 constexpr const char* OLD_KEY_SETTING = "elevenlabs_api_key";
-
-Spec from_preset(const std::string& key, const Preset& p) {
-  return Spec{key, p.voice, p.rate, p.pitch, p.female, p.robot, p.label, ""};
-}
-
-bool has_devanagari(std::string_view t) {
-  for (char32_t c : text::to_u32(t))
-    if (c >= 0x0900 && c <= 0x097F) return true;
-  return false;
-}
 
 // A member read as text: no value (missing, null, false, 0, [] or {}) gives "", text is
 // stripped, anything else makes the whole record unusable.
@@ -80,19 +71,19 @@ std::string old_key_in_secrets() { return text::strip(config::get_str(OLD_KEY_SE
 
 }  // namespace
 
-const std::map<std::string, Preset> PRESETS = {
-    {"ava", {"en-US-AvaMultilingualNeural", "+5%", "+0Hz", true, false, "Ava (American, warm)"}},
-    {"emily", {"en-IE-EmilyNeural", "+5%", "+0Hz", true, false, "Emily (Irish, soft)"}},
-    {"sonia", {"en-GB-SoniaNeural", "+5%", "+0Hz", true, false, "Sonia (British)"}},
-    {"neerja", {"en-IN-NeerjaNeural", "+8%", "+0Hz", true, false, "Neerja (Indian)"}},
-    {"prabhat", {"en-IN-PrabhatNeural", "+30%", "-6Hz", false, true, "Prabhat (the old robot voice)"}},
-};
+const std::map<std::string, Spec> PRESETS = [] {
+  std::map<std::string, Spec> by_key;
+  for (Spec s : {
+           Spec{"ava", "en-US-AvaMultilingualNeural", "+5%", "+0Hz", true, false, "Ava (American, warm)", ""},
+           Spec{"emily", "en-IE-EmilyNeural", "+5%", "+0Hz", true, false, "Emily (Irish, soft)", ""},
+           Spec{"sonia", "en-GB-SoniaNeural", "+5%", "+0Hz", true, false, "Sonia (British)", ""},
+           Spec{"neerja", "en-IN-NeerjaNeural", "+8%", "+0Hz", true, false, "Neerja (Indian)", ""},
+           Spec{"prabhat", "en-IN-PrabhatNeural", "+30%", "-6Hz", false, true, "Prabhat (the old robot voice)", ""},
+       })
+    by_key.emplace(s.key, s);
+  return by_key;
+}();
 const std::vector<std::string> ORDER = {"ava", "emily", "sonia", "neerja", "prabhat"};
-
-double _wall_now() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count();
-}
 
 std::string eleven_base() {
   std::string b = config::get_str("elevenlabs_base_url", "https://api.elevenlabs.io");
@@ -184,7 +175,7 @@ std::optional<Spec> _eleven_preset() {
 
 std::vector<std::pair<std::string, Spec>> _all() {
   std::vector<std::pair<std::string, Spec>> out;
-  for (const auto& k : ORDER) out.emplace_back(k, from_preset(k, PRESETS.at(k)));
+  for (const auto& k : ORDER) out.emplace_back(k, PRESETS.at(k));
   if (auto e = _eleven_preset()) out.emplace_back("eleven", *e);
   return out;
 }
@@ -225,20 +216,24 @@ Spec current() {
       std::string pitch = fx_hz(_cfg("tts_pitch"), "-6Hz");
       std::string low = text::lower(voice);
       for (const auto& k : ORDER) {
-        const Preset& p = PRESETS.at(k);
-        if (text::lower(p.voice) == low) return Spec{k, p.voice, rate, pitch, p.female, p.robot, p.label, ""};
+        Spec p = PRESETS.at(k);
+        if (text::lower(p.voice) == low) {
+          p.rate = rate;
+          p.pitch = pitch;
+          return p;
+        }
       }
       return Spec{"custom", voice, rate, pitch, false, true, voice, ""};
     }
   } catch (...) {
     // an unreadable voice file: the default voice
   }
-  return from_preset(DEFAULT, PRESETS.at(DEFAULT));
+  return PRESETS.at(DEFAULT);
 }
 
 Spec for_text(std::string_view line) {
   Spec s = current();
-  if (s.provider != "elevenlabs" && has_devanagari(line)) {
+  if (s.provider != "elevenlabs" && text::has_devanagari(line)) {
     s.voice = s.female ? HINDI_FEMALE : HINDI_MALE;
     s.rate = "+0%";
     s.pitch = "+0Hz";
@@ -249,8 +244,8 @@ Spec for_text(std::string_view line) {
 Spec edge_spec(std::string_view line) {
   Spec s = for_text(line);
   if (s.provider == "elevenlabs") {
-    s = from_preset("sonia", PRESETS.at("sonia"));
-    if (has_devanagari(line)) {
+    s = PRESETS.at("sonia");
+    if (text::has_devanagari(line)) {
       s.voice = HINDI_FEMALE;
       s.rate = "+0%";
       s.pitch = "+0Hz";

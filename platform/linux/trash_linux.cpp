@@ -7,6 +7,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "base/http.h"
+#include "base/wall_clock.h"
 #include "platform/dirs.h"
 #include "platform/trash.h"
 
@@ -14,33 +16,6 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The Path= value: the path's bytes with everything but unreserved characters and "/"
-// percent-encoded.
-std::string encode_path(const std::string& p) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : p) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~' || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string now_local() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  return buf;
-}
 
 void write_all(int fd, const std::string& s) {
   size_t done = 0;
@@ -84,7 +59,7 @@ fs::path move_to_trash(const fs::path& target) {
   if (fd < 0) throw std::runtime_error("no free name in the trash for " + base);
   fs::path record = info / (name + ".trashinfo");
   try {
-    write_all(fd, "[Trash Info]\nPath=" + encode_path(src.string()) + "\nDeletionDate=" + now_local() + "\n");
+    write_all(fd, "[Trash Info]\nPath=" + http::percent_encode(src.string(), true) + "\nDeletionDate=" + wall_clock::local("%Y-%m-%dT%H:%M:%S") + "\n");
     ::close(fd);
     fd = -1;
     fs::path dest = files / name;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/data_folder.h"
+#include "base/wall_clock.h"
 #include "core/brains/brain_azure.h"
 #include "core/brains/brain_bedrock.h"
 #include "core/brains/brain_groq.h"
@@ -26,7 +27,7 @@ class BrainsTest : public ::testing::Test {
   }
   void TearDown() override {
     brain_groq::SEND_FN = http::send;
-    brain_groq::NOW_FN = brain_groq::_wall_now;
+    brain_groq::NOW_FN = wall_clock::now;
     brain_groq::TO_ROMAN_FN = brain_groq::_plain_roman;
     brain_azure::SEND_FN = http::send;
     brain_bedrock::SEND_FN = http::send;

@@ -9,6 +9,7 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
+#include "base/wall_clock.h"
 #include "core/brains/brain_gemini.h"
 #include "core/brains/brain_groq.h"
 #include "core/skills/sites/site_builder.h"
@@ -61,19 +62,10 @@ std::string read_text(const fs::path& p) {
 }
 
 std::string clock_hhmmss(double at) {
-  static std::mutex mu;  // std::localtime shares one buffer
-  std::lock_guard<std::mutex> hold(mu);
-  std::time_t t = static_cast<std::time_t>(std::floor(at));
-  char buf[16] = {};
-  std::strftime(buf, sizeof buf, "%H%M%S", std::localtime(&t));
-  return buf;
+  return wall_clock::local("%H%M%S", static_cast<std::time_t>(std::floor(at)));
 }
 
 }  // namespace
-
-double _wall_now() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 Last last() {
   std::lock_guard<std::mutex> hold(last_mu);

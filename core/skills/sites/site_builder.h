@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/wall_clock.h"
+
 namespace site_builder {
 
 // ---- the sites folder
@@ -42,8 +44,7 @@ void _set_last(Last l);
 // prompt -> answer; while set, no model is asked.
 inline std::function<std::string(const std::string&)> LLM_FN;
 // Wall-clock seconds; tests move time.
-double _wall_now();
-inline std::function<double()> NOW_FN = _wall_now;
+inline std::function<double()> NOW_FN = wall_clock::now;
 
 extern const char* const BUILD_PROMPT;
 extern const char* const EDIT_PROMPT;

@@ -133,10 +133,6 @@ std::string kind_spoken(const std::string& kind) {
 
 }  // namespace
 
-double _wall_now() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 Pending pending() {
   std::lock_guard<std::mutex> hold(pending_mu);
   return pending_rec;

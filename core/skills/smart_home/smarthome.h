@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/wall_clock.h"
 #include "core/skills/smart_home/tuya_library.h"
 
 namespace smarthome {
@@ -85,8 +86,7 @@ std::optional<std::string> handle(const std::optional<std::string>& text);
 Pending pending();
 void set_pending(Pending p);
 // Wall-clock seconds; tests move time.
-double _wall_now();
-inline std::function<double()> NOW_FN = _wall_now;
+inline std::function<double()> NOW_FN = wall_clock::now;
 
 // A record's member as text ("" when missing or null).
 std::string field(const json& dev, const char* key);

@@ -12,6 +12,7 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
+#include "base/wall_clock.h"
 #include "core/agent/frame.h"
 #include "core/agent/tables/words.h"
 #include "core/brains/brain_gemini.h"
@@ -28,12 +29,7 @@ namespace web {
 namespace fs = std::filesystem;
 
 std::string local_time(const char* fmt_) {
-  static std::mutex mu;
-  auto t = static_cast<std::time_t>(now());
-  char buf[128] = {0};
-  std::lock_guard<std::mutex> g(mu);
-  std::strftime(buf, sizeof buf, fmt_, std::localtime(&t));
-  return buf;
+  return wall_clock::local(fmt_, static_cast<std::time_t>(now()));
 }
 
 // ---- the prompt and the clean-up

@@ -9,6 +9,7 @@
 
 #include "base/testing/data_folder.h"
 #include "base/testing/temp_dir.h"
+#include "base/wall_clock.h"
 #include "core/skills/sites/site_builder.h"
 #include "settings/testing/scoped_settings.h"
 
@@ -26,7 +27,7 @@ class SitesTest : public ::testing::Test {
   }
   void TearDown() override {
     LLM_FN = nullptr;
-    NOW_FN = _wall_now;
+    NOW_FN = wall_clock::now;
     _set_last({});
     settings_.restore();
   }

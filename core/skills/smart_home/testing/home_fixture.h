@@ -11,6 +11,7 @@
 
 #include "base/json_io.h"
 #include "base/testing/data_folder.h"
+#include "base/wall_clock.h"
 #include "core/skills/smart_home/smarthome.h"
 #include "platform/fake/protect_fake.h"
 #include "platform/protect.h"
@@ -35,7 +36,7 @@ class HomeTest : public ::testing::Test {
     UDP_FN = nullptr;
     HTTP_FN = nullptr;
     TUYA_LIB = nullptr;
-    NOW_FN = _wall_now;
+    NOW_FN = wall_clock::now;
     WIZ_PORT = 38899;
     WIZ_BROADCAST = "255.255.255.255";
     set_pending(Pending{});
