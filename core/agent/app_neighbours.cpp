@@ -9,11 +9,6 @@ Text _no_package(const Text&) { return ""; }
 double _plain_ratio(const Text& a, const Text& b) { return similarity::ratio(a, b); }
 nlohmann::ordered_json _no_rows(const Text&, const nlohmann::ordered_json&) { return nlohmann::ordered_json::array(); }
 
-namespace ad_watch {
-Text not_started(const Text&, const nlohmann::ordered_json&) { return std::string(NOT_READY); }
-Text already_off() { return "The watcher was already off."; }
-}  // namespace ad_watch
-
 Text _whatsapp_not_open() { return "WhatsApp is not open."; }
 
 }  // namespace agent

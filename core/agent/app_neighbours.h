@@ -1,6 +1,6 @@
 #pragma once
 // What the app-control tools use of subsystems that are not built yet: the phone's app list and
-// app names, the phone-name matcher, the ad watcher and WhatsApp Desktop's search box.
+// app names, the phone-name matcher and WhatsApp Desktop's search box.
 //
 // Each is a hook whose stand-in declines (no packages, no match, nothing cleared). The app-control
 // registration fills the ones still empty with the least their contracts ask; an owner that comes
@@ -28,15 +28,6 @@ inline Hook<double(const Text&, const Text&)> _name_ratio{_plain_ratio};
 // ---- screen, media and device tools: the device rows a spoken phone name means best
 nlohmann::ordered_json _no_rows(const Text& name, const nlohmann::ordered_json& rows);
 inline Hook<nlohmann::ordered_json(const Text&, const nlohmann::ordered_json&)> _phones_named{_no_rows};
-
-// ---- watch-and-learn: the ad watcher
-namespace ad_watch {
-Text not_started(const Text& where, const nlohmann::ordered_json& serial);
-Text already_off();
-// (where "pc" or "phone", serial: an id, a list or null) -> its sentence or its status line.
-inline Hook<Text(const Text&, const nlohmann::ordered_json&)> start{not_started};
-inline Hook<Text()> stop{already_off};
-}  // namespace ad_watch
 
 // ---- WhatsApp Desktop: empties its search box
 Text _whatsapp_not_open();

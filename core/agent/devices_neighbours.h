@@ -1,6 +1,6 @@
 #pragma once
 // What the screen, media and device tools call of subsystems not built yet: the PC screenshot
-// vision, the screen-recording application's client and the ad watcher's log line.
+// vision, and the screen-recording application's client.
 //
 // Each hook's stand-in says honestly that nothing could be seen or reached; the owner fills it
 // from its registration entry:
@@ -28,11 +28,5 @@ inline Hook<Text()> start{unreachable};
 inline Hook<Text()> stop{unreachable};
 inline Hook<Text()> status{unreachable};
 }  // namespace recorder
-
-// ---- the ad watcher's log line: printed after "[pehra]" and traced as "### PEHRA: ..."
-namespace ad_watch {
-void say_plain(const Text& msg);
-inline Hook<void(const Text&)> say{say_plain};
-}  // namespace ad_watch
 
 }  // namespace agent

@@ -2,7 +2,7 @@
 // one evaluation, navigation, one recorded tap or typing step, and the page's short texts.
 #include "base/json_io.h"
 #include "base/text.h"
-#include "core/agent/watchers_neighbours.h"
+#include "core/agent/watchers_face.h"
 #include "core/learned/learned.h"
 #include "core/pc/pc.h"
 
@@ -124,7 +124,7 @@ void web_goto(int port, const std::string& url, double wait) {
 std::pair<bool, std::string> web_act(int port, const std::string& by, const std::string& val, const std::string& what,
                                      const std::string& text, bool exact) {
   if (WEB_ACT_FN) return WEB_ACT_FN(port, by, val, what, text);
-  if (agent::web_steps::act.filled()) return agent::web_steps::act(port, by, val, what, text, exact);
+  if (seams::watchers.installed()) return seams::watchers->web_step(port, by, val, what, text, exact);
   std::string ws = _page(port)["webSocketDebuggerUrl"].get<std::string>();
   try {
     std::string call = std::string(ACT_JS) + "(" + json(by).dump() + "," + json(val).dump() + "," + json(what).dump() +

@@ -26,10 +26,10 @@ class Command : public testing::Bench, protected e2e::testing::Assistant {
     wire(r);
     unbind_at_stop(r.bound_tools());
     testing::install_neighbours();
-    agent::ad_watch::start.set([this](const std::string& where, const json& serial) {
+    watchers_face->ad_watch_start = [this](const std::string& where, const json& serial) {
       watched.push_back(where + " " + serial.dump());
       return std::string("Watching -- ads will be skipped automatically.");
-    });
+    };
     srv();
   }
   void TearDown() override {

@@ -13,6 +13,7 @@
 #include "core/agent/search_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/tables/words.h"
+#include "core/agent/watchers_face.h"
 #include "core/pc/pc.h"
 #include "core/phones/phones.h"
 #include "core/skills/app_control/app_control.h"
@@ -148,8 +149,8 @@ std::string _yt_play_index(long idx) {
     if (!app_control::_any_phone()) return "No phone is connected, sir.";
     if (phones::count_ok(phones::open_url(link, target)) == 0) return "I could not start it on the phone, sir.";
     try {
-      (void)agent::ad_watch::start("phone", target);
-      agent::ad_watch::say("watching (phone)");
+      (void)seams::watchers->ad_watch_start("phone", target);
+      seams::watchers->ad_watch_say("watching (phone)");
     } catch (const std::exception& e) {
       print::tagged("phone pehra shuru nahi hua", print::describe(e), 200);
     }
@@ -170,7 +171,7 @@ std::string next_song() {
 }
 
 std::string close_youtube() {
-  std::string watcher = agent::ad_watch::stop();
+  std::string watcher = seams::watchers->ad_watch_stop();
   try {
     (void)pc::close_app("youtube");
   } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include "core/agent/devices_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/tables/vocab.h"
+#include "core/agent/watchers_face.h"
 #include "core/pc/keys.h"
 #include "core/pc/pc.h"
 #include "core/skills/devices/devices.h"
@@ -282,12 +283,12 @@ void _yt_press_play() {
 
 void _yt_watch_on() {
   try {
-    (void)agent::ad_watch::start("pc", nullptr);
-    agent::ad_watch::say("watching (pc)");
+    (void)seams::watchers->ad_watch_start("pc", nullptr);
+    seams::watchers->ad_watch_say("watching (pc)");
   } catch (const std::exception& e) {
     print::tagged("pehra baithane mein", print::describe(e), 140);
     try {
-      agent::ad_watch::say("could not start watching -- " + text::cut(print::describe(e), 120));
+      seams::watchers->ad_watch_say("could not start watching -- " + text::cut(print::describe(e), 120));
     } catch (const std::exception&) {
       // the log line is best effort
     }

@@ -11,6 +11,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/vocab.h"
 #include "core/agent/tables/words.h"
+#include "core/agent/watchers_face.h"
 #include "core/skills/phone_apps/phone_apps.h"
 
 namespace phone_apps {
@@ -55,7 +56,7 @@ MaybeText _route_on_phone(const std::optional<std::string>& rest_in) {
     // "recording band karo" stops the screen recording the router's own rule started.
     if (recording.search(low)) return std::nullopt;
     try {
-      (void)agent::ad_watch::stop();
+      (void)seams::watchers->ad_watch_stop();
     } catch (const std::exception& e) {
       print::tagged("pehra band nahi hua", print::describe(e), 160);
     }

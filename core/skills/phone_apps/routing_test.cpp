@@ -2,6 +2,7 @@
 #include "base/text.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/watchers_face.h"
 #include "core/skills/phone_apps/testing/env.h"
 
 namespace phone_apps {
@@ -17,11 +18,11 @@ class Routing : public Env {
       ran.push_back(name + " " + args.dump());
       return "did " + name;
     };
-    agent::ad_watch::stop.set([this] {
+    watchers_face->ad_watch_stop = [this] {
       ++watch_stops;
       if (watch_fails) throw std::runtime_error("watcher stuck");
       return std::string("Watcher stopped.");
-    });
+    };
     agent::_scroll_direction.set([](const std::string& low) -> MaybeText {
       if (low == "scroll karo") return "down";
       return std::nullopt;
@@ -29,7 +30,6 @@ class Routing : public Env {
   }
   void TearDown() override {
     SKILL_FN = nullptr;
-    agent::ad_watch::stop.set(nullptr);
     agent::_scroll_direction.set(nullptr);
     agent::_parse_app_chat.set(nullptr);
     agent::_parse_app_message.set(nullptr);
@@ -46,6 +46,7 @@ class Routing : public Env {
   std::vector<std::string> ran;
   int watch_stops = 0;
   bool watch_fails = false;
+  seams::Scoped<seams::Watchers> watchers_face{seams::watchers};
 };
 
 TEST_F(Routing, RouterRules) {

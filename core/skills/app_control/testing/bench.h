@@ -17,6 +17,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/watchers_face.h"
 #include "core/pc/testing/fake_pc.h"
 #include "core/phones/devices.h"
 #include "core/phones/neighbours.h"
@@ -80,7 +81,7 @@ inline void reset_watch() {
   watch_record() = FakeWatch{};
 }
 
-// The neighbours as their owners' registration entries fill them, and the fake ad watcher.
+// The neighbours as their owners' registration entries fill them.
 inline void install_neighbours() {
   agent::set_phone_packages([] { return phone_apps::_phone_packages(); });
   agent::_phone_app_pkg.set([](const std::string& n) { return phone_apps::_phone_app_pkg(n); });
@@ -90,8 +91,6 @@ inline void install_neighbours() {
   agent::_name_ratio.set([](const std::string& a, const std::string& b) { return phone_apps::_name_ratio(a, b); });
   agent::_phones_named.set([](const std::string& n, const json& rows) { return phone_apps::_phones_named(n, rows); });
   agent::whatsapp_clear_search.set([] { return whatsapp_pc::whatsapp_clear_search(); });
-  agent::ad_watch::start.set(watch_start);
-  agent::ad_watch::stop.set(watch_stop);
 }
 
 class Bench : public pc::testing::PcTest {
@@ -116,6 +115,8 @@ class Bench : public pc::testing::PcTest {
     agent::set_target_dev([this] { return dev; });
     install_neighbours();
     app_control_face->phone_target = [](const std::string& w) { return _phone_target(w); };
+    watchers_face->ad_watch_start = watch_start;
+    watchers_face->ad_watch_stop = watch_stop;
     reset_watch();
     agent::_last_app.reset();
     agent::_last_app.update(json{{"pc_window", nullptr}, {"pc_at", 0.0}});  // a reset keeps added fields
@@ -193,6 +194,8 @@ class Bench : public pc::testing::PcTest {
   std::string dev = "pc";
   double clock = 10000.0;
   seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
+  // The fake ad watcher.
+  seams::Scoped<seams::Watchers> watchers_face{seams::watchers};
   std::vector<double> tool_waits;
   // The component in front on a phone ("pkg/activity"), by serial ("" for the default phone).
   std::function<std::string(const std::string&)> front_fn;
