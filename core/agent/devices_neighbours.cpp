@@ -8,8 +8,4 @@ Text cannot_read() { return "Could not read the screen."; }
 Text cannot_read_q(const Text&) { return "Could not read the screen."; }
 }  // namespace vision
 
-namespace recorder {
-Text unreachable() { return "Could not reach OBS."; }
-}  // namespace recorder
-
 }  // namespace agent

@@ -1,6 +1,5 @@
 #pragma once
-// What the screen, media and device tools call of subsystems not built yet: the PC screenshot
-// vision, and the screen-recording application's client.
+// What the screen, media and device tools call of the PC screenshot vision.
 //
 // Each hook's stand-in says honestly that nothing could be seen or reached; the owner fills it
 // from its registration entry:
@@ -20,13 +19,5 @@ inline Hook<Text()> see_screen{cannot_read};
 // The answer to a question about the window PC commands act on, or "Could not read the screen.".
 inline Hook<Text(const Text&)> inspect{cannot_read_q};
 }  // namespace vision
-
-// ---- the screen-recording application (start, stop, status): each returns its sentence
-namespace recorder {
-Text unreachable();
-inline Hook<Text()> start{unreachable};
-inline Hook<Text()> stop{unreachable};
-inline Hook<Text()> status{unreachable};
-}  // namespace recorder
 
 }  // namespace agent

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/agent/devices_neighbours.h"
+#include "core/agent/services_face.h"
 #include "core/agent/wiring.h"
 #include "core/router/wire.h"
 #include "core/services/wire.h"
@@ -29,9 +30,6 @@ class RecordingCommand : public ::testing::Test, protected e2e::testing::Assista
   }
   void TearDown() override {
     stop();
-    agent::recorder::start.set(nullptr);
-    agent::recorder::stop.set(nullptr);
-    agent::recorder::status.set(nullptr);
   }
   fakes::FakeObs obs{[] {
     fakes::ObsScript s;
@@ -39,6 +37,7 @@ class RecordingCommand : public ::testing::Test, protected e2e::testing::Assista
     s.duration_ms = 0;
     return s;
   }()};
+  seams::Scoped<seams::Services> services_face{seams::services};
 };
 
 TEST_F(RecordingCommand, StartStatusAndStopReachTheRecordingApplication) {

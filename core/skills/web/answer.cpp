@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/agent/reply_lang.h"
+#include "core/agent/services_face.h"
 #include "core/agent/tables/words.h"
 #include "core/agent/web_neighbours.h"
 #include "core/brains/brain_gemini.h"
@@ -74,7 +75,7 @@ std::vector<std::pair<std::string, std::optional<std::string>>> read_pages(const
 }
 
 LiveResult live_search(const std::string& query) {
-  json j = agent::live_search::search(query);
+  json j = seams::services->search(query);
   LiveResult out;
   if (!j.is_object()) return out;
   auto text_at = [](const json& v, const char* key) {
@@ -168,7 +169,7 @@ Notes _web_notes(const std::string& query, int pages, int per_page) {
         if (got.contains(c.url)) continue;
         if (tried >= 2 || static_cast<int>(got.size()) >= pages || now() - t0 > 8) break;
         ++tried;
-        std::string txt = agent::live_search::read_page(c.url);
+        std::string txt = seams::services->read_page(c.url);
         if (text::len(txt) >= 300) got.emplace(c.url, txt);
       }
     } catch (const std::exception& e) {

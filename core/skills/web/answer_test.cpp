@@ -7,6 +7,7 @@
 
 #include "core/agent/frame.h"
 #include "core/agent/reply_lang.h"
+#include "core/agent/services_face.h"
 #include "core/agent/web_neighbours.h"
 #include "core/skills/web/web.h"
 #include "settings/paths.h"
@@ -52,8 +53,6 @@ class Answer : public ::testing::Test, protected e2e::testing::Assistant {
   }
   void TearDown() override {
     SLEEP_FN = nullptr;
-    agent::live_search::search.set(nullptr);
-    agent::live_search::read_page.set(nullptr);
     agent::_current.reset();
     agent::_last_web.reset();
     _reset_clients();
@@ -83,6 +82,7 @@ class Answer : public ::testing::Test, protected e2e::testing::Assistant {
 
   fakes::ScriptedHttp web;
   std::mutex mu;
+  seams::Scoped<seams::Services> services_face{seams::services};
   std::map<std::string, Reply> pages;
 };
 
@@ -205,13 +205,13 @@ TEST_F(Answer, LiveSearchBoxAndItsQuickAnswer) {
   auto hits = [this] {
     return json::array({json::array({"Weather Delhi", web.base() + "/w1", "hot"}), json::array({"Forecast", web.base() + "/w2", ""})});
   };
-  agent::live_search::search.set([&](const std::string&) {
+  services_face->search = [&](const std::string&) {
     return json{{"answer", " 32 °C, sunny "}, {"hits", hits()}, {"engine", "bing"}};
-  });
-  agent::live_search::read_page.set([&](const std::string& url) {
+  };
+  services_face->read_page = [&](const std::string& url) {
     read.push_back(url);
     return std::string(300, 'r');
-  });
+  };
   Notes n = _web_notes("delhi weather today");
   EXPECT_EQ(n.notes.front(), "LIVE SEARCH ANSWER BOX (the search engine's own up-to-date answer):\n32 °C, sunny");
   EXPECT_EQ(n.engine, "live-bing");
@@ -220,7 +220,7 @@ TEST_F(Answer, LiveSearchBoxAndItsQuickAnswer) {
   EXPECT_TRUE(read.empty());
 
   // Without a figure in the box the pages are read; the browser reads what plain fetches missed.
-  agent::live_search::search.set([&](const std::string&) { return json{{"answer", "sunny"}, {"hits", hits()}}; });
+  services_face->search = [&](const std::string&) { return json{{"answer", "sunny"}, {"hits", hits()}}; };
   n = _web_notes("delhi weather today");
   ASSERT_EQ(n.sources.size(), 2u);
   EXPECT_EQ(n.sources[0].url, web.base() + "/w1");
@@ -229,7 +229,7 @@ TEST_F(Answer, LiveSearchBoxAndItsQuickAnswer) {
   EXPECT_NE(n.notes.back().find("PAGE 2: Forecast"), std::string::npos);
 
   // A failing browser is logged and the scraped search takes over.
-  agent::live_search::search.set([](const std::string&) -> json { throw std::runtime_error("browser gone"); });
+  services_face->search = [](const std::string&) -> json { throw std::runtime_error("browser gone"); };
   page("/html/", html(ddg({{web.base() + "/w3", "Delhi weather", "hot"}})));
   testing::internal::CaptureStdout();
   n = _web_notes("delhi weather today");

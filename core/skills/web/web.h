@@ -64,7 +64,7 @@ std::vector<std::string> _news_headlines(const std::string& query, int limit = 8
 // The sort key of one item: seconds since 1970, 0 without a date.
 double _headline_key(const std::optional<double>& when);
 
-// ---- the headless search browser's search (agent::live_search), read into hits
+// ---- the headless search browser's search (the services' face), read into hits
 struct LiveResult {
   std::string answer;
   Hits hits;

@@ -60,9 +60,6 @@ class Bench : public app_control::testing::Bench {
     for (const auto& name : faked) agent::TOOLS.unbind(name);
     agent::vision::see_screen.set(nullptr);
     agent::vision::inspect.set(nullptr);
-    agent::recorder::start.set(nullptr);
-    agent::recorder::stop.set(nullptr);
-    agent::recorder::status.set(nullptr);
     bridge::set_call_for_test(nullptr);
     device_tools::SLEEP_FN = nullptr;
     device_tools::YT_TAB_FN = nullptr;
