@@ -38,3 +38,7 @@ echo "ctest:    $(grep -Eo '[0-9]+% tests passed.*' "$log/ctest") in ${ctest_s} 
 echo "browser:  $(grep -E '^# (pass|fail) ' "$log/browser" | tr '\n' ' ')in ${browser_s} s"
 echo "fuzz:     $fuzz"
 echo "folder:   $(du -sh "$build" | cut -f1) ($build)"
+largest=$(find "$build" -path '*/CMakeFiles' -prune -o -type f -perm -u+x -not -name '*.so*' -printf '%s %P\n' |
+  sort -n | tail -1)
+echo "largest:  $((${largest%% *} / 1000000)) MB (${largest#* })"
+echo "total:    ${SECONDS} s"
