@@ -7,11 +7,18 @@
 
 namespace agent {
 
-// (contact name or number, video) -> the sentence of placing a WhatsApp call from the PC.
-inline Text _pc_call_not_built(const Text&, bool) {
-  return "WhatsApp Desktop is not on the screen, sir -- the call was NOT placed.";
+// Whether a call was placed, beside the sentence that says so.
+struct CallPlaced {
+  bool placed = false;
+  Text said;
+  bool operator==(const CallPlaced&) const = default;
+};
+
+// (contact name or number, video) -> placing a WhatsApp call from the PC.
+inline CallPlaced _pc_call_not_built(const Text&, bool) {
+  return {false, "WhatsApp Desktop is not on the screen, sir -- the call was NOT placed."};
 }
-inline Hook<Text(const Text&, bool)> pc_whatsapp_call{_pc_call_not_built};
+inline Hook<CallPlaced(const Text&, bool)> pc_whatsapp_call{_pc_call_not_built};
 
 // (message) -> the sentence of typing it into the chat open in the PC's chat app and sending it.
 inline Text _pc_send_not_built(const Text&) { return "I could not reach the chat app on this PC, sir -- I sent NOTHING."; }

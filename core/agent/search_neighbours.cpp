@@ -5,7 +5,9 @@
 namespace agent {
 
 nlohmann::ordered_json _no_live_labels() { return nlohmann::ordered_json::object(); }
-Text _no_search_ui(const Text&, const Text&, const nlohmann::ordered_json&) { return std::string(NOT_READY); }
+AppSearch _no_search_ui(const Text&, const Text&, const nlohmann::ordered_json&) {
+  return {SearchDone::failed, std::string(NOT_READY)};
+}
 MediaApp _no_media_app() { return std::nullopt; }
 
 }  // namespace agent

@@ -266,11 +266,11 @@ void warm_patterns() {
   _means_up("");
 }
 
-std::string open_app(const std::string& name) {
+AppOpened open_app(const std::string& name) {
   std::string cleaned = TAIL().sub("", text::strip(name));
   std::string key = text::strip(text::lower(cleaned));
   // An empty name names nothing; opening the first app on the list would be a guess.
-  if (key.empty()) return "No app named '" + cleaned + "' was found -- nothing was opened.";
+  if (key.empty()) return {false, false, "", "No app named '" + cleaned + "' was found -- nothing was opened."};
   auto programs = platform::programs();
   for (const auto& [spoken, command] : BUILTINS) {
     if (spoken != key) continue;
@@ -278,7 +278,7 @@ std::string open_app(const std::string& name) {
       auto e = builtin_entry(command);
       if (!e) throw std::runtime_error("this desktop has no program for " + command);
       programs->launch_app(e->id);
-      return "Opened " + cleaned + ".";
+      return {true, true, cleaned, "Opened " + cleaned + "."};
     } catch (const std::exception&) {
       // a built-in that will not start: the installed apps are tried next
     }
@@ -290,7 +290,7 @@ std::string open_app(const std::string& name) {
       for (const auto& kv : start)
         if (kv.first == *m) {
           programs->launch_app(kv.second);
-          return "Opened " + text::title(*m) + ".";
+          return {true, true, text::title(*m), "Opened " + text::title(*m) + "."};
         }
     } catch (const std::exception&) {
       // an app that will not start: the application entries are tried next
@@ -302,7 +302,7 @@ std::string open_app(const std::string& name) {
       for (const auto& kv : index)
         if (kv.first == *m) {
           programs->launch_file(kv.second);
-          return "Opened " + text::title(*m) + ".";
+          return {true, true, text::title(*m), "Opened " + text::title(*m) + "."};
         }
     } catch (const std::exception&) {
       // an entry that will not start: the name may still be a path
@@ -312,12 +312,12 @@ std::string open_app(const std::string& name) {
       PATHLIKE().search(cleaned)) {
     try {
       programs->open(cleaned);
-      return "Opened " + cleaned + ".";
+      return {true, true, cleaned, "Opened " + cleaned + "."};
     } catch (const std::exception& e) {
-      return "Could not open " + cleaned + ": " + e.what();
+      return {false, true, "", "Could not open " + cleaned + ": " + e.what()};
     }
   }
-  return "No app named '" + cleaned + "' was found -- nothing was opened.";
+  return {false, false, "", "No app named '" + cleaned + "' was found -- nothing was opened."};
 }
 
 // ---- sound-alike names
@@ -377,10 +377,5 @@ bool looks_like_app(const std::string& name, const std::optional<std::vector<std
   return _match(key, names ? *names : default_pool()).has_value();
 }
 
-bool not_found(std::string_view reply) { return reply.find(NOT_FOUND) != std::string_view::npos; }
-
-bool _missed(std::string_view reply) {
-  return reply.find("nahi dikha") != std::string_view::npos || reply.find("not on the screen") != std::string_view::npos;
-}
 
 }  // namespace pc

@@ -49,15 +49,6 @@ TEST(PcNames, NearAppsRanking) {
   EXPECT_EQ(near_apps("bhatsapp", 3, Names{"WhatsApp", "whatsapp"}), Names{"whatsapp"});
 }
 
-TEST(PcNames, ReplyTests) {
-  EXPECT_TRUE(not_found("No app named 'zzq' was found -- nothing was opened."));
-  EXPECT_FALSE(not_found("Opened Notepad."));
-  EXPECT_FALSE(not_found("No app named 'zzq' was found."));
-  EXPECT_TRUE(_missed("'the box' is not on the screen, sir."));
-  EXPECT_FALSE(_missed("Not on the screen"));
-  EXPECT_FALSE(_missed(""));
-}
-
 TEST_F(PcTest, LooksLikeApp) {
   EXPECT_FALSE(looks_like_app("ca"));
   EXPECT_FALSE(looks_like_app(""));
@@ -110,19 +101,20 @@ TEST_F(PcTest, OpenAppThroughTheBuiltInsAndTheLists) {
   entry("tools/paint.desktop", "Paint", "Graphics;");
   _startapps(true);
   app_index(true);
-  EXPECT_EQ(open_app("Notepad."), "Opened Notepad.");
-  EXPECT_EQ(open_app("spotifi"), "Opened Spotify.");
-  EXPECT_EQ(open_app("zzq"), "No app named 'zzq' was found -- nothing was opened.");
-  EXPECT_TRUE(not_found(open_app("zzq")));
-  EXPECT_EQ(open_app("~/notes/report.pdf"), "Opened ~/notes/report.pdf.");
-  EXPECT_EQ(open_app("a\"b&c.txt"), "Opened a\"b&c.txt.");
+  EXPECT_EQ(open_app("Notepad."), (AppOpened{true, true, "Notepad", "Opened Notepad."}));
+  EXPECT_EQ(open_app("spotifi"), (AppOpened{true, true, "Spotify", "Opened Spotify."}));
+  EXPECT_EQ(open_app("zzq"), (AppOpened{false, false, "", "No app named 'zzq' was found -- nothing was opened."}));
+  EXPECT_EQ(open_app("~/notes/report.pdf"), (AppOpened{true, true, "~/notes/report.pdf", "Opened ~/notes/report.pdf."}));
+  EXPECT_EQ(open_app("a\"b&c.txt").said, "Opened a\"b&c.txt.");
   EXPECT_EQ(progs->calls(), (Names{"app org.example.Editor.desktop", "app spotify.desktop",
                                    "open ~/notes/report.pdf", "open a\"b&c.txt"}));
   progs->fail_open = true;
-  EXPECT_EQ(open_app("report.pdf"), "Could not open report.pdf: no handler for report.pdf");
+  // There, but it would not start.
+  EXPECT_EQ(open_app("report.pdf"),
+            (AppOpened{false, true, "", "Could not open report.pdf: no handler for report.pdf"}));
   // No calculator on this desktop: the built-in falls through and nothing is opened.
-  EXPECT_EQ(open_app("calculator"), "No app named 'calculator' was found -- nothing was opened.");
-  EXPECT_EQ(open_app(""), "No app named '' was found -- nothing was opened.");
+  EXPECT_EQ(open_app("calculator").said, "No app named 'calculator' was found -- nothing was opened.");
+  EXPECT_EQ(open_app("").said, "No app named '' was found -- nothing was opened.");
 }
 
 TEST_F(PcTest, ScanSummarisesThePc) {

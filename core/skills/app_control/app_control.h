@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/pc/pc.h"
 #include "core/screen/screen.h"
 
 namespace app_control {
@@ -46,7 +47,8 @@ std::string _site_key(const std::optional<std::string>& name);
 std::string _phone_site_for(const std::optional<std::string>& name);
 std::string open_website(const std::string& site);
 std::string pc_search_web(const std::string& query);
-std::string _open_url(const std::string& url, const std::string& label);
+// Done when the address opened (on the phone, or in the PC's browser).
+pc::Done _open_url(const std::string& url, const std::string& label);
 std::string open_pc_app(const std::string& name);
 std::string pc_list_apps(const std::string& filter = "");
 
@@ -71,6 +73,12 @@ std::string type_into(const std::string& where, const std::string& text);
 std::string whatsapp_clear_search();
 
 // ---- PC programs
+// What pc_open_app answered, and whether the name matched no program and nothing was offered.
+struct PcApp {
+  bool unknown = false;
+  std::string said;
+};
+PcApp pc_open(const std::string& app);
 std::string pc_open_app(const std::string& app);
 
 // ---- test seams

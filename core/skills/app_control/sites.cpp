@@ -106,7 +106,7 @@ std::string _phone_site_for(const std::optional<std::string>& name) {
   return "";
 }
 
-std::string _open_url(const std::string& url, const std::string& label) {
+pc::Done _open_url(const std::string& url, const std::string& label) {
   try {
     if (auto key = agent::search_key_in(text::lower(label + " " + url)))
       agent::_last_site.update(json{{"name", *key}, {"at", agent::now_seconds()}});
@@ -118,14 +118,14 @@ std::string _open_url(const std::string& url, const std::string& label) {
       Target target = _phone_target("");
       if (!target.is_null()) {
         phones::PhoneResults results = phones::open_url(url, target);
-        if (phones::count_ok(results) > 0) return "Opened on your phone: " + label;
+        if (phones::count_ok(results) > 0) return {true, "Opened on your phone: " + label};
         std::string why;
         if (!results.empty()) {
           json ids = json::array();
           for (const auto& [id, ok] : results) ids.push_back(id);
           why = phones::last_error(ids);
         }
-        return "I could not open " + label + " on your phone, sir" + (why.empty() ? "" : " -- " + why) + ".";
+        return {false, "I could not open " + label + " on your phone, sir" + (why.empty() ? "" : " -- " + why) + "."};
       }
     } catch (const std::exception& e) {
       print::tagged("phone par site nahi khuli, PC par khol raha hoon", print::describe(e), 160);
@@ -134,7 +134,7 @@ std::string _open_url(const std::string& url, const std::string& label) {
   pc::open_in_chrome(url);
   std::error_code ec;
   bool chrome = std::filesystem::exists(pc::CHROME(), ec);
-  return (chrome ? "Opened in Chrome: " : "Opened in the browser: ") + label;
+  return {true, (chrome ? "Opened in Chrome: " : "Opened in the browser: ") + label};
 }
 
 std::string open_website(const std::string& site) {
@@ -144,8 +144,8 @@ std::string open_website(const std::string& site) {
   bool wa = std::find(wa_keys.begin(), wa_keys.end(), key) != wa_keys.end();
   if (wa && agent::_target_dev() != "phone" &&
       !browser_word.search(agent::_current.get_str("text") + " " + key)) {
-    std::string r = pc_open_app("whatsapp");
-    if (!pc::not_found(r)) return r;
+    PcApp r = pc_open("whatsapp");
+    if (!r.unknown) return r.said;
   }
   std::string url;
   if (auto home = agent::WEBSITES.get(key)) url = *home;
@@ -153,14 +153,14 @@ std::string open_website(const std::string& site) {
   else if (site.find('.') != std::string::npos) url = "https://" + site;
   else url = std::string(GOOGLE_SEARCH) + text::replace(site, " ", "+");
   std::string label = agent::WEBSITES.contains(key) ? key : url;
-  return _open_url(url, label);
+  return _open_url(url, label).said;
 }
 
 std::string pc_search_web(const std::string& query) {
   agent::_last_app.set("name", nullptr);
-  std::string r = _open_url(std::string(GOOGLE_SEARCH) + agent::url_quote(query), "search");
+  pc::Done r = _open_url(std::string(GOOGLE_SEARCH) + agent::url_quote(query), "search");
   // A phone that refused is said as such, not as a search done.
-  if (text::startswith(r, "I could not open ")) return r;
+  if (!r.done) return r.said;
   return "Searched for: " + query;
 }
 

@@ -32,8 +32,8 @@ void wire(wiring::Registry& r) {
   r.tool("whatsapp_clear_search", [](const json&) { return whatsapp_clear_search(); });
   // The thin PC tools hand their one argument to PC control unchanged.
   r.tool("pc_scan", [](const json& a) { return pc::scan(agent::text_arg(a, "query")); });
-  r.tool("pc_type", [](const json& a) { return pc::type_text(agent::text_arg(a, "text")); });
-  r.tool("pc_press", [](const json& a) { return pc::press(agent::text_arg(a, "keys")); });
+  r.tool("pc_type", [](const json& a) { return pc::type_text(agent::text_arg(a, "text")).said; });
+  r.tool("pc_press", [](const json& a) { return pc::press(agent::text_arg(a, "keys")).said; });
   r.tool("pc_focus_window", [](const json& a) { return pc::focus_app(agent::text_arg(a, "name")); });
   r.tool("pc_find_file", [](const json& a) { return pc::find_file_tool(agent::text_arg(a, "name")); });
   r.tool("pc_delete_file", [](const json& a) { return pc::delete_file(agent::text_arg(a, "name")); });

@@ -51,9 +51,9 @@ std::string whatsapp_call(const std::string& name, bool video) {
   agent::_last_app.set("name", "whatsapp");
   std::string who = agent::contacts()->resolve(name);
   if (who.empty()) who = name;
-  std::string out = agent::pc_whatsapp_call(who, video);
-  if (!text::contains(out, "NAHI") && !text::contains(out, "not on the screen")) agent::_last_contact.set("name", who);
-  return out;
+  agent::CallPlaced out = agent::pc_whatsapp_call(who, video);
+  if (out.placed) agent::_last_contact.set("name", who);
+  return out.said;
 }
 
 std::string save_contact_number(const std::string& name, const std::string& number) {

@@ -31,7 +31,7 @@ class Calls : public calling::testing::CallingTest {
   }
   std::string dev = "pc";
   std::vector<std::string> pc_calls;
-  std::string pc_reply = "Calling on WhatsApp.";
+  agent::CallPlaced pc_reply{true, "Calling on WhatsApp."};
 };
 
 TEST_F(Calls, KnownNumbersGoOutAsSimCallsWhateverTheTarget) {
@@ -101,12 +101,17 @@ TEST_F(Calls, WhatsappCallFromThePcRemembersOnlyAPlacedCall) {
   EXPECT_EQ(agent::_last_app.get_str("name"), "whatsapp");
   EXPECT_EQ(agent::_last_app.get_str("pkg"), "com.kept");
 
-  for (std::string failed : {"Karan ki chat NAHI mili.", "WhatsApp Desktop is not on the screen, sir."}) {
+  // The call's value decides, whatever its sentence says.
+  for (std::string failed : {"Karan ki chat NAHI mili.", "WhatsApp did not open.",
+                             "Karan's chat opened but I could not find the call button -- the call was NOT placed."}) {
     agent::_last_contact.reset();
-    pc_reply = failed;
+    pc_reply = {false, failed};
     EXPECT_EQ(whatsapp_call("Karan"), failed);
     EXPECT_FALSE(agent::_last_contact.get_bool("name")) << failed;
   }
+  pc_reply = {true, "Karan ko call ja rahi hai."};
+  EXPECT_EQ(whatsapp_call("Karan"), "Karan ko call ja rahi hai.");
+  EXPECT_EQ(agent::_last_contact.get_str("name"), "Karan");
   // The stand-in never claims a call and never records the person.
   agent::pc_whatsapp_call.set(nullptr);
   agent::_last_contact.reset();

@@ -18,16 +18,6 @@
 
 namespace chat_apps {
 
-namespace {
-
-bool failed_opening(std::string_view out) {
-  for (std::string_view mark : {"NAHI", "nahi mili", "not on the screen"})
-    if (out.find(mark) != std::string_view::npos) return true;
-  return false;
-}
-
-}  // namespace
-
 std::string _named_recipient(std::string_view said) {
   static const re::Pattern recipient(
       R"(^(?:(?:ok|okay|bro|bhai|please|plz|vantorix|hey)\s+)*(?P<who>[a-z][a-z' .]{1,30}?)\s+ko\s+)", re::I);
@@ -73,7 +63,7 @@ std::string open_chat_with(const std::string& name) {
   // The opener says whether the chat opened: a failed opening must not become the person the
   // next "send it" goes to, whatever words its sentence uses.
   pc::ChatOpened out = pc::open_chat(name);
-  if (out.opened && !failed_opening(out.said)) agent::_last_contact.set("name", name);
+  if (out.opened) agent::_last_contact.set("name", name);
   return out.said;
 }
 

@@ -134,13 +134,18 @@ TEST_F(OpenChatTools, OpenChatWithOnThePc) {
   EXPECT_EQ(roads, (std::vector<std::string>{"open Tanvi"}));
   EXPECT_EQ(agent::_last_contact.get_str("name"), "Tanvi");
 
-  // A failed opening is not remembered, whatever its words.
-  for (pc::ChatOpened failed : {pc::ChatOpened{true, "Tanvi ki chat nahi mili."},
-                                pc::ChatOpened{false, "No chat found for 'Tanvi' -- nothing was opened."}}) {
+  // The opener's value decides whether the person is remembered, whatever its words.
+  struct Case {
+    pc::ChatOpened out;
+    bool kept;
+  } cases[] = {{{false, "No chat found for 'Tanvi' -- nothing was opened."}, false},
+               {{false, "Opened the search, but Tanvi was not in it."}, false},
+               {{true, "Tanvi ki chat khul gayi."}, true}};
+  for (const Case& c : cases) {
     agent::_last_contact.reset();
-    opened = failed;
-    EXPECT_EQ(open_chat_with("Tanvi"), failed.said);
-    EXPECT_FALSE(agent::_last_contact.get_bool("name")) << failed.said;
+    opened = c.out;
+    EXPECT_EQ(open_chat_with("Tanvi"), c.out.said);
+    EXPECT_EQ(agent::_last_contact.get_str("name"), c.kept ? "Tanvi" : "") << c.out.said;
   }
   // A title read that fails takes the WhatsApp road.
   agent::_front_window_title.set([]() -> std::string { throw std::runtime_error("no display"); });

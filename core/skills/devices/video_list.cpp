@@ -207,9 +207,9 @@ std::string stop_music() {
   bool yt_open = std::any_of(titles.begin(), titles.end(),
                              [](const std::string& t) { return text::contains(text::lower(t), "youtube"); });
   if (playing() >= 0 || yt_open) return close_youtube();
-  std::string r = pc::press("stop");
-  if (text::startswith(r, "Pressed")) return "Stopped the music, sir.";
-  return r;
+  pc::Done r = pc::press("stop");
+  if (r.done) return "Stopped the music, sir.";
+  return r.said;
 }
 
 }  // namespace device_tools

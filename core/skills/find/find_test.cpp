@@ -242,13 +242,13 @@ TEST_F(FindBench, FindInAppTakesTheRoadOfTheAppAndTheDevice) {
   // the phone: no search box sends the job to the phone screen agent after two BACKs and a retry
   phones_on({{"S1", "Samsung", "SM-A515F"}});
   dev = "phone";
-  search_says = {"I could not find a search box in gallery on your phone, sir.",
-                 "I could not find a search box in gallery on your phone, sir."};
+  agent::AppSearch no_box{agent::SearchDone::no_box, "I could not find a search box in gallery on your phone, sir."};
+  search_says = {no_box, no_box};
   EXPECT_EQ(find_in_app("Goa", "photos"), "vision_task done");
   EXPECT_EQ(searched.size(), 2u);
   EXPECT_EQ(sent_to("S1"), (Lines{"shell input keyevent '4'", "shell input keyevent '4'"}));
   EXPECT_EQ(handed.back(), R"(vision_task {"goal":"Open Gallery, search for 'Goa' and read me the results. Only look -- do not open a chat, send, play, buy or change anything.","target":"phone"})");
-  search_says = {"'gallery' is not installed on your phone, sir."};
+  search_says = {{agent::SearchDone::failed, "'gallery' is not installed on your phone, sir."}};
   EXPECT_EQ(find_in_app("Goa", "gallery"), "'gallery' is not installed on your phone, sir.");
 }
 

@@ -151,8 +151,8 @@ std::string phone_play_on(const std::string& query_in, const std::string& app_in
       return "I could not open Spotify on your phone, sir" + (why.empty() ? "" : " -- " + why) + ".";
     }
   } else {
-    std::string said = agent::_phone_search_ui(query, app, target);
-    if (!text::startswith(said, {"Searched", "I typed"})) return said;
+    agent::AppSearch s = agent::_phone_search_ui(query, app, target);
+    if (s.how != agent::SearchDone::typed) return s.said;
   }
   agent::_last_app.update(json{{"name", app}, {"pkg", pkg}, {"where", "phone"}, {"at", agent::now_seconds()}});
   _wait(2.5);

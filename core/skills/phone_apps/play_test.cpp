@@ -100,7 +100,7 @@ class Play : public Env {
   std::vector<std::string> urls;
   bool app_link_opens = true;
   bool web_opens = true;
-  std::string search_says = "Searched 'x' in y on your phone.";
+  agent::AppSearch search_says{agent::SearchDone::typed, "Searched 'x' in y on your phone."};
 };
 
 TEST_F(Play, RefusalsBeforeAnyPhoneWork) {
@@ -137,8 +137,8 @@ TEST_F(Play, NoRowAfterFourReadsAndAnOfferPassedOn) {
             "I opened the Wynk results for 'a very long query that goes past forty c' on your phone, sir, but I "
             "could not pick a song -- tap the one you want.");
   EXPECT_EQ(taps.size(), 1u);  // the chip, once
-  search_says = "Results in Wynk for 'x': 1) A   -- say the number.";
-  EXPECT_EQ(phone_play_on("x", "wynk"), search_says);
+  search_says = {agent::SearchDone::offered, "Results in Wynk for 'x': 1) A   -- say the number."};
+  EXPECT_EQ(phone_play_on("x", "wynk"), search_says.said);
 }
 
 TEST_F(Play, SpotifyOpensItsSearchLinkThenTheWebPlayer) {

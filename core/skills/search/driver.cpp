@@ -35,13 +35,15 @@ std::string because_of(const phones::PhoneResults& done) {
   return why.empty() ? "" : " -- " + why;
 }
 
-std::string _phone_search_ui(const std::string& q, const std::string& a, const json& target) {
+agent::AppSearch _phone_search_ui(const std::string& q, const std::string& a, const json& target) {
+  using agent::SearchDone;
   std::string pkg = agent::_phone_app_pkg(a);
-  if (pkg.empty()) return agent::_phone_app_missing(a, "open");
+  if (pkg.empty()) return {SearchDone::failed, agent::_phone_app_missing(a, "open")};
   std::string front = target.is_array() ? "" : phones::front_package(serial_of(target));
   if (front != pkg) {
     phones::PhoneResults done = phones::open_app(pkg, target);
-    if (phones::count_ok(done) == 0) return fmt::sprintf("I could not open %s on your phone, sir%s.", a, because_of(done));
+    if (phones::count_ok(done) == 0)
+      return {SearchDone::failed, fmt::sprintf("I could not open %s on your phone, sir%s.", a, because_of(done))};
     _wait(1.5);
   }
 
@@ -50,7 +52,7 @@ std::string _phone_search_ui(const std::string& q, const std::string& a, const j
     box = _search_box(_phone_items());
     if (!box) _wait(0.8);
   }
-  if (!box) return fmt::sprintf("I could not find a search box in %s on your phone, sir.", a);
+  if (!box) return {SearchDone::no_box, fmt::sprintf("I could not find a search box in %s on your phone, sir.", a)};
   phones::tap(box->x, box->y, target);
   _wait(0.6);
   if (!is_edit(*box)) {
@@ -74,16 +76,17 @@ std::string _phone_search_ui(const std::string& q, const std::string& a, const j
     }
   }
   if (phones::count_ok(done) == 0)
-    return fmt::sprintf("I could not type in %s's search on your phone, sir%s.", a, because_of(done));
+    return {SearchDone::failed, fmt::sprintf("I could not type in %s's search on your phone, sir%s.", a, because_of(done))};
   phones::press(66, target);
 
-  if (auto offered = _offer_app_results(q, a, 1.8)) return *offered;
+  if (auto offered = _offer_app_results(q, a, 1.8)) return {SearchDone::offered, *offered};
   std::string want = text::lower(q);
   for (const screen::Item& it : _phone_items())
     if (!is_edit(it) && text::contains(text::lower(it.text), want))
-      return fmt::sprintf("Searched '%s' in %s on your phone.", text::cut(q, 40), a);
-  return fmt::sprintf("I typed '%s' in %s's search on your phone, sir, but no results came up that I could read.",
-                      text::cut(q, 40), a);
+      return {SearchDone::typed, fmt::sprintf("Searched '%s' in %s on your phone.", text::cut(q, 40), a)};
+  return {SearchDone::typed,
+          fmt::sprintf("I typed '%s' in %s's search on your phone, sir, but no results came up that I could read.",
+                       text::cut(q, 40), a)};
 }
 
 std::string _phone_search_here(const std::string& q) {

@@ -47,9 +47,9 @@ std::optional<std::string> _open_link_command(const std::string& text_in) {
     std::string product = _product_of(_fresh_subject(std::nullopt, 600));
     if (product.empty()) return std::nullopt;
     std::string words = product + (buy_re.search(t) ? " buy online" : "");
-    std::string done = app_control::_open_url(google_url(words), "Google");
+    pc::Done done = app_control::_open_url(google_url(words), "Google");
     agent::_current.set("tool_ran", true);
-    if (text::startswith(done, "I could not")) return done;
+    if (!done.done) return done.said;
     return fmt::format("Opened Google for {}, sir.", product);
   }
   std::vector<std::string> cands;
@@ -66,10 +66,10 @@ std::optional<std::string> _open_link_command(const std::string& text_in) {
   bool buying = buy_re.search(t) || buy_re.search(agent::_last_web.get_str("query"));
   std::string url = buying && !shops.empty() ? shops.front() : cands.front();
   std::string site = _site(url);
-  std::string done = app_control::_open_url(url, site);
+  pc::Done done = app_control::_open_url(url, site);
   agent::_current.set("tool_ran", true);
   // Said opened only when it opened: a phone that refused the address is told as such.
-  if (text::startswith(done, "I could not")) return done;
+  if (!done.done) return done.said;
   return fmt::format("Opened the {} page, sir.", site);
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/brains/brain_gemini.h"
+#include "core/pc/pc.h"
 #include "core/skills/whatsapp_pc/image.h"
 
 namespace vision {
@@ -38,8 +39,6 @@ void _set_last_error(const std::string& text);
 bool blind();
 // Python's truth of a JSON value: how the models' "found" flags are read.
 bool truthy(const nlohmann::json& v);
-// True when a click reply says the element was not seen ("not on the screen", "nahi dikha").
-bool missed(std::string_view reply);
 // Forgets the clients and the last failure (tests; the settings changed).
 void _reset_for_tests();
 
@@ -72,8 +71,9 @@ std::optional<Found> _locate_zoom(const std::string& instruction, const Image& i
 std::pair<int, int> _scale(double x, double y);
 
 // ---- click and read tools
-std::string see_and_click(const std::string& instruction, bool dbl = false);
-std::string find_and_click(const std::string& instruction, int tries = 3, bool dbl = false);
+pc::Clicked see_and_click(const std::string& instruction, bool dbl = false);
+// Scrolls down and looks again, up to `tries` times; scrolled back when it stays unseen.
+pc::Clicked find_and_click(const std::string& instruction, int tries = 3, bool dbl = false);
 bool click_at(double x, double y);
 // The text asked for, or "NONE" (not visible, or the read failed: ask blind()).
 std::string read_text(const std::string& instruction);

@@ -103,19 +103,6 @@ TEST_F(Vision, SafeKeepsTheLastFailureForBlind) {
   EXPECT_FALSE(blind());
 }
 
-TEST(Missed, OnlyTheTwoPhrasesInTheirOwnCase) {
-  struct Case {
-    std::string reply;
-    bool missed;
-  } cases[] = {{"", false},
-               {"Not on the screen", false},
-               {"'Send' is not on the screen, sir.", true},
-               {"'x' is not on the screen (I scrolled down too), sir.", true},
-               {"button nahi dikha bhai", true},
-               {"Clicked: Send", false}};
-  for (const auto& c : cases) EXPECT_EQ(missed(c.reply), c.missed) << c.reply;
-}
-
 // ---------------------------------------------------------------- element location
 
 TEST_F(Vision, LocationRepliesAreReadLeniently) {
@@ -177,21 +164,21 @@ TEST_F(Vision, GridPointsBecomeScreenPixelsCutTowardZero) {
 TEST_F(Vision, AClickLooksTwiceAtOneGrabBeforeItGivesUp) {
   shot_w = 200;
   gem.push(gemini_text(found(500, 500, "Send")));
-  EXPECT_EQ(see_and_click("the send arrow"), "Clicked: Send");
+  EXPECT_EQ(see_and_click("the send arrow"), (pc::Clicked{true, "Clicked: Send"}));
   EXPECT_EQ(pointer(), (Lines{"move 960,540", "click 960,540"}));
   EXPECT_EQ(waits, (std::vector<double>{0.15}));
 
   desk->clear_events();
   gem.push(gemini_text(R"({"found": false})"));
   gem.push(gemini_text(found(250, 250)));
-  EXPECT_EQ(see_and_click("Login", true), "Clicked: Login");
+  EXPECT_EQ(see_and_click("Login", true), (pc::Clicked{true, "Clicked: Login"}));
   EXPECT_EQ(pointer(), (Lines{"move 480,270", "click 480,270", "click 480,270"}));
   EXPECT_TRUE(text::contains(prompts().back(), "the clickable link, button, tab or menu item labelled 'Login'"));
 
   desk->clear_events();
   gem.push(gemini_text(R"({"found": false})"));
   gem.push(gemini_text(R"({"found": false})"));
-  EXPECT_EQ(see_and_click("Login"), "'Login' is not on the screen, sir.");
+  EXPECT_EQ(see_and_click("Login"), (pc::Clicked{false, "'Login' is not on the screen, sir."}));
   EXPECT_TRUE(pointer().empty());
   EXPECT_EQ(grabs, 3);
 }
@@ -199,7 +186,7 @@ TEST_F(Vision, AClickLooksTwiceAtOneGrabBeforeItGivesUp) {
 TEST_F(Vision, WithoutAModelAClickMissesAndLeavesTheScreenBlind) {
   no_model();
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(see_and_click("OK"), "'OK' is not on the screen, sir.");
+  EXPECT_EQ(see_and_click("OK"), (pc::Clicked{false, "'OK' is not on the screen, sir."}));
   std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(text::count(out, "[vision] failed: "), 2u) << out;
   EXPECT_TRUE(blind());
@@ -208,7 +195,7 @@ TEST_F(Vision, WithoutAModelAClickMissesAndLeavesTheScreenBlind) {
 TEST_F(Vision, FindAndClickScrollsDownAndBackWhenTheElementNeverShows) {
   shot_w = 200;
   gem.fallback(gemini_text(R"({"found": false})"));
-  EXPECT_EQ(find_and_click("Buy now"), "'Buy now' is not on the screen (I scrolled down too), sir.");
+  EXPECT_EQ(find_and_click("Buy now"), (pc::Clicked{false, "'Buy now' is not on the screen (I scrolled down too), sir."}));
   EXPECT_EQ(grabs, 4);
   EXPECT_EQ(pointer(), (Lines{"move 960,594", "wheel -600", "move 960,594", "wheel -600", "move 960,594",
                               "wheel -600", "wheel 600", "wheel 600", "wheel 600"}));
@@ -218,7 +205,7 @@ TEST_F(Vision, FindAndClickScrollsDownAndBackWhenTheElementNeverShows) {
   grabs = 0;
   for (int i = 0; i < 4; ++i) gem.push(gemini_text(R"({"found": false})"));
   gem.push(gemini_text(found(100, 100, "Buy")));
-  EXPECT_EQ(find_and_click("Buy now"), "Clicked: Buy");
+  EXPECT_EQ(find_and_click("Buy now"), (pc::Clicked{true, "Clicked: Buy"}));
   EXPECT_EQ(grabs, 3);
   Lines p = pointer();
   EXPECT_EQ(std::count(p.begin(), p.end(), "wheel -600"), 2);

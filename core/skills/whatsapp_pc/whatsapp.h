@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "base/regex.h"
+#include "core/agent/chat_apps_neighbours.h"
 #include "core/pc/pc.h"
+#include "core/pc/whatsapp.h"
 
 namespace whatsapp_pc {
 
@@ -58,9 +60,11 @@ NameMatch _name_match(const std::optional<std::string>& asked, const std::option
 bool _name_matches(const std::optional<std::string>& asked, const std::optional<std::string>& header);
 std::pair<int, int> _compose_point(const pc::Win& w);
 std::string whatsapp_send(const std::string& to, const std::string& message = "");
+// whatsapp_send without a message: whether the person's chat is open, beside the sentence.
+pc::ChatOpened whatsapp_open_chat(const std::string& to);
 std::string whatsapp_send_open(const std::string& message);
 std::string send_open_chat(const std::string& message);
-std::string open_chat_with(const std::string& name);
+pc::ChatOpened open_chat_with(const std::string& name);
 std::string whatsapp_clear_search();
 
 // ---- calls
@@ -70,6 +74,6 @@ struct CallButtons {
 };
 std::optional<CallButtons> locate_call_buttons();
 std::string _call_said(const std::string& who, bool video);
-std::string whatsapp_call(const std::optional<std::string>& name, bool video = false);
+agent::CallPlaced whatsapp_call(const std::optional<std::string>& name, bool video = false);
 
 }  // namespace whatsapp_pc

@@ -1,6 +1,5 @@
 #include "core/skills/whatsapp_pc/wire.h"
 
-#include "base/text.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/chat_apps_neighbours.h"
 #include "core/agent/devices_neighbours.h"
@@ -30,10 +29,7 @@ void wire(wiring::Registry& r) {
   pc::SEE_AND_CLICK_FN = [](const std::string& where) { return vision::see_and_click(where); };
   pc::WHATSAPP_SEND_FN = [](const std::string& to, const std::string& message) { return whatsapp_send(to, message); };
   pc::WHATSAPP_OPTIONS_FN = [](const std::string& query) { return whatsapp_contact_options(query); };
-  pc::OPEN_CHAT_FN = [](const std::string& name) {
-    std::string said = open_chat_with(name);
-    return pc::ChatOpened{text::startswith(said, "Opened "), said};
-  };
+  pc::OPEN_CHAT_FN = [](const std::string& name) { return open_chat_with(name); };
   agent::pc_whatsapp_call.set([](const std::string& who, bool video) { return whatsapp_call(who, video); });
   agent::pc_send_open_chat.set([](const std::string& message) { return send_open_chat(message); });
   agent::whatsapp_clear_search.set([] { return whatsapp_clear_search(); });

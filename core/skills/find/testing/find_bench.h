@@ -59,7 +59,9 @@ class FindBench : public app_control::testing::Bench {
     });
     agent::_phone_search_ui.set([this](const std::string& q, const std::string& a, const json& target) {
       searched.push_back(q + " in " + a + " on " + target.dump());
-      std::string out = search_says.empty() ? "Searched '" + q + "' in " + a + " on your phone." : search_says.front();
+      agent::AppSearch out = search_says.empty()
+                                 ? agent::AppSearch{agent::SearchDone::typed, "Searched '" + q + "' in " + a + " on your phone."}
+                                 : search_says.front();
       if (!search_says.empty()) search_says.pop_front();
       return out;
     });
@@ -117,7 +119,7 @@ class FindBench : public app_control::testing::Bench {
   std::vector<std::pair<std::string, std::string>> phone_book;
   std::deque<std::string> answers;
   std::vector<std::pair<std::string, std::string>> prompts;
-  std::deque<std::string> search_says;
+  std::deque<agent::AppSearch> search_says;
   Lines opened, searched, handed;
   std::vector<double> waits;
 };
