@@ -107,17 +107,17 @@ std::string ai_call(const std::string& who, const std::string& goal_text) {
     id = "goal-" + std::to_string(++g_next_id);
     g_goal = {{"goal", text::strip(goal_text)}, {"who", text::strip(who)}, {"at", agent::now_seconds()}, {"id", id}};
   }
-  std::string out;
+  Dialled out;
   {
     goal::DialFor carry(id);
-    out = phone_call(who);
+    out = _phone_call(who);
   }
   std::lock_guard<std::mutex> g(g_mu);
-  if (g_goal["id"].get<std::string>() == id && g_goal["at"].get<double>() != 0.0 && text::startswith(out, "No phone")) {
+  if (g_goal["id"].get<std::string>() == id && g_goal["at"].get<double>() != 0.0 && out.no_phone) {
     disarm_locked();
     return "Connect your phone first, sir -- the AI call goes out from your phone, on speaker, next to the PC.";
   }
-  return out;
+  return out.said;
 }
 
 }  // namespace calling

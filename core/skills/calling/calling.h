@@ -69,10 +69,19 @@ std::string _chat_link(std::string_view digits, std::string_view message = "");
 // ---- SIM calls
 bool _confirm_numbers();
 std::optional<std::string> _pending_call_answer(std::string_view low);
+// A call's sentence, and whether no connected phone could take the call.
+struct Dialled {
+  bool no_phone = false;
+  std::string said;
+};
+Dialled _dial(const std::string& name, const std::string& number, const std::string& which = "",
+              bool confirmed = false);
 std::string _dial_on_phone(const std::string& name, const std::string& number, const std::string& which = "",
                            bool confirmed = false);
+Dialled _call(const std::string& who, const std::string& which = "");
 std::string _call_on_phone(const std::string& who, const std::string& which = "");
 std::string phone_end_call(const std::string& which = "");
+Dialled _phone_call(const std::string& number, const std::string& which = "");
 std::string phone_call(const std::string& number, const std::string& which = "");
 
 // ---- AI-held call requests

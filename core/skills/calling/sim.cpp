@@ -61,12 +61,11 @@ std::optional<std::string> _pending_call_answer(std::string_view low) {
   return std::nullopt;
 }
 
-std::string _dial_on_phone(const std::string& name, const std::string& number, const std::string& which,
-                           bool confirmed) {
+Dialled _dial(const std::string& name, const std::string& number, const std::string& which, bool confirmed) {
   if (name == number && !confirmed && _confirm_numbers() && !agent::_current.get_bool("live")) {
     agent::_pending_call.update(
         {{"number", number}, {"which", which}, {"at", agent::now_seconds()}, {"goal", goal::current()}});
-    return "Call " + number + ", sir? Say yes or no.";
+    return {false, "Call " + number + ", sir? Say yes or no."};
   }
   json target = seams::app_control->phone_target(which);
   if (!all_word(which)) {
@@ -75,17 +74,18 @@ std::string _dial_on_phone(const std::string& name, const std::string& number, c
       goal::DialFor carry(goal_id);
       return _dial_on_phone(name, number, "", true);
     });
-    if (ask && !ask->empty()) return *ask;
+    if (ask && !ask->empty()) return {false, *ask};
     if (one && !one->empty()) target = *one;
   }
   phones::PhoneResults done = phones::call(number, target);
-  if (done.empty()) return "No phone is connected for calling, sir.";
+  if (done.empty()) return {true, "No phone is connected for calling, sir."};
   std::vector<std::string> ok;
   for (const auto& [id, good] : done)
     if (good) ok.push_back(id);
   if (ok.empty()) {
     std::string why = phones::last_error(ids_of(done));
-    return "The call to " + name + " did not go through on your phone, sir" + (why.empty() ? "" : " -- " + why) + ".";
+    return {false,
+            "The call to " + name + " did not go through on your phone, sir" + (why.empty() ? "" : " -- " + why) + "."};
   }
   std::string count = std::to_string(ok.size());
   std::string msg;
@@ -96,23 +96,28 @@ std::string _dial_on_phone(const std::string& name, const std::string& number, c
   } else {
     msg = "Calling " + number + " from " + count + " phone(s).";
   }
-  return msg + goal::after_dial(name.empty() ? number : name, ok[0]);
+  return {false, msg + goal::after_dial(name.empty() ? number : name, ok[0])};
 }
 
-std::string _call_on_phone(const std::string& who, const std::string& which) {
+std::string _dial_on_phone(const std::string& name, const std::string& number, const std::string& which,
+                           bool confirmed) {
+  return _dial(name, number, which, confirmed).said;
+}
+
+Dialled _call(const std::string& who, const std::string& which) {
   std::string raw = text::strip(who);
   std::string person = contacts::kin(raw);
   if (auto pick = _phone_sure_pick(raw, person)) {
     auto [name, number] = *pick;
     if (contacts::digit_count(name) >= 10) name = number;  // a spoken number: its question applies
-    return _dial_on_phone(name, number, which);
+    return _dial(name, number, which);
   }
   std::vector<Candidate> got = _phone_matches_for(raw).second;
   if (got.empty() && !_refresh_phone_contacts().empty()) got = _phone_matches_for(raw).second;
   std::vector<const Candidate*> exact;
   for (const Candidate& c : got)
     if (c.score >= EXACT) exact.push_back(&c);
-  if (exact.size() == 1) return _dial_on_phone(exact[0]->name, exact[0]->number, which);
+  if (exact.size() == 1) return _dial(exact[0]->name, exact[0]->number, which);
   if (!got.empty()) {
     std::vector<std::string> names, numbers;
     for (const Candidate& c : got) {
@@ -120,14 +125,16 @@ std::string _call_on_phone(const std::string& who, const std::string& which) {
       numbers.push_back(c.number);
     }
     _offer_contacts(person, names, numbers, "", "phone", "call");
-    return agent::_contact_question(names, "call");
+    return {false, agent::_contact_question(names, "call")};
   }
   size_t n = phone_contacts().size();
   if (n)
-    return "No one like '" + person + "' is in your phone's " + std::to_string(n) +
-           " contacts, sir. Please say the name again.";
-  return "I could not read the contact list from your phone, sir.";
+    return {false, "No one like '" + person + "' is in your phone's " + std::to_string(n) +
+                       " contacts, sir. Please say the name again."};
+  return {false, "I could not read the contact list from your phone, sir."};
 }
+
+std::string _call_on_phone(const std::string& who, const std::string& which) { return _call(who, which).said; }
 
 std::string phone_end_call(const std::string& which) {
   json target = seams::app_control->phone_target(which);
@@ -142,11 +149,13 @@ std::string phone_end_call(const std::string& which) {
   return "I could not end the call on your phone, sir" + (why.empty() ? std::string() : " -- " + why) + ".";
 }
 
-std::string phone_call(const std::string& number, const std::string& which) {
+Dialled _phone_call(const std::string& number, const std::string& which) {
   std::string raw = text::strip(number);
-  if (contacts::digit_count(raw) >= 7) return _dial_on_phone(raw, raw, which);
-  if (!raw.empty()) return _call_on_phone(raw, which);
-  return "Who should I call, sir?";
+  if (contacts::digit_count(raw) >= 7) return _dial(raw, raw, which);
+  if (!raw.empty()) return _call(raw, which);
+  return {false, "Who should I call, sir?"};
 }
+
+std::string phone_call(const std::string& number, const std::string& which) { return _phone_call(number, which).said; }
 
 }  // namespace calling

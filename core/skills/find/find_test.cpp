@@ -250,6 +250,9 @@ TEST_F(FindBench, FindInAppTakesTheRoadOfTheAppAndTheDevice) {
   EXPECT_EQ(handed.back(), R"(vision_task {"goal":"Open Gallery, search for 'Goa' and read me the results. Only look -- do not open a chat, send, play, buy or change anything.","target":"phone"})");
   search_says = {{agent::SearchDone::failed, "'gallery' is not installed on your phone, sir."}};
   EXPECT_EQ(find_in_app("Goa", "gallery"), "'gallery' is not installed on your phone, sir.");
+  // The search's own value decides: its stand-in searched nothing, so there is no screen to read.
+  agent::_phone_search_ui.set(nullptr);
+  EXPECT_EQ(find_in_app("Goa", "gallery"), agent::NOT_READY);
 }
 
 TEST_F(FindBench, PhoneSearchNeedsExactlyOnePhone) {
