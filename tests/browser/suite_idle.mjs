@@ -1,7 +1,7 @@
 // What the idle page costs a PC without a graphics card (WebGL drawn on the processor, as on many
 // laptops' fallback and on remote desktops): the browser's processor time over a minute beside a
 // static page measured at the same time, the first paint, and the longest tasks after the boot.
-import { describe, test, before, after } from 'node:test';
+import { describe, test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, launch, booted, sleep, until } from './support.mjs';
 import { browserCpu } from './cpu.mjs';
@@ -11,9 +11,14 @@ const SECONDS = Number(process.env.VTX_IDLE_SECONDS || 60);
 const STATIC = '<!doctype html><html><head><meta charset="utf-8"><title>static</title></head>' +
   '<body style="background:#04070d;color:#d6f8ff;font:14px monospace"><h1>A static page</h1><p>Text that never changes.</p></body></html>';
 
-// Long tasks and the first paint, as the page's own performance timeline saw them.
+// Long tasks and the first paint, as the page's own performance timeline saw them, and the moment
+// the boot overlay went (the body's class "ready").
 function watchTasks() {
   window.__long = [];
+  window.__readyAt = null;
+  new MutationObserver(() => {
+    if (window.__readyAt === null && document.body && document.body.classList.contains('ready')) window.__readyAt = performance.now();
+  }).observe(document, { attributes: true, attributeFilter: ['class'], subtree: true });
   try {
     new PerformanceObserver((l) => { for (const e of l.getEntries()) window.__long.push({ at: e.startTime, ms: e.duration }); })
       .observe({ type: 'longtask', buffered: true });
@@ -28,13 +33,18 @@ describe('the idle page without a graphics card', () => {
   let srv;
   const browsers = [];
   before(async () => { srv = await startServer(); });
-  after(async () => { for (const b of browsers) await b.close(); await srv?.stop(); });
-  const open = async (url) => {
+  // each test's browsers end with it: a HUD left running would load the machine for the next
+  afterEach(async () => { while (browsers.length) await browsers.pop().close(); });
+  after(async () => { await srv?.stop(); });
+  // `warm`: a request to the server first, so that the first paint measured is the page's, not
+  // the new browser's first use of its network (which alone has taken 0.7 to 2 s here).
+  const open = async (url, { warm = false } = {}) => {
     const b = await launch({ webgl: true, viewport: VIEW });
     browsers.push(b);
     const page = b.context.pages()[0];
     await page.route(srv.base + '/static', (r) => r.fulfill({ contentType: 'text/html', body: STATIC }));
     await page.addInitScript(watchTasks);
+    if (warm) await page.goto(srv.base + '/__test/log');
     await page.goto(url);
     return { b, page };
   };
@@ -65,17 +75,19 @@ describe('the idle page without a graphics card', () => {
   });
 
   test('the first paint comes early and no task after the boot holds the page long', async (t) => {
-    const still = await open(srv.base + '/static');
-    const hud = await open(srv.pageUrl);
+    const still = await open(srv.base + '/static', { warm: true });
+    const hud = await open(srv.pageUrl, { warm: true });
     await booted(hud.page);
-    const readyAt = await hud.page.evaluate(() => performance.now());
+    const readyAt = await hud.page.evaluate(() => window.__readyAt);
     await sleep(6000);
     const s = await timeline(still.page), h = await timeline(hud.page);
-    const after = h.long.filter((x) => x.at >= readyAt);
+    const after = h.long.filter((x) => x.at + x.ms > readyAt);
     const worst = Math.round(Math.max(0, ...after.map((x) => x.ms)));
     t.diagnostic('first paint ' + Math.round(h.fcp) + ' ms (static page ' + Math.round(s.fcp) + ' ms); longest task in the 6 s after the boot ' + worst + ' ms');
-    // A busy machine measures about 0.6 s and 0.12 s: a page that waits for three.js or the audio
-    // output before it paints, or draws the helmet in the user's sight, misses these.
+    // A busy machine measures 0.3 to 0.5 s and under 0.1 s: a page that waits for three.js or the
+    // audio output before it paints, or whose first frames after the boot wait for the helmet's
+    // drawing (a second or more without a graphics card), misses these. Tasks under way as the
+    // overlay goes count.
     assert.ok(h.fcp <= 1000, 'first paint at ' + Math.round(h.fcp) + ' ms');
     assert.ok(worst <= 200, 'a task of ' + worst + ' ms after the boot');
   });

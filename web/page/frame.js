@@ -119,8 +119,10 @@ function boot() {
   // The overlay stays, up to BOOT_HOLD_MS longer, until the head has compiled its shaders under it:
   // compiled in the user's sight they would hold up the page for a second or more.
   const holdFrom = performance.now() + BOOT_MS;
+  let warm = false;
   const end = () => {
     if (!HEAD.ready && performance.now() - holdFrom < BOOT_HOLD_MS) { setTimeout(end, 100); return; }
+    if (!warm) { warm = true; sceneWarm(); setTimeout(end, 0); return; }
     document.body.classList.add('ready');
     // a busy machine may not have typed the last line out yet: it stands whole as the overlay goes
     if (!REDUCED) { txt.dataset.line = 'done'; txt.textContent = BOOT_LINES[BOOT_LINES.length - 1]; }
@@ -128,6 +130,7 @@ function boot() {
     setTimeout(() => document.body.classList.add('booted'), 1000);
     setState('idle');
     BOOTING = false;
+    SCENE.from = performance.now() + SCENE_FADE_MS;
     if (MODE === 'live') LIVE.start();
     else {
       playRobotIntro().catch(() => {}).then(() => {

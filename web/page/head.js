@@ -27,6 +27,25 @@ function helmetMoves(now) {
   const state = knownState();
   return state === 'speak' || state !== HEAD.drawn || now < HEAD.livelyUntil || Math.abs(HEAD.camZ - (HOLO.mode === 'off' ? 3.4 : 6)) > 0.05;
 }
+// Calls `done` once the drawing asked of `gl` so far is finished, without waiting for it where
+// the context has fences.
+function glDone(gl, done) {
+  let sync = null;
+  try { if (gl.fenceSync) { sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0); gl.flush(); } } catch (e) { sync = null; }
+  if (!sync) {
+    try { gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4)); } catch (e) {}
+    done();
+    return;
+  }
+  const poll = () => {
+    let ready = true;
+    try { ready = gl.getSyncParameter(sync, gl.SYNC_STATUS) === gl.SIGNALED; } catch (e) {}
+    if (!ready) { setTimeout(poll, 50); return; }
+    try { gl.deleteSync(sync); } catch (e) {}
+    done();
+  };
+  setTimeout(poll, 50);
+}
 function headFps() {
   const now = performance.now();
   const lively = helmetMoves(now) || now < laughUntil || now >= HEAD.blinkAt - 100;
@@ -224,9 +243,15 @@ function initHead() {
     HEAD.model = model;
     HEAD.loaded = true;
     // Shaders compile under the boot overlay, after its first frames were painted, not in the
-    // first frame the user sees; the still drawn then is the first one shown.
-    if (BOOTING) setTimeout(() => { try { resize(); pose(0, performance.now()); paint(true); paint(false); } catch (e) {} HEAD.ready = true; }, 0);
-    else HEAD.ready = true;
+    // first frame the user sees; the still drawn then is the first one shown. Without a graphics
+    // card that drawing takes a second or more, and the first frame that shows the head would
+    // wait for it: the head is ready once it is done.
+    if (BOOTING) {
+      setTimeout(() => {
+        try { resize(); pose(0, performance.now()); paint(true); paint(false); } catch (e) {}
+        glDone(renderer.getContext(), () => { HEAD.ready = true; });
+      }, 0);
+    } else HEAD.ready = true;
   }, undefined, (e) => {
     HEAD.failed = true;
     HEAD.ready = true;

@@ -25,8 +25,11 @@ const lighter = (c) => c.map((v) => Math.round(v + (255 - v) * 0.55));
 const micNow = () => (MICAT > 0 && performance.now() - MICAT < 400 ? MICRMS : 0);
 const micShare = () => Math.min(1, micNow() / 0.06);
 
-// Nothing is drawn while the page is hidden, nor under the boot overlay, which covers it all.
-const scenePaused = () => document.hidden || BOOTING;
+// Nothing is drawn while the page is hidden, nor under the boot overlay, which covers it all, nor
+// while the overlay fades out and the application fades in: those frames are the compositor's,
+// and without a graphics card the page's own would come late beside them.
+const SCENE_FADE_MS = 1300;
+const scenePaused = () => document.hidden || BOOTING || performance.now() < SCENE.from;
 // Every drawing loop runs on one animation-frame clock and draws on its shared ticks (30 a second;
 // a loop of fewer frames draws every 2nd, 4th, ... tick), so the loops change the screen in the
 // same frames: without a graphics card each new frame of the page costs a whole redraw. Between
@@ -35,7 +38,7 @@ const scenePaused = () => document.hidden || BOOTING;
 // animation frame, which says how long the drawing held the page up; `runs`: animation frames run.
 const SCENE_HZ = 30;
 const SCENE_NAP_MS = 250;  // the longest sleep, so that a loop whose rate went up starts soon
-const SCENE = { loops: [], lite: null, raf: 0, timer: 0, lastAt: 0, chained: false, gap: 0, runs: 0 };
+const SCENE = { loops: [], lite: null, raf: 0, timer: 0, lastAt: 0, chained: false, gap: 0, runs: 0, from: 0 };
 // A loop that draws at most `fps()` frames a second while not paused (Infinity: every animation
 // frame). `frame(dt, now)` gets the seconds since its last frame, capped.
 function frameLoop(fps, cap, frame, onTick) {
@@ -52,6 +55,15 @@ function sceneWake() {
   SCENE.raf = requestAnimationFrame(sceneFrame);
 }
 document.addEventListener('visibilitychange', () => { if (!document.hidden) sceneWake(); });
+// One frame of every loop, drawn under the boot overlay as it ends: a loop's first frame costs
+// more (fonts, buffers) and would otherwise hold up the page in the user's sight.
+function sceneWarm() {
+  if (document.hidden) return;
+  const now = performance.now();
+  for (const loop of SCENE.loops) {
+    try { if (loop.fps() > 0) loop.frame(1 / 60, now); } catch (e) { console.warn('frame failed:', e); }
+  }
+}
 // Ticks between two frames of a loop: a power of two, so the slower loops draw on ticks of the faster.
 function sceneEvery(f) {
   let n = 1;
