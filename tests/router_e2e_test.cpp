@@ -6,6 +6,7 @@
 
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
+#include "core/agent/messaging_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/router/router.h"
@@ -31,8 +32,9 @@ class RouterEndToEnd : public testing::Test, protected e2e::testing::Assistant {
     stop();
     agent::_fast_route.set(nullptr);
     agent::_note_reply.set(nullptr);
-    agent::send_to.set(nullptr);
   }
+
+  seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
 
  private:
   wiring::Registry registry_;
@@ -56,12 +58,12 @@ TEST_F(RouterEndToEnd, WhatToSendAskedRepeatedAndAnswered) {
   std::mutex mu;
   std::vector<std::string> sent;
   std::string confirmed;
-  agent::send_to.set([&](const std::string& who, const std::string& message, const std::string& said) {
+  messaging_face->send_to = [&](const std::string& who, const std::string& message, const std::string& said) {
     std::lock_guard<std::mutex> g(mu);
     sent.push_back(who + " | " + message + " | " + said);
     confirmed = agent::_current.get_str("confirmed_name");
     return "Sent '" + message + "' to " + who + ", sir.";
-  });
+  };
   EXPECT_EQ(command("Tanvi ko message bhejo")["reply"], "What should I send to Tanvi, sir?");
   EXPECT_EQ(command("Tanvi ji!")["reply"], "That is the name, sir -- WHAT should I send to Tanvi?");
   EXPECT_EQ(command("kal milte hain")["reply"], "Sent 'kal milte hain' to Tanvi, sir.");

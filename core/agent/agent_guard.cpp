@@ -11,6 +11,7 @@
 #include "core/agent/grammar/grammar.h"
 #include "core/agent/loop_internal.h"
 #include "core/agent/loop_neighbours.h"
+#include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/tables/words.h"
@@ -216,7 +217,7 @@ std::string _situation_core() {
   if (!contact.empty()) facts.push_back("the chat you last opened is '" + contact + "'");
   std::string messenger;
   try {
-    messenger = _prompt_safe(_front_messenger(), 30);
+    messenger = _prompt_safe(seams::messaging->front_messenger(), 30);
   } catch (...) {
     messenger.clear();
   }

@@ -106,9 +106,6 @@ inline Hook<MaybeText(const Text&)> _voices_handle{_no_answer};
 // The reply to a persona command, or no value.
 inline Hook<MaybeText(const Text&)> _persona_command{_no_answer};
 
-// ---- messaging: the messenger whose window is in front ("whatsapp", "telegram", ... or "")
-inline Hook<Text()> _front_messenger{_empty_text};
-
 // ---- PC control: the title of the window in front ("" for none)
 inline Hook<Text()> _front_window_title{_empty_text};
 

@@ -27,7 +27,6 @@ bool _no_app(const Text&) { return false; }
 std::optional<json> _no_write_request(const Text&) { return std::nullopt; }
 Text _no_note(const Text&, const Text&, const json&) { throw std::runtime_error("notes are not connected"); }
 Text _no_name(const Text&) { return ""; }
-Text _not_ready3(const Text&, const Text&, const Text&) { return std::string(NOT_READY); }
 namespace learned {
 std::pair<bool, int> no_routine(const Text&, const json&, const json&) { return {false, 0}; }
 }  // namespace learned

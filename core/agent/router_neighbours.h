@@ -116,10 +116,6 @@ inline Hook<MaybeText(const Text&)> _pending_other_name{_no_answer};
 Text _no_name(const Text& message);
 inline Hook<Text(const Text&)> _message_is_name{_no_name};
 
-// ---- phone messaging: (person, message, whole utterance) -> the sentence of sending it
-Text _not_ready3(const Text& a, const Text& b, const Text& c);
-inline Hook<Text(const Text&, const Text&, const Text&)> send_to{_not_ready3};
-
 // ---- learned routines
 // Runs a taught routine that matches the utterance: its sentence, or no value.
 inline Hook<MaybeText(const Text&)> _try_learned{_no_answer};

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
+#include "core/agent/messaging_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/router/rules.h"
 
@@ -37,7 +38,7 @@ Step send_rules(Turn& t) {
       for (const std::string& name : *names) {
         std::string r;
         try {
-          r = agent::send_to(name, message, t.orig);
+          r = seams::messaging->send_to(name, message, t.orig);
         } catch (const std::exception& e) {
           print::tagged("send_to " + name, e.what(), 120);
           r = "I could not send it to " + name + ", sir -- something got stuck.";
@@ -47,7 +48,7 @@ Step send_rules(Turn& t) {
       return answer(out);
     }
     std::string person = agent::_clean_name(who);
-    return answer(agent::send_to(person.empty() ? who : person, message, t.orig));
+    return answer(seams::messaging->send_to(person.empty() ? who : person, message, t.orig));
   }
 
   // 2. A number dictated for a person, handed over as said.

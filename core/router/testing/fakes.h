@@ -23,6 +23,7 @@
 #include "core/agent/devices_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
+#include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/sites_face.h"
@@ -65,6 +66,7 @@ class RouterEnv {
   std::shared_ptr<agent::BookInMemory> book = std::make_shared<agent::BookInMemory>();
   // The faces the router calls, each a copy the recorders fill; the program's come back after.
   seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
+  seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
   seams::Scoped<seams::ScreenAgents> screen_agents_face{seams::screen_agents};
   seams::Scoped<seams::Sites> sites_face{seams::sites};
   seams::Scoped<seams::DeviceTools> device_tools_face{seams::device_tools};
@@ -132,7 +134,7 @@ class RouterEnv {
     fake(agent::_pending_msg_answer, "_pending_msg_answer");
     fake(agent::_pending_other_name, "_pending_other_name");
     fake(agent::_message_is_name, "_message_is_name");
-    fake(agent::send_to, "send_to");
+    fake(messaging_face->send_to, "send_to");
     fake(app_control_face->in_chat_context, "_in_chat_context");
     fake(app_control_face->in_whatsapp_context, "_in_whatsapp_context");
     fake(agent::_try_learned, "_try_learned");
@@ -184,7 +186,6 @@ class RouterEnv {
     agent::_pending_msg_answer.set(nullptr);
     agent::_pending_other_name.set(nullptr);
     agent::_message_is_name.set(nullptr);
-    agent::send_to.set(nullptr);
     agent::_try_learned.set(nullptr);
     agent::learned::play.set(nullptr);
     agent::set_phone_contacts(nullptr);

@@ -5,9 +5,9 @@
 
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
-#include "core/agent/calling_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
+#include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/tables/vocab.h"
 #include "core/agent/tables/words.h"
@@ -86,7 +86,7 @@ std::string _send_on_phone(const std::string& who, const std::string& number, co
   agent::_contact_used(who);
   agent::_last_app.update({{"name", "whatsapp"}, {"pkg", "com.whatsapp"}, {"where", "phone"}, {"at", agent::now_seconds()}});
   if (body.empty()) return who + "'s chat is open on your phone, sir.";
-  if (agent::_phone_press_send(who, body).first)
+  if (seams::messaging->press_send(who, body).first)
     return "Sent to " + who + " on your phone, sir: " + text::repr(text::cut(body, 60)) + ".";
   return who + "'s chat is open on your phone with the message ready, sir. Tap send.";
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "core/agent/calling_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/skills/calling/calling.h"
@@ -16,10 +15,10 @@ class Send : public calling::testing::CallingTest {
   void SetUp() override {
     CallingTest::SetUp();
     agent::set_name_token([](std::string_view low) { return low == "tinku"; });
-    agent::_phone_press_send.set([this](const std::string& who, const std::string& msg) {
+    messaging_face->press_send = [this](const std::string& who, const std::string& msg) {
       pressed.emplace_back(who, msg);
       return std::make_pair(press_ok, std::string(press_ok ? "" : "auto-send is off"));
-    });
+    };
   }
   void TearDown() override {
     agent::set_name_token(nullptr);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/agent/agent.h"
-#include "core/agent/calling_neighbours.h"
+#include "core/agent/messaging_face.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/phones/wire.h"
@@ -48,14 +48,12 @@ class ChatCommand : public ChatAppTest, protected e2e::testing::Assistant {
     agent::_parse_app_chat.set(nullptr);
     agent::_phone_open_chat.set(nullptr);
     agent::_phone_app_message.set(nullptr);
-    agent::_phone_press_send.set(nullptr);
     agent::_fast_route.set(nullptr);
     agent::_note_reply.set(nullptr);
-    agent::send_to.set(nullptr);
-    agent::_front_messenger.set(nullptr);
     agent::set_target_dev(nullptr);
     ChatAppTest::TearDown();
   }
+  seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
 };
 
 TEST_F(ChatCommand, PeopleFoundAreOfferedAndThePickIsOpened) {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/agent/agent.h"
+#include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
-#include "core/agent/calling_neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/skills/messaging/testing/phone_chat.h"
 #include "core/router/wire.h"
@@ -40,9 +40,6 @@ class MessageCommand : public messaging::testing::PhoneChat, protected e2e::test
   }
   void TearDown() override {
     stop();
-    agent::_phone_press_send.set(nullptr);
-    agent::send_to.set(nullptr);
-    agent::_front_messenger.set(nullptr);
     agent::_fast_route.set(nullptr);
     agent::_note_reply.set(nullptr);
     agent::set_target_dev(nullptr);
@@ -54,6 +51,7 @@ class MessageCommand : public messaging::testing::PhoneChat, protected e2e::test
       if (l.find("android.intent.action.VIEW") != std::string::npos) return true;
     return false;
   }
+  seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
 };
 
 TEST_F(MessageCommand, TheSaidMessageIsSentAndTheModelsOwnWordsAreNot) {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/agent/calling_neighbours.h"
 #include "core/agent/frame.h"
+#include "core/agent/messaging_face.h"
 #include "core/calls/ai_call.h"
 #include "core/contacts/testing/book_fixture.h"
 #include "core/phones/neighbours.h"
@@ -49,7 +49,6 @@ class CallingTest : public contacts::testing::BookTest {
       r->reset();
     agent::_current.update({{"live", false}, {"tool_ran", false}});
     agent::_after_phone_pick.reset();
-    agent::_phone_press_send.set(nullptr);
     _reset_pending_ai_call();
   }
   void TearDown() override {
@@ -60,7 +59,6 @@ class CallingTest : public contacts::testing::BookTest {
     agent::SEND_WAIT = 1.0;
     SLEEP_FN = nullptr;
     PHONE_CONTACTS_FN = nullptr;
-    agent::_phone_press_send.set(nullptr);
     BookTest::TearDown();
   }
 
@@ -99,6 +97,7 @@ class CallingTest : public contacts::testing::BookTest {
   double clock = 1'000'000.0;
   int list_reads = 0;
   std::vector<double> waits;
+  seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
 };
 
 }  // namespace calling::testing
