@@ -143,4 +143,11 @@ TEST(Wiring, BuiltOwnersReachTheirConsumers) {
   EXPECT_EQ(site_asked[0].value("request", ""), "meri dukaan ki website bana");
   vantorix_main::Probe site{"core.agent", "_site_command", {"meri dukaan ki website bana"}};
   EXPECT_EQ(vantorix_main::run_probe(site, r).rfind("ERR ", 0), std::string::npos) << vantorix_main::run_probe(site, r);
+
+  // A question about a contact goes through the router to find-in-app's contact check.
+  std::vector<agent::json> asked =
+      routed_to("contact_exists", "whatsapp pe check kar tavish naam ka mera koi friend hai", false);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].value("name", ""), "tavish");
+  EXPECT_EQ(asked[0].value("app", ""), "whatsapp");
 }

@@ -95,14 +95,6 @@ inline Hook<Text(const Text&, const Text&)> _web_answer_q{_not_ready2};
 Text _no_note(const Text& question, const Text& answer, const nlohmann::ordered_json& sources);
 inline Hook<Text(const Text&, const Text&, const nlohmann::ordered_json&)> _web_note{_no_note};
 
-// ---- delegated tasks, screen answers and find-in-app
-// The name asked about in "is there a contact named ...", or no value.
-inline Hook<MaybeText(const Text&)> _contact_ask{_no_answer};
-// The app named after a place word, or no value.
-inline Hook<MaybeText(const Text&)> _find_app{_no_answer};
-// (what, app) of a request to find something inside an app.
-inline Hook<TextPair(const Text&)> _find_question{_no_pair};
-
 // ---- phone contacts, pending answers and calling
 // (who, goal) of a request to let the assistant hold a call.
 inline Hook<TextPair(const Text&)> _parse_ai_call{_no_pair};

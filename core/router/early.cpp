@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/agent/grammar/grammar.h"
+#include "core/agent/find_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/sites_face.h"
 #include "core/agent/smart_home_face.h"
@@ -74,9 +75,9 @@ Step early_rules(Turn& t) {
   }
 
   // 7. Is there such a contact, 8. find something inside an app.
-  if (agent::MaybeText name = agent::_contact_ask(t.orig); name && !name->empty())
-    return answer(tool("contact_exists", {{"name", *name}, {"app", agent::_find_app(t.orig).value_or("")}}));
-  if (auto [what, app] = agent::_find_question(t.orig); what && !what->empty())
+  if (agent::MaybeText name = seams::find_skill->contact_ask(t.orig); name && !name->empty())
+    return answer(tool("contact_exists", {{"name", *name}, {"app", seams::find_skill->find_app(t.orig).value_or("")}}));
+  if (auto [what, app] = seams::find_skill->find_question(t.orig); what && !what->empty())
     return answer(tool("find_in_app", {{"what", *what}, {"app", app.value_or("")}, {"question", t.orig}}));
 
   // 9. A question about the page, with a scroll first when one is asked for.

@@ -21,6 +21,7 @@
 #include "core/agent/agents_face.h"
 #include "core/agent/app_control_face.h"
 #include "core/agent/devices_face.h"
+#include "core/agent/find_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/messaging_face.h"
@@ -69,6 +70,7 @@ class RouterEnv {
   seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
   seams::Scoped<seams::ScreenAgents> screen_agents_face{seams::screen_agents};
   seams::Scoped<seams::Sites> sites_face{seams::sites};
+  seams::Scoped<seams::FindSkill> find_face{seams::find_skill};
   seams::Scoped<seams::DeviceTools> device_tools_face{seams::device_tools};
   seams::Scoped<seams::SmartHome> smart_home_face{seams::smart_home};
 
@@ -126,9 +128,9 @@ class RouterEnv {
     fake(agent::_web_answer_q, "_web_answer_q");
     fake(agent::_web_note, "_web_note");
     fake(sites_face->site_command, "_site_command");
-    fake(agent::_contact_ask, "_contact_ask");
-    fake(agent::_find_app, "_find_app");
-    fake(agent::_find_question, "_find_question");
+    fake(find_face->contact_ask, "_contact_ask");
+    fake(find_face->find_app, "_find_app");
+    fake(find_face->find_question, "_find_question");
     fake(agent::_parse_ai_call, "_parse_ai_call");
     fake(agent::_pending_call_answer, "_pending_call_answer");
     fake(agent::_pending_msg_answer, "_pending_msg_answer");
@@ -178,9 +180,6 @@ class RouterEnv {
     agent::_web_question.set(nullptr);
     agent::_web_answer_q.set(nullptr);
     agent::_web_note.set(nullptr);
-    agent::_contact_ask.set(nullptr);
-    agent::_find_app.set(nullptr);
-    agent::_find_question.set(nullptr);
     agent::_parse_ai_call.set(nullptr);
     agent::_pending_call_answer.set(nullptr);
     agent::_pending_msg_answer.set(nullptr);

@@ -1,7 +1,8 @@
 #include "core/skills/find/wire.h"
 
 #include "base/pyprint.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/find_face.h"
+#include "core/agent/loop_neighbours.h"
 #include "core/skills/find/find.h"
 
 namespace finding {
@@ -17,16 +18,20 @@ void wire(wiring::Registry& r) {
   });
   r.tool("site_search", [](const json& a) { return site_search(text_arg(a, "query"), text_arg(a, "site")); });
 
-  agent::_contact_ask.set([](const agent::Text& t) { return _contact_ask(t); });
-  agent::_find_app.set([](const agent::Text& t) { return _find_app(t); });
-  agent::_find_question.set([](const agent::Text& t) -> agent::TextPair {
-    auto found = _find_question(t);
-    if (!found) return {std::nullopt, std::nullopt};
-    return {found->first, found->second};
-  });
-  r.probe("core.agent", "_contact_ask", [](const std::vector<pyprint::Value>& args) {
-    return pyprint::Value(_contact_ask(args.empty() ? std::string() : args[0].s));
-  });
+  r.install(seams::find_skill,
+            {
+                .contact_ask = [](const std::string& t) { return _contact_ask(t); },
+                .find_app = [](const std::string& t) { return _find_app(t); },
+                .find_question =
+                    [](const std::string& t) {
+                      auto found = _find_question(t);
+                      if (!found) return seams::FindRequest{};
+                      return seams::FindRequest{found->first, found->second};
+                    },
+            },
+            {{"core.agent", "_contact_ask", [](const std::vector<pyprint::Value>& args) {
+                return pyprint::Value(_contact_ask(args.empty() ? std::string() : args[0].s));
+              }}});
   r.warm("finding.NOT_ON_SCREEN_RE", [] { (void)NOT_ON_SCREEN_RE(); });
   r.warm("finding.HAS_PERSON_RE", [] { (void)HAS_PERSON_RE(); });
   r.warm("finding.FIND_WHERE_RE", [] { (void)FIND_WHERE_RE(); });
