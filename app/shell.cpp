@@ -323,7 +323,7 @@ void _restart() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   process::DetachOptions o;
-  o.env["VANTORIX_WAIT_PORT"] = "1";
+  o.env.emplace("VANTORIX_WAIT_PORT", "1");
   std::string err;
   if (ec || !process::start_detached({exe.string()}, o, &err)) {
     // This instance keeps running, as if no restart had been asked for.

@@ -88,9 +88,10 @@ std::optional<std::string> which(const std::string& name) {
   std::string_view p = path ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
     auto colon = p.find(':');
-    std::string dir(p.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    std::string full = dir + "/" + name;
+    std::string_view dir = p.substr(0, colon);
+    // Built by appending: gcc 12 warns falsely (-Wrestrict) on assigning or prepending a literal.
+    std::string full(dir.empty() ? std::string_view(".") : dir);
+    full.append(1, '/').append(name);
     struct stat st{};
     if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0)
       return full;

@@ -101,7 +101,7 @@ std::string canonical_request(const Request& req, std::string* signed_headers) {
   for (const auto& [k, v] : req.headers) {
     std::string name = lower_ascii(header_value(k));
     auto [it, fresh] = merged.emplace(name, header_value(v));
-    if (!fresh) it->second += "," + header_value(v);
+    if (!fresh) it->second.append(1, ',').append(header_value(v));
   }
   std::string names, lines;
   for (const auto& [k, v] : merged) {

@@ -49,7 +49,9 @@ Response site_file(const Request& req) {
   auto size = fs::file_size(path, ec);
   auto mtime = fs::last_write_time(path, ec);
   if (ec) return Response::empty(404);
-  const std::string tag = "\"" + std::to_string(mtime.time_since_epoch().count()) + "-" + std::to_string(size) + "\"";
+  std::string tag(1, '"');
+  tag.append(std::to_string(mtime.time_since_epoch().count())).append(1, '-');
+  tag.append(std::to_string(size)).append(1, '"');
   Response r = Response::empty(304);
   if (req.header("if-none-match").value_or("") != tag) {
     auto bytes = json_io::read_bytes(path);

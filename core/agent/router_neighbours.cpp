@@ -38,7 +38,8 @@ Text _device_pick(const json& dev_id) {
   PhonePickRecord::Action fn = _after_phone_pick.take();
   if (fn && fresh) {
     try {
-      msg += " " + fn();
+      std::string more = fn();
+      msg.append(1, ' ').append(more);
     } catch (const std::exception& e) {
       msg += " (" + text::cut(print::describe(e), 80) + ")";
     }

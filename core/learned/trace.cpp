@@ -23,7 +23,8 @@ agent::ToolFn _wrap(agent::ToolFn fn, std::string label) {
     std::vector<std::string> shown;
     if (args.is_object())
       for (const auto& [k, v] : args.items()) shown.push_back(pyprint::repr(v));
-    std::string tuple = "(" + text::join(shown, ", ") + (shown.size() == 1 ? ",)" : ")");
+    std::string tuple(1, '(');
+    tuple.append(text::join(shown, ", ")).append(shown.size() == 1 ? ",)" : ")");
     t("-> " + label + " " + _short(tuple, 80));
     std::string out;
     try {

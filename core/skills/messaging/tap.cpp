@@ -77,7 +77,10 @@ std::string _phone_tap(const std::string& what) {
     hit = calling::_best_item(pool, what);
     if (!hit && narrowed) hit = calling::_best_item(items, what);
   }
-  if (!hit) return "'" + text::cut(text::strip(what), 40) + "' is not on your phone's screen, sir.";
+  if (!hit)
+    return std::string(1, '\'')
+        .append(text::cut(text::strip(what), 40))
+        .append("' is not on your phone's screen, sir.");
 
   try {
     phones::wake(_target());

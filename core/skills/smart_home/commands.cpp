@@ -28,7 +28,10 @@ Pending pending_rec;
 
 std::string any_device() {
   std::string alts;
-  for (const auto& [kind, words] : KIND_WORDS) alts += (alts.empty() ? "" : "|") + std::string(words);
+  for (const auto& [kind, words] : KIND_WORDS) {
+    if (!alts.empty()) alts += '|';
+    alts += words;
+  }
   return R"(\b(?:)" + alts + R"()\b)";
 }
 

@@ -239,7 +239,8 @@ std::string join_url(const std::string& base, const std::string& loc) {
   if (re::match(R"(^[A-Za-z][A-Za-z0-9+.\-]*:)", loc)) return loc;
   auto parts = http::split_url(base);
   if (!parts) return loc;
-  std::string origin = parts->scheme + "://" + parts->host + (parts->port ? ":" + std::to_string(*parts->port) : "");
+  std::string origin = parts->scheme + "://" + parts->host;
+  if (parts->port) origin.append(1, ':').append(std::to_string(*parts->port));
   if (loc.rfind("//", 0) == 0) return parts->scheme + ":" + loc;
   if (!loc.empty() && loc[0] == '/') return origin + loc;
   std::string dir = parts->path.substr(0, parts->path.rfind('/') + 1);

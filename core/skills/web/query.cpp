@@ -72,7 +72,8 @@ std::string _web_query(const std::string& text) {
   static const re::Pattern weather_q(R"(\b(?:weather|temperature|rain|forecast)\b)");
   static const re::Pattern score_q(R"(\b(?:score|scorecard|ipl)\b)");
 
-  std::string s = " " + text::lower(agent::_strip_wake(text)) + " ";
+  std::string s(1, ' ');
+  s.append(text::lower(agent::_strip_wake(text))).append(1, ' ');
   s = agent::NOTEPADISH_RE().sub(" ", s);
   s = agent::WEB_WRITE_RE().sub(" ", s);
   bool had_time = time_re.search(s).has_value();
