@@ -82,9 +82,12 @@ struct Client::Impl {
   std::once_flag close_once;
   std::once_flag stop_once;
 
+  // Not std::visit: behind its table of function pointers clang 14 emits the vtables of Asio's
+  // cancellation handlers without their virtual functions, and nothing using this file links.
   template <class F>
   decltype(auto) visit(F&& f) {
-    return std::visit([&](auto& p) -> decltype(auto) { return f(*p); }, ws);
+    if (auto* plain = std::get_if<std::unique_ptr<PlainWs>>(&ws)) return f(**plain);
+    return f(*std::get<std::unique_ptr<TlsWs>>(ws));
   }
 
   void drop() {
