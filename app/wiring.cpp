@@ -2,12 +2,13 @@
 
 #include <mutex>
 
-#include "core/agent/wire.h"
 #include "core/agents/wire.h"
 #include "core/bridge/wire.h"
 #include "core/calls/wire.h"
 #include "core/contacts/wire.h"
+#include "core/language/wire.h"
 #include "core/learned/wire.h"
+#include "core/loop/wire.h"
 #include "core/live/wire.h"
 #include "core/pc/wire.h"
 #include "core/phones/wire.h"
@@ -35,6 +36,7 @@ namespace vantorix_main {
 
 const std::vector<Subsystem>& SUBSYSTEMS() {
   static const std::vector<Subsystem> list = {
+      {"language", language::wire},
       {"agent", agent::wire},
       {"brains", nullptr},
       {"contacts", contacts::wire},

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "app/probes.h"
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/face.h"
 #include "core/agent/frame.h"
 #include "core/agent/tables/tools.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "base/testing/temp_dir.h"
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/frame.h"
 #include "settings/config.h"
 #include "server/server.h"

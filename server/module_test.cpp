@@ -5,7 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "server/server.h"
 #include "tests/testing/test_server.h"
 

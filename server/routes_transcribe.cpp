@@ -6,7 +6,7 @@
 
 #include "settings/config.h"
 #include "base/text.h"
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/complete_command.h"
 #include "core/brains/brain_groq.h"
 #include "base/trace.h"

@@ -9,7 +9,7 @@
 #include "settings/paths.h"
 #include "base/print.h"
 #include "base/text.h"
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/bridge/bridge.h"
 #include "core/learned/trace.h"
 #include "server/groups.h"

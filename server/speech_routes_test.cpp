@@ -14,7 +14,7 @@
 #include "base/regex.h"
 #include "base/testing/temp_dir.h"
 #include "base/text.h"
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/frame.h"
 #include "core/brains/brain_groq.h"
 #include "core/calls/ai_call.h"

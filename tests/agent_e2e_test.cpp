@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "tests/fakes/whisper_fixtures.h"
 #include "tests/testing/assistant.h"
 

@@ -6,7 +6,6 @@
 #include "base/similarity.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
 
 namespace agent {
 
@@ -449,6 +448,18 @@ std::vector<std::pair<std::string, std::string>> phone_contacts(bool fresh) {
   return fn(fresh);
 }
 
+bool phone_has_focus() {
+  try {
+    auto reg = devices();
+    if (reg->focus() != "phone") return false;
+    if (truthy(reg->target("phone"))) return true;
+    json phones = reg->rows().value("phones", json::array());
+    return phones.is_array() && !phones.empty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 std::string _target_dev() {
   TargetDevFn fn;
   {
@@ -459,7 +470,7 @@ std::string _target_dev() {
   std::string dev = _ask_dev.get_str("dev");
   double at = _ask_dev.get_num("at");
   if (!dev.empty() && now_seconds() - at < life::ASK_DEV) return dev;
-  return _phone_focused("") ? "phone" : "pc";
+  return phone_has_focus() ? "phone" : "pc";
 }
 
 void set_phone_packages(PhonePackagesFn fn) { install(phone_packages_fn, std::move(fn)); }

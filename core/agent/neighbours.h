@@ -129,6 +129,9 @@ class DevicesInMemory : public DeviceRegistry {
 
 std::shared_ptr<DeviceRegistry> devices();
 void set_devices(std::shared_ptr<DeviceRegistry> registry);
+// Whether commands go to the phone: the registry's focus is on it and a phone is the target or
+// connected. A registry fault sends them to the PC.
+bool phone_has_focus();
 
 // ---- the one open numbered choice
 struct ChoicePending {
@@ -200,7 +203,7 @@ using PhoneContactsFn = std::function<std::vector<std::pair<std::string, std::st
 void set_phone_contacts(PhoneContactsFn fn);
 std::vector<std::pair<std::string, std::string>> phone_contacts(bool fresh = false);
 // The stand-in: the device of the latest routed turn when that is under 30 seconds old, else
-// "phone" when commands go to the phone (_phone_focused of no text), else "pc".
+// "phone" when commands go to the phone (phone_has_focus), else "pc".
 std::string _target_dev();
 
 // ---- the target phone's package names

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/tables/tools.h"
 #include "core/contacts/contacts.h"
 #include "core/contacts/testing/book_fixture.h"

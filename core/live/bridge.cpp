@@ -7,7 +7,7 @@
 #include "base/base64.h"
 #include "base/pyprint.h"
 #include "base/text.h"
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/tables/tools.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/frame.h"
 #include "core/agent/tables/tools.h"
 #include "core/live/internal.h"

@@ -7,7 +7,7 @@
 #include "base/similarity.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 
 namespace live {
 

@@ -2,7 +2,7 @@
 
 #include "base/print.h"
 #include "base/text.h"
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/live/session.h"

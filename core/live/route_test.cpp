@@ -4,7 +4,7 @@
 
 #include "base/testing/temp_dir.h"
 #include "base/ws_client.h"
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "settings/config.h"
 #include "tests/fakes/fake_live.h"
 #include "tests/testing/test_server.h"

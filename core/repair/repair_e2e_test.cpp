@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/complete_command.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"

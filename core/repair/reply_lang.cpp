@@ -5,7 +5,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/reply_lang.h"
 #include "core/repair/repair.h"
 #include "core/speech/persona.h"

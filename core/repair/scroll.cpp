@@ -1,7 +1,7 @@
 // A command that is nothing but a scroll, and which way it goes.
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 #include "core/repair/repair.h"
 
 namespace repair {

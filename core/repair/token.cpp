@@ -7,8 +7,8 @@
 #include "base/similarity.h"
 #include "base/text.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/tables/vocab.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/vocab.h"
+#include "core/language/tables/words.h"
 #include "core/repair/repair.h"
 
 namespace repair {

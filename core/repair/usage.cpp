@@ -13,9 +13,9 @@
 #include "base/print.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/tables/vocab.h"
+#include "core/language/tables/vocab.h"
 #include "core/repair/repair.h"
 #include "settings/paths.h"
 

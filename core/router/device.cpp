@@ -2,10 +2,10 @@
 #include "base/text.h"
 #include "core/agent/devices_face.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 #include "core/router/rules.h"
 
 namespace router {

@@ -1,5 +1,5 @@
 // A spoken web address, choosing the phone, closing all tabs, closing a dialog.
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/router/rules.h"
 
 namespace router {

@@ -2,12 +2,12 @@
 // the site builder, contact and find-in-app questions, page questions and AI-held calls.
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/find_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/sites_face.h"
 #include "core/agent/smart_home_face.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 #include "core/router/rules.h"
 
 namespace router {

@@ -1,7 +1,7 @@
 // The rule frame: the prologue that fills the turn record, then every rule group in order.
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/tables/tools.h"
 #include "core/router/rules.h"
 

@@ -1,6 +1,6 @@
 // Checking new messages: of a messaging service, or of one person.
 #include "base/text.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/router/rules.h"
 
 namespace router {

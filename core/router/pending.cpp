@@ -2,7 +2,7 @@
 // switch for confirming calls to bare numbers.
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/router/rules.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "base/text.h"
-#include "core/agent/grammar/grammar.h"
-#include "core/agent/tables/vocab.h"
+#include "core/language/grammar/grammar.h"
+#include "core/language/tables/vocab.h"
 #include "core/router/testing/table.h"
 #include "settings/config.h"
 #include "settings/paths.h"

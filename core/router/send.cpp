@@ -3,7 +3,7 @@
 #include "base/print.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/router/rules.h"

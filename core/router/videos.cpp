@@ -3,7 +3,7 @@
 
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/router/rules.h"
 
 namespace router {

@@ -4,7 +4,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/router_neighbours.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 #include "core/router/rules.h"
 
 namespace router {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/brains/brain_groq.h"
 #include "server/speech_routes.h"
 #include "tests/fakes/script_http.h"

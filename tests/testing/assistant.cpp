@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/frame.h"
 #include "core/brains/brain_groq.h"
 #include "base/testing/trace_log.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "base/text.h"
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "settings/paths.h"
 
 namespace e2e::testing {

@@ -6,7 +6,6 @@
 
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/agent/tables/prompts.h"
 
 namespace agent {
 namespace {
@@ -191,21 +190,6 @@ TEST(ToolDescriptions, GivenInFullWhereTheModelsNeedTheWording) {
   ASSERT_NE(play, nullptr);
   EXPECT_NE(play->description.find("\n    'gaana sunao/chalao' request use youtube_options instead."),
             std::string::npos);
-}
-
-// The work rules call tools by name; each must exist (read_text is named beside see_screen
-// but is no tool of the table).
-TEST(ToolDescriptions, EveryToolTheWorkRulesNameIsInTheTable) {
-  static const re::Pattern ident(R"(\b[a-z]+(?:_[a-z]+)+\b)");
-  std::set<std::string> named;
-  for (const std::string& w : ident.findall(_work_template())) named.insert(w);
-  EXPECT_TRUE(named.count("read_text"));
-  EXPECT_GE(named.size(), 25u);
-  for (const std::string& w : named) {
-    if (w != "read_text") {
-      EXPECT_NE(TOOLS.find(w), nullptr) << w;
-    }
-  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // and the fake adb phone, turn by turn from a take-over to a confirmed tap.
 #include <gtest/gtest.h>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/agents/agents.h"

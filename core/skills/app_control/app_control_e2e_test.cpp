@@ -2,7 +2,7 @@
 // the fake phone bench and the fake desktop.
 #include <gtest/gtest.h>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/wiring.h"
 #include "core/phones/wire.h"
 #include "core/skills/app_control/testing/bench.h"

@@ -7,7 +7,7 @@
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/tables/vocab.h"
+#include "core/language/tables/vocab.h"
 #include "core/pc/pc.h"
 #include "core/phones/phones.h"
 #include "core/skills/app_control/app_control.h"

@@ -7,7 +7,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/tables/vocab.h"
+#include "core/language/tables/vocab.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/calling/internal.h"
 

@@ -11,7 +11,7 @@
 #include "base/similarity.h"
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/contacts/contacts.h"
 #include "core/phones/phones.h"

@@ -2,7 +2,7 @@
 
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
-#include "core/agent/tables/vocab.h"
+#include "core/language/tables/vocab.h"
 #include "core/skills/calling/calling.h"
 
 namespace calling {

@@ -2,7 +2,7 @@
 // found offered by number on one turn and the pick opened on the next, on the fake phone.
 #include <gtest/gtest.h>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/wiring.h"

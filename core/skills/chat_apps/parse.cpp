@@ -3,8 +3,8 @@
 // WhatsApp has its own road and is not in the app table, so it is never claimed here.
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/agent/grammar/grammar.h"
-#include "core/agent/tables/words.h"
+#include "core/language/grammar/grammar.h"
+#include "core/language/tables/words.h"
 #include "core/skills/chat_apps/chat_apps.h"
 
 namespace chat_apps {

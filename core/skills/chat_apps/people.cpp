@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/router_neighbours.h"
 #include "core/phones/phones.h"
 #include "core/skills/app_control/app_control.h"

@@ -12,7 +12,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/search_neighbours.h"
 #include "core/agent/tables/tools.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 #include "core/agent/watchers_face.h"
 #include "core/pc/pc.h"
 #include "core/phones/phones.h"

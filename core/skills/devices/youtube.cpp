@@ -12,7 +12,7 @@
 #include "core/agent/app_neighbours.h"
 #include "core/agent/devices_neighbours.h"
 #include "core/agent/frame.h"
-#include "core/agent/tables/vocab.h"
+#include "core/language/tables/vocab.h"
 #include "core/agent/watchers_face.h"
 #include "core/pc/keys.h"
 #include "core/pc/pc.h"

@@ -9,7 +9,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
-#include "core/agent/tables/vocab.h"
+#include "core/language/tables/vocab.h"
 #include "core/pc/whatsapp.h"
 #include "core/skills/find/find.h"
 

@@ -11,7 +11,7 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/tables/tools.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 #include "core/agent/web_neighbours.h"
 #include "core/pc/pc.h"
 #include "core/phones/phones.h"

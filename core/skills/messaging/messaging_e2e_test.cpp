@@ -3,7 +3,7 @@
 // fake phone whose screen follows the link and the tap.
 #include <gtest/gtest.h>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"

@@ -8,7 +8,7 @@
 #include "base/similarity.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 #include "core/contacts/contacts.h"
 #include "core/skills/messaging/internal.h"
 #include "core/skills/messaging/messaging.h"

@@ -3,7 +3,7 @@
 // and WhatsApp Desktop's search) and the message goes out, or the candidates are offered.
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/contacts/contacts.h"
 #include "core/pc/whatsapp.h"

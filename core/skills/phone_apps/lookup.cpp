@@ -4,8 +4,8 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/tables/vocab.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/vocab.h"
+#include "core/language/tables/words.h"
 #include "core/skills/phone_apps/phone_apps.h"
 
 namespace phone_apps {

@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/search_neighbours.h"
-#include "core/agent/tables/vocab.h"
+#include "core/language/tables/vocab.h"
 #include "core/skills/phone_apps/phone_apps.h"
 
 namespace phone_apps {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/wiring.h"
 #include "core/phones/wire.h"
 #include "core/router/wire.h"

@@ -1,7 +1,7 @@
 // Type-here texts, the device-mode tool and the device a command is aimed at.
 #include <memory>
 
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/skills/phone_apps/testing/env.h"
 
 namespace phone_apps {

@@ -2,7 +2,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/grammar/grammar.h"
+#include "core/language/grammar/grammar.h"
 #include "core/skills/phone_apps/phone_apps.h"
 
 namespace phone_apps {

@@ -5,7 +5,7 @@
 #include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/search_neighbours.h"
-#include "core/agent/tables/vocab.h"
+#include "core/language/tables/vocab.h"
 #include "core/phones/phones.h"
 #include "core/skills/search/search.h"
 

@@ -6,7 +6,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/server_neighbours.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 #include "base/trace.h"
 #include "core/skills/sites/site_commands.h"
 

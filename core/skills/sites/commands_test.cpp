@@ -4,7 +4,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/server_neighbours.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 #include "core/skills/sites/site_commands.h"
 #include "core/skills/sites/testing/sites_fixture.h"
 

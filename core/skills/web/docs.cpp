@@ -14,7 +14,7 @@
 #include "base/text.h"
 #include "base/wall_clock.h"
 #include "core/agent/frame.h"
-#include "core/agent/tables/words.h"
+#include "core/language/tables/words.h"
 #include "core/brains/brain_gemini.h"
 #include "core/brains/brain_groq.h"
 #include "base/trace.h"

@@ -12,7 +12,7 @@
 #include "base/http.h"
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/agent/tables/vocab.h"
+#include "core/language/tables/vocab.h"
 #include "core/skills/web/internal.h"
 #include "core/skills/web/web.h"
 

@@ -4,9 +4,9 @@
 
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/agent/grammar/grammar.h"
-#include "core/agent/tables/vocab.h"
-#include "core/agent/tables/words.h"
+#include "core/language/grammar/grammar.h"
+#include "core/language/tables/vocab.h"
+#include "core/language/tables/words.h"
 #include "core/skills/web/internal.h"
 #include "core/skills/web/web.h"
 #include "settings/config.h"

@@ -3,7 +3,7 @@
 // verified chat on the fake desktop.
 #include <gtest/gtest.h>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/chat_apps_neighbours.h"
 #include "core/agent/devices_neighbours.h"

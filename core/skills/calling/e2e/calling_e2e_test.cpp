@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/agent/agent.h"
+#include "core/loop/agent.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/loop_neighbours.h"

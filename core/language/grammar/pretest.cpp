@@ -1,0 +1,31 @@
+// A cheap test that tells when a pattern cannot match, so the pattern need not run.
+#include "core/language/grammar/grammar.h"
+
+namespace agent {
+
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool _may_hold(std::string_view text, std::initializer_list<std::string_view> words) {
+  // Case-blind matching of non-ASCII text can meet ASCII letters (the Kelvin sign is a k), so
+  // only ASCII text is ever ruled out.
+  bool upper = false;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+    upper = upper || (c >= 'A' && c <= 'Z');
+  }
+  std::string folded;
+  if (upper) {
+    folded.assign(text);
+    for (char& c : folded) c = ascii_lower(c);
+    text = folded;
+  }
+  for (std::string_view w : words)
+    if (text.find(w) != std::string_view::npos) return true;
+  return false;
+}
+
+}  // namespace agent

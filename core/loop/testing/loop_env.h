@@ -1,0 +1,85 @@
+#pragma once
+// Test frame of the agent loop: a data folder of its own, a fake Gemini behind the settings,
+// no key or back-end from the environment, the trace on, no real pauses or network probes, and
+// every hook of the loop put back after the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/testing/data_folder.h"
+#include "core/loop/agent.h"
+#include "core/agent/frame.h"
+#include "core/agent/loop_neighbours.h"
+#include "core/agent/tables/tools.h"
+#include "core/agent/testing/fakes.h"
+#include "core/brains/brain_groq.h"
+#include "base/testing/trace_log.h"
+#include "settings/paths.h"
+#include "settings/testing/scoped_settings.h"
+#include "tests/fakes/fake_gemini.h"
+
+namespace agent::testing {
+
+class LoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_.fresh({"VANTORIX_TEST", "GEMINI_MODEL", "STT_MODEL", "STT_FALLBACK_MODEL", "GROQ_BASE_URL",
+                     "AUDIO_BRAIN", "SECOND_EAR", "SECOND_EAR_WAIT", "STT_WORDS", "SITES", "CONTACTS"});
+    set("gemini_base_url", gem.base());
+    ::trace::testing::fresh(paths::data("trace.log"));
+    NET_PROBE_FN = [] { return true; };
+    SLEEP_FN = [this](double s) { sleeps.push_back(s); };
+    _set_net_verdict({true, 0.0});
+    _set_audio_pause_until(0.0);
+    brain_groq::_set_unsure(std::nullopt);
+    _current.reset();
+    reload();
+  }
+  void TearDown() override {
+    NET_PROBE_FN = nullptr;
+    SLEEP_FN = nullptr;
+    CLOCK_FN = nullptr;
+    SECOND_EAR_FN = nullptr;
+    GROQ_BACKEND_FN = nullptr;
+    BACKUPS_FN = nullptr;
+    for (Hook<MaybeText(const Text&)>* h : {&_fast_route, &_voices_handle, &_persona_command, &_lang_command,
+                                             &_web_question, &_subject_from_reply})
+      h->set(nullptr);
+    _tool_blocked.set(nullptr);
+    _tool_invented.set(nullptr);
+    _front_window_title.set(nullptr);
+    _repair_heard.set(nullptr);
+    for (const auto& name : bound) TOOLS.unbind(name);
+    _current.reset();
+    settings_.restore();
+  }
+  void reload() { settings_.reload(); }
+  // A setting through its upper-case environment variable.
+  void set(const std::string& key, const std::string& value) { settings_.set(key, value); }
+  // The user settings file (removed again at the start of the next test).
+  void settings(const std::string& json_text) { settings_.write(json_text); }
+  void keys(const std::string& main, const std::string& backup = "") {
+    set("gemini_api_key", main);
+    if (!backup.empty()) set("gemini_api_key_backup", backup);
+  }
+  // Puts a tool's function in place for this test.
+  void bind(const std::string& name, ToolFn fn) {
+    TOOLS.bind(name, std::move(fn));
+    bound.push_back(name);
+  }
+  // The trace lines so far, without their time stamps.
+  std::vector<std::string> trace() const { return ::trace::testing::lines(); }
+  bool traced(const std::string& line) const { return ::trace::testing::has(line); }
+
+  fakes::FakeGemini gem;
+  std::vector<double> sleeps;
+  std::vector<std::string> bound;
+  NeighbourGuard neighbours;
+
+ private:
+  config::testing::ScopedSettings settings_;
+};
+
+}  // namespace agent::testing
