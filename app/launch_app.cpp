@@ -37,7 +37,7 @@ std::string find_chrome() {
   try {
     std::string set = text::strip(config::get_str("chrome_path"));
     if (!set.empty() && fs::exists(set, ec)) return set;
-  } catch (...) {
+  } catch (const std::exception&) {
     // an unreadable chrome_path setting: look on PATH as if none were set
   }
   for (const char* name : {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"})
@@ -117,7 +117,7 @@ void seed_mic_permission_for(const fs::path& profile, const std::string& url) {
     member = _origin(url) + ",*";
     prefs = profile / "Default" / "Preferences";
     entry = json{{"last_modified", _chrome_time_now()}, {"setting", 1}};
-  } catch (...) {
+  } catch (const std::exception&) {
     return;
   }
   try {

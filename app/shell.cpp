@@ -135,7 +135,7 @@ void _quiet_stdio() {
   try {
     paths::load();
     log = paths::data("vantorix.log");
-  } catch (...) {
+  } catch (const std::exception&) {
     log.clear();  // no data folder: the output goes to the null device
   }
   g_log_redirected = platform::redirect_output(log);
@@ -171,7 +171,7 @@ int main_(const std::vector<std::string>& args) {
   if (!has_arg(args, "--edge")) {
     try {
       lib = &platform::load_webview();
-    } catch (...) {
+    } catch (const std::exception&) {
       lib = nullptr;
     }
   }
@@ -335,7 +335,7 @@ void _restart() {
     try {
       win->close();
       return;
-    } catch (...) {
+    } catch (const std::exception&) {
       // a window that cannot be closed: shut down from here instead
     }
   }
@@ -347,7 +347,7 @@ void _shutdown() {
   server::stop_static_listener();
   try {
     if (bridge::BridgeServer* b = bridge::server()) b->stop();
-  } catch (...) {
+  } catch (const std::exception&) {
     // a bridge that cannot stop ends with the process anyway
   }
   try {
@@ -359,7 +359,7 @@ void _shutdown() {
       for (const auto& [k, v] : phones::adb_env()) o.env[k] = v;
       (void)process::run({adb, "kill-server"}, o);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // no ADB tool to ask: its server, if any, is left running
   }
   std::this_thread::sleep_for(400ms);

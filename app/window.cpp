@@ -90,7 +90,7 @@ void _fade_splash(const std::shared_ptr<platform::WebViewWindow>& win) {
 void _message(const std::string& text) {
   try {
     platform::message_box(APP_TITLE, text);
-  } catch (...) {
+  } catch (const std::exception&) {
     // nowhere to show it: the message is dropped and the caller goes on
   }
 }
@@ -121,7 +121,7 @@ bool _edge_fallback(const std::string& url) {
   fs::path profile = paths::data(".edgeapp");
   try {
     launch_app::seed_mic_permission_for(profile, url);
-  } catch (...) {
+  } catch (const std::exception&) {
     // no microphone pre-grant: the browser asks the user itself
   }
   platform::run_attached({browser, "--app=" + url, "--user-data-dir=" + profile.string(), "--no-first-run",

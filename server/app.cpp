@@ -108,7 +108,7 @@ std::optional<json> query_as_kind(const std::string& s, Kind k) {
         std::size_t used = 0;
         double d = std::stod(s, &used);
         if (used == s.size()) return json(d);
-      } catch (...) {
+      } catch (const std::exception&) {
         // not a number (or out of range): refused below like any other wrong kind
       }
       return std::nullopt;

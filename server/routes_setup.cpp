@@ -198,7 +198,7 @@ void add_setup_routes(App& app, Context&) {
     std::string lang = "english";
     try {
       lang = agent::_reply_lang();
-    } catch (...) {
+    } catch (const std::exception&) {
       // no reply language stored or readable: English
     }
     bool setup_done = flag_set(s, "setup_done");

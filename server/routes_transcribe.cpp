@@ -32,8 +32,6 @@ std::string _why_unsure() {
            two_decimals(u->no_speech) + " (ceiling " + two_decimals(u->quiet) + ")  heard: " + text::repr(u->text);
   } catch (const std::exception& e) {
     return std::string("(reason unavailable: ") + e.what() + ")";
-  } catch (...) {
-    return "(reason unavailable: unknown error)";
   }
 }
 
@@ -42,7 +40,7 @@ bool _early_listen_ok() {
     // The settings' false words switch it off, as JSON false does.
     if (!config::flag_on("fast_listen", true)) return false;
     return brain_groq::available();
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -78,7 +76,7 @@ void add_transcribe_route(App& app, Context& ctx) {
       bool final = false;
       try {
         final = agent::is_complete_command(transcript);
-      } catch (...) {
+      } catch (const std::exception&) {
         // the grammar could not tell: not final, so the page keeps listening
       }
       answer["final"] = final;

@@ -153,7 +153,7 @@ long whole_number(const json& v, long def) {
       if (t[j] < '0' || t[j] > '9') return def;
     try {
       return std::stol(t);
-    } catch (...) {
+    } catch (const std::exception&) {
       return def;
     }
   }
@@ -250,7 +250,7 @@ std::shared_ptr<State> state() {
   json secrets;
   try {
     secrets = secret_store::load(s->secrets_path);
-  } catch (...) {
+  } catch (const std::exception&) {
     secrets = json::object();
   }
   s->secrets = std::make_shared<const json>(std::move(secrets));

@@ -22,7 +22,7 @@ void _ssl_roots() {
         return;
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // the folders could not be asked: TLS keeps the library's own default roots
   }
 }

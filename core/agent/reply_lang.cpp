@@ -15,7 +15,7 @@ std::string _reply_lang() {
     if (it == stored.end() || config::is_empty(*it)) return "english";
     std::string v = it->is_string() ? it->get<std::string>() : config::text_form(*it);
     return text::lower(v);
-  } catch (...) {
+  } catch (const std::exception&) {
     return "english";
   }
 }

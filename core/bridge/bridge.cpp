@@ -41,7 +41,7 @@ int configured_port() {
       int p = std::stoi(t, &used);
       return used == t.size() ? p : DEFAULT_PORT;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // not a port number: the default port
   }
   return DEFAULT_PORT;
@@ -523,7 +523,7 @@ bool is_bridge(const std::string& serial) { return text::startswith(serial, PREF
 std::string lan_ip() {
   try {
     if (auto ip = platform::local_ipv4_toward("8.8.8.8", 80)) return *ip;
-  } catch (...) {
+  } catch (const std::exception&) {
   }
   return "127.0.0.1";
 }

@@ -41,7 +41,7 @@ std::string call_lang() {
 bool female_voice() {
   try {
     return voices::current().female;
-  } catch (...) {
+  } catch (const std::exception&) {
     return true;
   }
 }

@@ -64,7 +64,7 @@ std::shared_ptr<Session> Bridge::current() const {
 void Bridge::send(const json& obj) {
   try {
     if (!ws->send_text(dump(obj))) closed = true;
-  } catch (...) {
+  } catch (const std::exception&) {
     closed = true;
   }
 }
@@ -72,7 +72,7 @@ void Bridge::send(const json& obj) {
 void Bridge::send_audio(const std::string& data) {
   try {
     if (!ws->send_binary(data)) closed = true;
-  } catch (...) {
+  } catch (const std::exception&) {
     closed = true;
   }
 }
@@ -124,7 +124,7 @@ void Bridge::close_session() {
   if (!s) return;
   try {
     s->close();
-  } catch (...) {
+  } catch (const std::exception&) {
     // the connection is gone either way
   }
 }
@@ -263,7 +263,7 @@ void Bridge::say_intro() {
     try {
       if (DEVICES_FN) n = DEVICES_FN();
       else n = static_cast<int>(phones::list_devices().size());
-    } catch (...) {
+    } catch (const std::exception&) {
       n = 0;
     }
     std::lock_guard<std::mutex> g(count->mu);
@@ -410,7 +410,7 @@ void Bridge::on_message(const json& msg, std::unique_lock<std::mutex>& lk) {
       if (remember && !last_user.empty()) {
         try {
           remember(last_user, said);
-        } catch (...) {
+        } catch (const std::exception&) {
           // the work history is a nicety: the turn goes on
         }
       }
@@ -499,7 +499,7 @@ void Bridge::on_tool_call(const json& tool_call, std::unique_lock<std::mutex>& l
     std::string blocked;
     try {
       blocked = agent::_tool_blocked(name);
-    } catch (...) {
+    } catch (const std::exception&) {
       blocked.clear();
     }
     if (blocked.empty() && !READ_ONLY_TOOLS.count(name) && noise_heard(last_user)) {

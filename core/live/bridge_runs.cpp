@@ -152,7 +152,7 @@ void Bridge::note(const std::string& text) {
   try {
     auto s = current();
     if (s) s->send_turn(NOTE_PREFIX + text);
-  } catch (...) {
+  } catch (const std::exception&) {
     // a note that cannot go is dropped
   }
 }
@@ -180,7 +180,7 @@ std::string Bridge::run_tool(const std::string& name, const json& args) {
   }
   try {
     agent::_trace_tool(name, args, out);
-  } catch (...) {
+  } catch (const std::exception&) {
     // tracing never changes a result
   }
   return text::cut(out, 1500);

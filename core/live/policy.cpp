@@ -276,7 +276,7 @@ bool needs_yes(const std::string& name, const json& args_in, const std::string& 
     json opts = json::array();
     try {
       opts = agent::_pending_contact.get("options", json::array());
-    } catch (...) {
+    } catch (const std::exception&) {
       // an unreadable offer has no options
     }
     if (!opts.is_array() || opts.empty()) return false;

@@ -65,12 +65,12 @@ std::string system_prompt() {
   std::string extra;
   try {
     extra += agent::_persona_note();
-  } catch (...) {
+  } catch (const std::exception&) {
     // a failing note leaves the rest of the prompt as it is
   }
   try {
     extra += agent::_situation_core();
-  } catch (...) {
+  } catch (const std::exception&) {
     // likewise the situation block
   }
   return SYSTEM() + extra;

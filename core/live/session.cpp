@@ -56,7 +56,7 @@ json cfg() {
     for (const char* k : {"voice", "models", "intro"})
       if (got.contains(k)) merged[k] = got[k];
     return merged;
-  } catch (...) {
+  } catch (const std::exception&) {
     return out;
   }
 }
@@ -138,7 +138,7 @@ class GeminiSession : public Session {
   void close() override {
     try {
       c_.close(1000);
-    } catch (...) {
+    } catch (const std::exception&) {
       // closing a connection that broke already
     }
   }

@@ -53,7 +53,7 @@ class OneTurnQuestions {
     for (const auto& [record, key] : RECORDS) asked_.push_back(waiting(*record, key));
     try {
       door_ = seams::smart_home->question_at();
-    } catch (...) {
+    } catch (const std::exception&) {
       door_ = 0.0;
     }
   }
@@ -270,7 +270,7 @@ void remember_from_reply(const std::string& reply) {
   try {
     if (_current.get_bool("tool_ran")) return;
     if (auto subject = _subject_from_reply(reply)) _remember_subject(*subject, "chat", "");
-  } catch (...) {
+  } catch (const std::exception&) {
   }
 }
 
@@ -445,7 +445,7 @@ std::string Agent::chat(const std::string& text) {
   bool web = false;
   try {
     web = _web_question(text).has_value();
-  } catch (...) {
+  } catch (const std::exception&) {
     web = false;
   }
   if (web) {

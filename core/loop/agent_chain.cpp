@@ -148,7 +148,7 @@ void _trace_tool(const std::string& name, const json& args, const std::string& o
         shown.push_back(it.key() + "=" + pyprint::repr(pyprint::from_json(*it)));
     std::string result = text::replace(text::replace(text::replace(out, "\r\n", " "), "\n", " "), "\r", " ");
     trace::t("### TOOL " + name + "(" + text::cut(text::join(shown, ", "), 160) + ") -> " + text::cut(result, 160));
-  } catch (...) {
+  } catch (const std::exception&) {
   }
 }
 
@@ -201,7 +201,7 @@ void _count_tokens(const GeminiResponse& resp, const json* contents) {
       trace::t(fmt::sprintf("### TOKENS %s in=%d out=%d | session %d calls in=%d out=%d (audio %d calls in=%d out=%d)",
                             audio ? "audio" : "text", *in, *out, now.calls, now.in, now.out, now.audio_calls,
                             now.audio_in, now.audio_out));
-  } catch (...) {
+  } catch (const std::exception&) {
   }
 }
 
@@ -432,7 +432,7 @@ std::string Agent::run_chain(const json& contents, const std::optional<GeminiCon
       bool avail = false;
       try {
         avail = mod.available && mod.available();
-      } catch (...) {
+      } catch (const std::exception&) {
         avail = false;
       }
       if (!avail) continue;

@@ -115,7 +115,8 @@ std::string _guard_plain(const std::string& text_in, bool work) {
         if (st == "off" || st == "disabled") kind = kind == "phone" ? "pc" : "phone";
         try {
           return _switch_focus(kind);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+          print::tagged("focus switch failed", print::describe(e), 120);
         }
       }
     }
@@ -187,7 +188,7 @@ std::string _device_line() {
            "phone_type_text(X). Do NOT use pc_open_app, open_website, close_app or any other PC tool unless the user "
            "names the PC/computer/laptop. If the job cannot be done on the phone, SAY SO -- never do it on the "
            "computer instead.";
-  } catch (...) {
+  } catch (const std::exception&) {
     return "";
   }
 }
@@ -197,7 +198,7 @@ std::string _situation_core() {
   std::string title;
   try {
     title = _front_window_title();
-  } catch (...) {
+  } catch (const std::exception&) {
     title.clear();
   }
   if (!title.empty()) facts.push_back("the window in FRONT is '" + _prompt_safe(title, 70) + "'");
@@ -207,7 +208,7 @@ std::string _situation_core() {
   std::optional<std::string> list;
   try {
     list = _latest_question();
-  } catch (...) {
+  } catch (const std::exception&) {
     list.reset();
   }
   if (list)
@@ -218,7 +219,7 @@ std::string _situation_core() {
   std::string messenger;
   try {
     messenger = _prompt_safe(seams::messaging->front_messenger(), 30);
-  } catch (...) {
+  } catch (const std::exception&) {
     messenger.clear();
   }
   if (!messenger.empty() && messenger != "whatsapp")

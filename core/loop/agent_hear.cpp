@@ -56,12 +56,14 @@ std::vector<std::string> Agent::vocabulary() {
   std::vector<std::string> raw;
   try {
     for (const auto& w : _live_vocab()) raw.push_back(w);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    print::tagged("vocabulary", "live words: " + print::describe(e), 120);
   }
   try {
     for (const auto& [key, value] : contacts()->book()) raw.push_back(value);
     for (const auto& k : seams::contacts->kin_names()) raw.push_back(k);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    print::tagged("vocabulary", "contacts: " + print::describe(e), 120);
   }
   try {
     json sites = config::get("sites");
@@ -78,7 +80,8 @@ std::vector<std::string> Agent::vocabulary() {
                             "Gmail"})
         raw.push_back(w);
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
+    print::tagged("vocabulary", "settings: " + print::describe(e), 120);
   }
   std::vector<std::string> out;
   std::set<std::string> seen;
@@ -170,7 +173,7 @@ std::string Agent::second_ear(const std::string& wav, const std::vector<std::str
                       {"quiet", u->quiet},     {"text", u->text}};
         if (u->why) unsure["why"] = *u->why;
       }
-    } catch (...) {
+    } catch (const std::exception&) {
       unsure = json::object();
     }
     if (!_wants_second_ear(heard, unsure, vocab)) return "";

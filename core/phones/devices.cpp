@@ -180,14 +180,14 @@ json _pc_rows() {
       double denom = used + static_cast<double>(sp.available);
       row["disk"] = denom > 0 ? round_even(100.0 * used / denom) : 0;
       row["disk_free_gb"] = round1(static_cast<double>(sp.available) / 1e9);
-    } catch (...) {
+    } catch (const std::exception&) {
       // no disk figures: the row goes without them
     }
     auto net = net_totals();
     if (!net) throw std::runtime_error("no network figures");
     row["net_rx"] = net->first;
     row["net_tx"] = net->second;
-  } catch (...) {
+  } catch (const std::exception&) {
     // no network figures: the row goes without them
   }
   return json::array({row});
@@ -204,8 +204,6 @@ json _rows(bool fresh) {
     phones_list = _phone_rows();
   } catch (const std::exception& e) {
     print::line("[devices phones] " + text::cut(phones::_describe(e), 120));
-  } catch (...) {
-    print::line("[devices phones] unknown failure");
   }
   json rec = {{"phones", phones_list}, {"pcs", _pc_rows()}};
   std::lock_guard<std::mutex> g(g_mu);

@@ -105,8 +105,6 @@ std::string _repair_heard(const std::string& text) {
       rep = _repair_token(core);
     } catch (const std::exception& e) {
       print::tagged("marammat nahi hui", print::describe(e), 100);
-    } catch (...) {
-      print::tagged("marammat nahi hui", "unknown error", 100);
     }
     out.push_back((rep ? *rep : core) + tail);
   }

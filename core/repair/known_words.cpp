@@ -71,7 +71,7 @@ std::set<std::string> _book_words() {
       add_runs(key, out);
       add_runs(value, out);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // a book that cannot be read ends here: what was gathered stands
   }
   return out;
@@ -84,15 +84,15 @@ bool _word_known(const std::string& w) {
   if (a_number_stem_begins(w)) return true;
   try {
     if (agent::_known_contact(w)) return true;
-  } catch (...) {
+  } catch (const std::exception&) {
   }
   try {
     if (agent::looks_like_app(w)) return true;
-  } catch (...) {
+  } catch (const std::exception&) {
   }
   try {
     return _contact_words().count(w) > 0;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }

@@ -75,7 +75,7 @@ std::optional<std::string> _lang_command(const std::string& text) {
 bool _voice_female() {
   try {
     return voices::current().female;
-  } catch (...) {
+  } catch (const std::exception&) {
     return true;
   }
 }
@@ -102,7 +102,7 @@ std::string _lang_note() {
 std::string _persona_note() {
   try {
     return persona::note(agent::_reply_lang(), _voice_female());
-  } catch (...) {
+  } catch (const std::exception&) {
     return "";
   }
 }
@@ -110,7 +110,7 @@ std::string _persona_note() {
 std::string _flair(const std::string& reply) {
   try {
     return persona::flair(reply, agent::_reply_lang(), _voice_female());
-  } catch (...) {
+  } catch (const std::exception&) {
     return reply;
   }
 }

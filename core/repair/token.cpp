@@ -77,7 +77,7 @@ bool _token_exact(const std::string& low) {
     return true;
   try {
     return _contact_words().count(low) > 0 || _book_words().count(low) > 0;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -87,7 +87,7 @@ bool _name_token(std::string_view low) {
   try {
     std::string w(low);
     return _contact_words().count(w) > 0 || _book_words().count(w) > 0;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -129,7 +129,7 @@ std::optional<std::string> _repair_token(const std::string& core) {
       std::string head = m->group(1);
       if (agent::contacts()->family_of(head) || _name_token(head)) return head_of(core, text::len(head)) + " ko";
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // the kin or name test could not be asked: this rule is skipped
   }
 

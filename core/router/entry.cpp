@@ -34,7 +34,7 @@ std::vector<std::pair<std::string, double>> _live_lists() {
   try {
     agent::ChoicePending p = agent::choices()->pending();
     if (agent::truthy(p.labels)) out.emplace_back("choices", p.at);
-  } catch (...) {
+  } catch (const std::exception&) {
     // An unreadable numbered offer counts as not offered.
   }
   return out;
@@ -75,7 +75,7 @@ Reply _fast_route(const std::string& text) {
   bool goal_wait = false;
   try {
     goal_wait = seams::screen_agents->pending() && seams::screen_agents->pending_kind() == std::string("goal");
-  } catch (...) {
+  } catch (const std::exception&) {
     goal_wait = false;
   }
 

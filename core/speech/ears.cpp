@@ -11,7 +11,7 @@ namespace ears {
 platform::DeviceChoice _device() {
   try {
     return speech::_device_of(config::get("mic_device"));
-  } catch (...) {
+  } catch (const std::exception&) {
     return std::monostate{};
   }
 }

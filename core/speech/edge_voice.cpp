@@ -141,7 +141,7 @@ std::optional<double> _http_date(std::string_view date) {
     if (!ymd.ok()) return std::nullopt;
     double days = static_cast<double>(sys_days{ymd}.time_since_epoch().count());
     return days * 86400 + std::stoi(hms[0]) * 3600 + std::stoi(hms[1]) * 60 + std::stoi(hms[2]);
-  } catch (...) {
+  } catch (const std::exception&) {
     return std::nullopt;
   }
 }

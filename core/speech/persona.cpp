@@ -131,7 +131,7 @@ std::string mode() {
       std::string m = text::lower(it->get<std::string>());
       if (known(m)) return m;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // an unreadable persona file: the assistant mode
   }
   return "assistant";

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/print.h"
 #include "base/pyprint.h"
 #include "core/speech/neural_voice.h"
 #include "core/speech/sound_file.h"
@@ -43,7 +44,7 @@ nlohmann::ordered_json Voice::_cfg(std::string_view key, const nlohmann::ordered
     auto v = config::get(key);
     if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return def;
     return v;
-  } catch (...) {
+  } catch (const std::exception&) {
     return def;
   }
 }
@@ -61,7 +62,7 @@ bool Voice::_edge(std::string_view text) {
     voices::Spec spec;
     try {
       spec = VOICE_SPEC_FN();
-    } catch (...) {
+    } catch (const std::exception&) {
       auto v = _cfg("tts_voice", DEFAULT_VOICE);
       spec.voice = v.is_string() ? v.get<std::string>() : pyprint::str(v);
       spec.rate = "+0%";
@@ -74,7 +75,8 @@ bool Voice::_edge(std::string_view text) {
     sound_file::Decoded d = sound_file::decode(tmp.path);
     platform::audio().play(d.samples, d.channels, d.rate, _device());
     return true;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    print::tagged("voice", "online voice failed, espeak instead: " + print::describe(e));
     return false;
   }
 }
@@ -85,7 +87,8 @@ void Voice::_sapi(std::string_view text) {
     o.input = std::string(text);
     o.timeout = std::chrono::minutes(5);
     SPEAK_RUN_FN({"espeak-ng", "-s", std::to_string(rate_)}, o);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    print::tagged("voice", "espeak failed: " + print::describe(e));
   }
 }
 

@@ -32,11 +32,13 @@ constexpr const char* OLD_KEY_SETTING = "elevenlabs_api_key";
 
 // A member read as text: no value (missing, null, false, 0, [] or {}) gives "", text is
 // stripped, anything else makes the whole record unusable.
-struct BadMember {};
+struct BadMember : std::runtime_error {
+  BadMember() : std::runtime_error("not a text") {}
+};
 std::string text_member(const json& obj, const char* name) {
   auto it = obj.find(name);
   if (it == obj.end() || config::is_empty(*it)) return "";
-  if (!it->is_string()) throw BadMember{};
+  if (!it->is_string()) throw BadMember();
   return text::strip(it->get<std::string>());
 }
 
@@ -96,7 +98,7 @@ json _cfg(std::string_view key) {
     json v = config::get(key);
     if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return nullptr;
     return v;
-  } catch (...) {
+  } catch (const std::exception&) {
     return nullptr;
   }
 }
@@ -105,7 +107,7 @@ std::string _me() {
   try {
     std::string name = config::attrs().ASSISTANT_NAME;
     if (!name.empty()) return name;
-  } catch (...) {
+  } catch (const std::exception&) {
     // no readable assistant name: the program's own
   }
   return "Vantorix";
@@ -157,12 +159,12 @@ std::optional<ElevenCfg> eleven_cfg() {
           rest.erase("key");
           json_io::write_atomic(paths::memory("elevenlabs.json"), json_io::dump_line_ascii(rest));
         }
-      } catch (...) {
+      } catch (const std::exception&) {
         // the move can wait: the key still works from the plain file, and the next read retries
       }
     }
     return cfg;
-  } catch (...) {
+  } catch (const std::exception&) {
     return std::nullopt;
   }
 }
@@ -198,7 +200,7 @@ std::optional<std::string> _saved() {
     if (auto it = obj.find("preset"); it != obj.end() && !it->is_null() && !(it->is_string() && it->get<std::string>().empty()))
       key = text::lower(text::strip(pyprint::str(*it)));
     if (find_in(_all(), key)) return key;
-  } catch (...) {
+  } catch (const std::exception&) {
     // an unreadable choice counts as none
   }
   return std::nullopt;
@@ -225,7 +227,7 @@ Spec current() {
       }
       return Spec{"custom", voice, rate, pitch, false, true, voice, ""};
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // an unreadable voice file: the default voice
   }
   return PRESETS.at(DEFAULT);

@@ -36,7 +36,7 @@ void message_box(const std::string& caption, const std::string& text) {
     if (const DesktopModule* m = desktop_module(); m && m->message_box(caption.c_str(), text.c_str())) return;
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
-  } catch (...) {
+  } catch (const std::exception&) {
     // a message nobody can be shown is dropped: this call never throws
   }
 }

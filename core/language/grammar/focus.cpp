@@ -85,7 +85,7 @@ std::string _switch_focus(std::string_view kind) {
       json all = reg->list_all();
       json list = all.value(kind == "phone" ? "phones" : "pcs", json::array());
       if (list.is_array()) rows = list;
-    } catch (...) {
+    } catch (const std::exception&) {
       // A failing device list is an empty one: the selection below still moves the focus.
     }
     target = "";

@@ -92,7 +92,7 @@ bool _phone_knows(std::string_view name) {
     if (n < 2 || n > 30) return false;
     if (NOT_A_NAME.contains(text::lower(s))) return false;
     return !_phone_contact_matches(name, 1).empty();
-  } catch (...) {
+  } catch (const std::exception&) {
     // An unreachable phone must never stop send parsing.
     return false;
   }

@@ -68,7 +68,7 @@ double _name_ratio(const std::string& a, const std::string& b) {
     auto book = agent::contacts();
     std::string na = book->norm(a), nb = book->norm(b);
     if (text::len(na) >= 3 && text::len(nb) >= 3) r = std::max(r, similarity::ratio(na, nb) - 0.02);
-  } catch (...) {
+  } catch (const std::exception&) {
     // Without the book's folding the plain ratio stands.
   }
   return r;

@@ -29,7 +29,7 @@ MaybeText _try_learned(const std::string& text) {
   const std::string name = *name_opt;
   try {
     if (agent::_target_dev() == "phone" && agent::learned::where_of(name) != "phone") return std::nullopt;
-  } catch (...) {
+  } catch (const std::exception&) {
     // A failing device check lets the routine run.
   }
   Words slots = agent::learned::slots_of(name);
