@@ -22,6 +22,12 @@ function(vtx_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   vtx_link_program(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+  # gcc's AddressSanitizer pads and registers every sanitizer check record as a global of its own,
+  # which made each test object half as large again; the tests' own globals go unguarded, the program's
+  # stay guarded.
+  if(VTX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE --param=asan-globals=0)
+  endif()
   # One property value per variable: a list in one ENVIRONMENT value is split apart on its way
   # through the discovery script, and only its first variable would be set.
   gtest_discover_tests(${name}
