@@ -415,11 +415,10 @@ Needs::Needs(std::vector<std::string> all) {
       Word w{std::move(x), {}};
       for (size_t k = 1; k < w.text.size(); ++k)
         w.pairs.push_back(static_cast<uint16_t>(pair_bit(w.text[k - 1], w.text[k])));
-      pairs[w.pairs[0] >> 6] |= uint64_t{1} << (w.pairs[0] & 63);
       words.push_back(std::move(w));
     }
   }
-  std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.pairs[0] < b.pairs[0]; });
+  for (const Word& w : words) firsts.push_back(w.pairs[0]);
 }
 
 bool may_match(const Needs& needs, std::string_view subject) {
@@ -427,19 +426,14 @@ bool may_match(const Needs& needs, std::string_view subject) {
   if (!s.ascii || needs.empty_word) return true;
   // A one-letter word is there exactly when its letter is.
   if ((s.singles[0] & needs.singles[0]) | (s.singles[1] & needs.singles[1])) return true;
-  uint64_t both[16], any = 0;
-  for (unsigned k = 0; k < 16; ++k) any |= both[k] = s.pairs[k] & needs.pairs[k];
-  if (!any) return false;
-  for (unsigned k = 0; k < 16; ++k)
-    for (; both[k]; both[k] &= both[k] - 1) {
-      auto bit = static_cast<uint16_t>(k * 64 + static_cast<unsigned>(__builtin_ctzll(both[k])));
-      auto w = std::lower_bound(needs.words.begin(), needs.words.end(), bit,
-                                [](const Needs::Word& x, uint16_t b) { return x.pairs[0] < b; });
-      for (; w != needs.words.end() && w->pairs[0] == bit; ++w) {
-        bool held = std::all_of(w->pairs.begin() + 1, w->pairs.end(), [&](uint16_t p) { return s.has_pair(p); });
-        if (held && s.low.find(w->text) != std::string::npos) return true;
-      }
-    }
+  // Each word's first pair is looked up in the text's: a scan of the sixteen words of both sets
+  // costs more than these few tests.
+  for (size_t i = 0; i < needs.firsts.size(); ++i) {
+    if (!s.has_pair(needs.firsts[i])) continue;
+    const Needs::Word& w = needs.words[i];
+    bool held = std::all_of(w.pairs.begin() + 1, w.pairs.end(), [&](uint16_t p) { return s.has_pair(p); });
+    if (held && s.low.find(w.text) != std::string::npos) return true;
+  }
   return false;
 }
 

@@ -15,17 +15,17 @@ namespace re::detail {
 // construct this reading does not follow, a verbose pattern, a match that may be empty).
 std::optional<std::vector<std::string>> needed_literals(std::string_view pattern, bool verbose);
 
-// The words with what a text is first checked against: the pairs of first letters they begin
+// The words with what a text is first checked against: the pair of first letters each begins
 // with, so that most texts are answered without looking for any word, and the rest only for
-// the words that begin with a pair the text has.
+// the words whose letter pairs the text all has.
 struct Needs {
   Needs(std::vector<std::string> words);  // implicit: as needed_literals gives them
   struct Word {
     std::string text;
     std::vector<uint16_t> pairs;  // the hashed pairs of its neighbouring letters, first one first
   };
-  std::vector<Word> words;   // of two letters or more, by their first pair
-  uint64_t pairs[16] = {};   // a bit per hashed pair of first letters
+  std::vector<Word> words;   // of two letters or more
+  std::vector<uint16_t> firsts;  // the words' first pairs, side by side for the first test
   uint64_t singles[2] = {};  // a bit per one-letter word
   bool empty_word = false;   // "" is in every text
 };

@@ -1,4 +1,6 @@
 // The rule frame: the prologue that fills the turn record, then every rule group in order.
+#include <algorithm>
+
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
@@ -9,7 +11,19 @@ namespace router {
 
 std::string tool(std::string_view name, json args) { return agent::TOOLS.call(name, args); }
 
-size_t word_count(std::string_view s) { return text::split(s).size(); }
+size_t word_count(std::string_view s) {
+  // ASCII text is counted in place: splitting it would copy every word.
+  if (!std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return text::split(s).size();
+  size_t n = 0;
+  bool in_word = false;
+  for (char c : s) {
+    bool space = text::isspace(static_cast<char32_t>(c));
+    n += !space && !in_word;
+    in_word = !space;
+  }
+  return n;
+}
 
 bool starts_with_joiner(std::string_view s) {
   std::vector<std::string> words = text::split(text::lower(s));

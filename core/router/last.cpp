@@ -32,8 +32,10 @@ bool ascii_letters(std::string_view s) {
 }
 
 bool unknown_word(Turn& t) {
+  // One word first: the clean-up below runs once for every character it takes out.
+  if (word_count(t.low) != 1) return false;
   std::string tok = NON_WORD_RE().sub("", t.low);
-  return !tok.empty() && word_count(t.low) == 1 && text::len(tok) >= 3 && ascii_letters(tok) &&
+  return !tok.empty() && text::len(tok) >= 3 && ascii_letters(tok) &&
          !agent::KNOWN_WORDS.contains(tok) && !agent::_known_contact(tok) && !agent::looks_like_app(tok) &&
          !agent::_spoken_domain(t.orig);
 }

@@ -21,10 +21,14 @@ const re::Pattern& CHATTER_RE() {
 
 std::string _strip_wake(std::string_view text) {
   std::string t = text::strip(text);
-  t = text::strip(WAKE_RE().sub("", t, 1));
-  t = text::strip(CHATTER_RE().sub("", t, 1));
+  // Both patterns hold only at the front, so a text without them is not copied again.
+  auto cut = [&t](const re::Pattern& p) {
+    if (std::optional<re::Match> m = p.match(t)) t = text::strip(std::string_view(t).substr(static_cast<size_t>(m->end())));
+  };
+  cut(WAKE_RE());
+  cut(CHATTER_RE());
   // Wake word once more: "arre yaar vantorix, ..." has its name behind the chatter.
-  t = text::strip(WAKE_RE().sub("", t, 1));
+  cut(WAKE_RE());
   return t;
 }
 
