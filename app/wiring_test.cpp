@@ -150,4 +150,9 @@ TEST(Wiring, BuiltOwnersReachTheirConsumers) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].value("name", ""), "tavish");
   EXPECT_EQ(asked[0].value("app", ""), "whatsapp");
+
+  // A question for today's facts goes through the router to the web answer.
+  std::vector<agent::json> web_asked = routed_to("web_answer", "aaj gold rate kya hai", false);
+  ASSERT_EQ(web_asked.size(), 1u);
+  EXPECT_EQ(web_asked[0].value("question", ""), "aaj gold rate kya hai");
 }

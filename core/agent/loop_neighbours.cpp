@@ -67,7 +67,6 @@ bool _second_fits_stand_in(const Text& heard, const Text& got) {
   return true;
 }
 
-void _remember_subject_stand_in(const Text&, const Text&, const Text&) {}
 
 
 }  // namespace agent

@@ -1,7 +1,7 @@
 #pragma once
 // What the agent loop calls of other subsystems: the router, heard-speech repair and reply
-// language, voices and persona, the phone layer, messaging, the tool-call guards, web answers,
-// the screen agents and the PC's front window.
+// language, voices and persona, the phone layer, messaging, the tool-call guards, the screen
+// agents and the PC's front window.
 //
 // Each is a hook with the least stand-in its owner's contract allows (the router takes nothing,
 // the repair changes nothing, no phone is connected, no window is in front), so the model chain
@@ -114,17 +114,6 @@ Text _no_objection(const Text& name);
 Text _no_objection2(const Text& name, const nlohmann::ordered_json& args);
 inline Hook<Text(const Text&)> _tool_blocked{_no_objection};
 inline Hook<Text(const Text&, const nlohmann::ordered_json&)> _tool_invented{_no_objection2};
-
-// ---- web research and answers
-// The first run of capitalised words of a reply that names a subject, or no value.
-inline Hook<MaybeText(const Text&)> _subject_from_reply{_no_answer};
-// Stores the conversation subject (subject, kind, query).
-void _remember_subject_stand_in(const Text& subject, const Text& kind, const Text& query);
-inline Hook<void(const Text&, const Text&, const Text&)> _remember_subject{_remember_subject_stand_in};
-// The conversation-subject paragraph for the system text ("" without a fresh subject).
-inline Hook<Text()> _subject_note{_empty_text};
-// The query when the utterance asks for current facts from the web, else no value.
-inline Hook<MaybeText(const Text&)> _web_question{_no_answer};
 
 
 }  // namespace agent

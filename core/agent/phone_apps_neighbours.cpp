@@ -5,7 +5,6 @@ namespace agent {
 Text _no_text(const Text&) { return ""; }
 Words _no_names(const Text&) { return {}; }
 MaybeText _no_spoken_package(const Text&, const Words&, bool) { return std::nullopt; }
-MaybeText _no_subject(double) { return std::nullopt; }
 NearApps _no_near_apps(const Text&) { return {}; }
 Text _where_kept(const Text& text, const Text&) { return text; }
 std::optional<std::pair<Text, Text>> _no_play_request(const Text&) { return std::nullopt; }

@@ -49,13 +49,6 @@ inline Hook<Text(const Text&, const Text&)> _strip_where{_where_kept};
 std::optional<std::pair<Text, Text>> _no_play_request(const Text& low);
 inline Hook<std::optional<std::pair<Text, Text>>(const Text&)> _parse_play_on_app{_no_play_request};
 
-// ---- web answers: the conversation subject
-// The subject when it was set less than `within` seconds ago, else no value.
-MaybeText _no_subject(double within);
-inline Hook<MaybeText(double)> _fresh_subject{_no_subject};
-// The product words of a subject ("" when it names none).
-inline Hook<Text(const Text&)> _product_of{_no_text};
-
 // ---- the routine book (learned routines)
 namespace learned {
 // (utterance, floor) -> (routine name, score); (no value, 0) when none reaches the floor.

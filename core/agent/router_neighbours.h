@@ -80,21 +80,6 @@ inline Hook<bool(const Text&)> open_in_chrome{_no_chrome};
 bool _no_app(const Text& name);
 inline Hook<bool(const Text&)> looks_like_app{_no_app};
 
-// ---- web research, web answers and document writing
-// {topic, words, lang} of a request to have a text written, or no value.
-std::optional<nlohmann::ordered_json> _no_write_request(const Text& text);
-inline Hook<std::optional<nlohmann::ordered_json>(const Text&)> _parse_write_request{_no_write_request};
-// Opens a link of the last web answer (or a search for its subject): the sentence, or no value.
-inline Hook<MaybeText(const Text&)> _open_link_command{_no_answer};
-// A web query made of the last web subject and a short follow-up, or no value.
-inline Hook<MaybeText(const Text&)> _web_followup{_no_answer};
-// (question, query): the web answer for a forced query.
-inline Hook<Text(const Text&, const Text&)> _web_answer_q{_not_ready2};
-// (question, answer, [[title, url], ...]): saves the answer as a note and shows it; the saved
-// file's path. Throws when it cannot, so no note is ever claimed.
-Text _no_note(const Text& question, const Text& answer, const nlohmann::ordered_json& sources);
-inline Hook<Text(const Text&, const Text&, const nlohmann::ordered_json&)> _web_note{_no_note};
-
 // ---- phone contacts, pending answers and calling
 // (who, goal) of a request to let the assistant hold a call.
 inline Hook<TextPair(const Text&)> _parse_ai_call{_no_pair};

@@ -15,6 +15,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/smart_home_face.h"
+#include "core/agent/web_face.h"
 #include "core/language/tables/prompts.h"
 #include "core/agent/tables/tools.h"
 #include "core/language/tables/words.h"
@@ -269,7 +270,7 @@ std::optional<std::string> Agent::fresh_wav(const std::string& text) {
 void remember_from_reply(const std::string& reply) {
   try {
     if (_current.get_bool("tool_ran")) return;
-    if (auto subject = _subject_from_reply(reply)) _remember_subject(*subject, "chat", "");
+    if (auto subject = seams::web->subject_from_reply(reply)) seams::web->remember_subject(*subject, "chat", "");
   } catch (const std::exception&) {
   }
 }
@@ -444,7 +445,7 @@ std::string Agent::chat(const std::string& text) {
 
   bool web = false;
   try {
-    web = _web_question(text).has_value();
+    web = seams::web->web_question(text).has_value();
   } catch (const std::exception&) {
     web = false;
   }
@@ -457,7 +458,7 @@ std::string Agent::chat(const std::string& text) {
 
   add("user", text);
   GeminiConfig cfg;
-  cfg.system = CHAT_SYSTEM() + _subject_note() + _lang_note() + _persona_note();
+  cfg.system = CHAT_SYSTEM() + seams::web->subject_note() + _lang_note() + _persona_note();
   json turns = json::array();
   for (const auto& [role, t] : chat_log()) turns.push_back(turn_of(role, t));
   std::string reply = run_chain(turns, cfg, stop_chat_);

@@ -14,6 +14,7 @@
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/tables/tools.h"
+#include "core/agent/web_face.h"
 #include "core/language/tables/words.h"
 #include "settings/config.h"
 
@@ -235,6 +236,6 @@ std::string _situation_core() {
          "already open.";
 }
 
-std::string _situation() { return _situation_core() + _subject_note() + _lang_note() + _persona_note(); }
+std::string _situation() { return _situation_core() + seams::web->subject_note() + _lang_note() + _persona_note(); }
 
 }  // namespace agent

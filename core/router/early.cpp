@@ -7,6 +7,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/sites_face.h"
 #include "core/agent/smart_home_face.h"
+#include "core/agent/web_face.h"
 #include "core/language/tables/words.h"
 #include "core/router/rules.h"
 
@@ -50,7 +51,7 @@ Step early_rules(Turn& t) {
   if (std::optional<std::string> kind = agent::_focus_command(t.low)) return answer(agent::_switch_focus(*kind));
 
   // 2. A text to write.
-  if (std::optional<json> req = agent::_parse_write_request(t.orig); req && !question) {
+  if (std::optional<json> req = seams::web->parse_write_request(t.orig); req && !question) {
     std::string topic = text_of(req->value("topic", json("")));
     if (topic.empty()) return answer("Which topic should I write about, sir?");
     return answer(tool("write_document",

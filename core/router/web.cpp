@@ -4,6 +4,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/web_face.h"
 #include "core/language/tables/words.h"
 #include "core/router/rules.h"
 
@@ -26,20 +27,20 @@ Step persona_web_rules(Turn& t) {
   // 1. Persona, 2. reply language, 3. a link of the last web answer.
   if (agent::MaybeText r = agent::_persona_command(t.orig); said(r)) return answer(std::move(r));
   if (agent::MaybeText r = agent::_lang_command(t.orig); said(r)) return answer(std::move(r));
-  if (agent::MaybeText r = agent::_open_link_command(t.orig); said(r)) return answer(std::move(r));
+  if (agent::MaybeText r = seams::web->open_link_command(t.orig); said(r)) return answer(std::move(r));
 
   // 4. A short follow-up to the last web subject, unless it is a web question of its own.
-  if (agent::MaybeText q = agent::_web_followup(t.orig); said(q) && !said(agent::_web_question(t.orig)))
-    return answer(agent::_web_answer_q(t.orig, *q));
+  if (agent::MaybeText q = seams::web->web_followup(t.orig); said(q) && !said(seams::web->web_question(t.orig)))
+    return answer(seams::web->web_answer_q(t.orig, *q));
 
   // 5. A question for the web; written into Notepad too when asked and the answer has sources.
-  if (!said(agent::_web_question(t.orig))) return pass();
+  if (!said(seams::web->web_question(t.orig))) return pass();
   std::string ans = tool("web_answer", {{"question", t.orig}});
   if (agent::NOTEPADISH_RE().search(t.orig) && agent::WEB_WRITE_RE().search(t.orig)) {
     json sources = agent::_last_web.get("sources", json::array());
     if (agent::truthy(sources) && !no_answer(ans)) {
       try {
-        (void)agent::_web_note(t.orig, ans, sources);
+        (void)seams::web->web_note(t.orig, ans, sources);
         ans += " I have put it in Notepad too.";
       } catch (const std::exception& e) {
         print::line("[web] note failed: " + text::cut(e.what(), 120));

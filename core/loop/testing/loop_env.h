@@ -44,8 +44,7 @@ class LoopTest : public ::testing::Test {
     SECOND_EAR_FN = nullptr;
     GROQ_BACKEND_FN = nullptr;
     BACKUPS_FN = nullptr;
-    for (Hook<MaybeText(const Text&)>* h : {&_fast_route, &_voices_handle, &_persona_command, &_lang_command,
-                                             &_web_question, &_subject_from_reply})
+    for (Hook<MaybeText(const Text&)>* h : {&_fast_route, &_voices_handle, &_persona_command, &_lang_command})
       h->set(nullptr);
     _tool_blocked.set(nullptr);
     _tool_invented.set(nullptr);

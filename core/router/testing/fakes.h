@@ -30,6 +30,7 @@
 #include "core/agent/sites_face.h"
 #include "core/agent/smart_home_face.h"
 #include "core/agent/tables/tools.h"
+#include "core/agent/web_face.h"
 #include "core/agent/testing/fakes.h"
 #include "core/router/router.h"
 
@@ -73,6 +74,7 @@ class RouterEnv {
   seams::Scoped<seams::FindSkill> find_face{seams::find_skill};
   seams::Scoped<seams::DeviceTools> device_tools_face{seams::device_tools};
   seams::Scoped<seams::SmartHome> smart_home_face{seams::smart_home};
+  seams::Scoped<seams::WebSkill> web_face{seams::web};
 
   RouterEnv() {
     reset_records();
@@ -121,12 +123,12 @@ class RouterEnv {
     fake(agent::_persona_command, "_persona_command");
     fake(agent::_lang_command, "_lang_command");
     fake(smart_home_face->handle, "home.handle");
-    fake(agent::_parse_write_request, "_parse_write_request");
-    fake(agent::_open_link_command, "_open_link_command");
-    fake(agent::_web_followup, "_web_followup");
-    fake(agent::_web_question, "_web_question");
-    fake(agent::_web_answer_q, "_web_answer_q");
-    fake(agent::_web_note, "_web_note");
+    fake(web_face->parse_write_request, "_parse_write_request");
+    fake(web_face->open_link_command, "_open_link_command");
+    fake(web_face->web_followup, "_web_followup");
+    fake(web_face->web_question, "_web_question");
+    fake(web_face->web_answer_q, "_web_answer_q");
+    fake(web_face->web_note, "_web_note");
     fake(sites_face->site_command, "_site_command");
     fake(find_face->contact_ask, "_contact_ask");
     fake(find_face->find_app, "_find_app");
@@ -174,12 +176,6 @@ class RouterEnv {
     agent::_voices_handle.set(nullptr);
     agent::_persona_command.set(nullptr);
     agent::_lang_command.set(nullptr);
-    agent::_parse_write_request.set(nullptr);
-    agent::_open_link_command.set(nullptr);
-    agent::_web_followup.set(nullptr);
-    agent::_web_question.set(nullptr);
-    agent::_web_answer_q.set(nullptr);
-    agent::_web_note.set(nullptr);
     agent::_parse_ai_call.set(nullptr);
     agent::_pending_call_answer.set(nullptr);
     agent::_pending_msg_answer.set(nullptr);

@@ -31,7 +31,6 @@ class FindCommand : public testing::FindBench, protected e2e::testing::Assistant
   }
   void TearDown() override {
     stop();
-    agent::_clean_answer.set(nullptr);
     FindBench::TearDown();
   }
 };

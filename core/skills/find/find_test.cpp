@@ -73,13 +73,13 @@ TEST(FindTerms, TheModelsTermIsTidiedOrRefused) {
       {"one two three four five six", "iPhone 17"},   // too many words: the rules' words
       {"", "iPhone 17"},
   };
+  seams::Scoped<seams::WebSkill> web_face(seams::web);
   for (const auto& [model, want] : cases) {
-    agent::_answer_llm.set([m = std::string(model)](const std::string&, const std::string&) {
+    web_face->answer_llm = [m = std::string(model)](const std::string&, const std::string&) {
       return std::make_pair(m, std::string("gemini"));
-    });
+    };
     EXPECT_EQ(_find_terms("Amazon pe dekh iPhone 17 available hai kya"), want) << model;
   }
-  agent::_answer_llm.set(nullptr);
 }
 
 TEST_F(FindBench, OneContactFoundInTheBookAndOnThePhoneLeavesWhatsAppAlone) {
@@ -146,9 +146,8 @@ TEST_F(FindBench, ScreenAnswersFallBackOnTheLinesThatHoldTheSearch) {
             "I searched '" + long_q.substr(0, 40) + "' in Amazon, sir, but could not read the results.");
   EXPECT_EQ(prompts.size(), 2u);  // empty lines never reach the model
   answers.push_back("**Yes, sir** -- two models.");
-  agent::_clean_answer.set([](const std::string& s) { return text::replace(s, "**", ""); });
+  web_face->clean_answer = [](const std::string& s) { return text::replace(s, "**", ""); };
   EXPECT_EQ(_screen_answer("x", {"iPhone 15"}, "Amazon", "iphone"), "Yes, sir -- two models.");
-  agent::_clean_answer.set(nullptr);
 }
 
 TEST_F(FindBench, PhoneScreenLinesDropNoiseRepeatsAndSingleLetters) {

@@ -12,7 +12,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/language/tables/words.h"
-#include "core/agent/web_neighbours.h"
+#include "core/agent/web_face.h"
 #include "core/pc/pc.h"
 #include "core/phones/phones.h"
 #include "core/screen/screen.h"
@@ -40,9 +40,9 @@ std::string screen_prompt(const std::string& question, const Lines& lines) {
 }
 
 std::string ask_model(const std::string& system, const std::string& question, const Lines& lines) {
-  auto [said, who] = agent::_answer_llm(system, screen_prompt(question, lines));
+  auto [said, who] = seams::web->answer_llm(system, screen_prompt(question, lines));
   (void)who;
-  return agent::_clean_answer(said);
+  return seams::web->clean_answer(said);
 }
 
 }  // namespace

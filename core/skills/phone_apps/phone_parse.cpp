@@ -10,6 +10,7 @@
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
+#include "core/agent/web_face.h"
 #include "core/language/tables/vocab.h"
 #include "core/skills/phone_apps/phone_apps.h"
 
@@ -121,7 +122,7 @@ std::pair<MaybeText, MaybeText> _parse_phone_search(const std::optional<std::str
   q = filler.sub(" ", q);
   q = trim_q(q);
   if (text::len(q) < 2 && !app.empty()) {
-    if (MaybeText subject = agent::_fresh_subject(600.0)) q = agent::_product_of(*subject);
+    if (MaybeText subject = seams::web->fresh_subject(600.0)) q = seams::web->product_of(*subject);
   }
   if (text::len(q) < 2 || text::len(q) > 60) return none;
   return {q, app};

@@ -3,6 +3,7 @@
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/watchers_face.h"
+#include "core/agent/web_face.h"
 #include "core/skills/phone_apps/testing/env.h"
 
 namespace phone_apps {
@@ -173,11 +174,10 @@ TEST_F(Routing, SearchParse) {
   auto [q, app] = _parse_phone_search("\u0130stanbul amazon pe shoes search karo");
   EXPECT_EQ(app, "amazon");
   EXPECT_EQ(q, text::lower("\u0130stanbul") + " shoes");
-  agent::_fresh_subject.set([](double) -> MaybeText { return "Nothing Phone 3"; });
-  agent::_product_of.set([](const std::string& s) { return s; });
+  seams::Scoped<seams::WebSkill> web_face(seams::web);
+  web_face->fresh_subject = [](double) -> MaybeText { return "Nothing Phone 3"; };
+  web_face->product_of = [](const std::string& s) { return s; };
   EXPECT_EQ(_parse_phone_search("isko amazon pe search karo"), (P{"Nothing Phone 3", "amazon"}));
-  agent::_fresh_subject.set(nullptr);
-  agent::_product_of.set(nullptr);
 }
 
 TEST_F(Routing, RoutinePlaceWords) {

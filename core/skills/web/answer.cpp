@@ -17,7 +17,6 @@
 #include "core/agent/reply_lang.h"
 #include "core/agent/services_face.h"
 #include "core/language/tables/words.h"
-#include "core/agent/web_neighbours.h"
 #include "core/brains/brain_gemini.h"
 #include "core/brains/brain_groq.h"
 #include "base/trace.h"

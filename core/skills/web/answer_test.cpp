@@ -8,7 +8,6 @@
 #include "core/agent/frame.h"
 #include "core/agent/reply_lang.h"
 #include "core/agent/services_face.h"
-#include "core/agent/web_neighbours.h"
 #include "core/skills/web/web.h"
 #include "settings/paths.h"
 #include "tests/fakes/cloud_replies.h"

@@ -16,7 +16,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/search_neighbours.h"
 #include "core/agent/tables/tools.h"
-#include "core/agent/web_neighbours.h"
+#include "core/agent/web_face.h"
 #include "core/contacts/contacts.h"
 #include "core/screen/screen.h"
 #include "core/skills/app_control/testing/bench.h"
@@ -47,12 +47,12 @@ class FindBench : public app_control::testing::Bench {
     Bench::SetUp();
     finding::SLEEP_FN = [this](double s) { waits.push_back(s); };
     agent::set_phone_contacts([this](bool) { return phone_book; });
-    agent::_answer_llm.set([this](const std::string& system, const std::string& prompt) {
+    web_face->answer_llm = [this](const std::string& system, const std::string& prompt) {
       prompts.emplace_back(system, prompt);
       std::string a = answers.empty() ? "" : answers.front();
       if (!answers.empty()) answers.pop_front();
       return std::make_pair(a, a.empty() ? std::string() : std::string("gemini"));
-    });
+    };
     agent::open_in_chrome.set([this](const std::string& url) {
       opened.push_back(url);
       return true;
@@ -80,7 +80,6 @@ class FindBench : public app_control::testing::Bench {
     for (const char* tool : {"vision_task", "pc_task", "see_screen", "phone_search"}) agent::TOOLS.unbind(tool);
     agent::_phone_search_ui.set(nullptr);
     agent::open_in_chrome.set(nullptr);
-    agent::_answer_llm.set(nullptr);
     agent::set_phone_contacts(nullptr);
     finding::SLEEP_FN = nullptr;
     platform::set_accessibility(nullptr);
@@ -114,6 +113,7 @@ class FindBench : public app_control::testing::Bench {
     return w;
   }
 
+  seams::Scoped<seams::WebSkill> web_face{seams::web};
   std::shared_ptr<platform::FakeAccessibility> tree;
   base::testing::ScopedEnv no_browser{"PC_CDP_PORT", "1"};  // no DevTools browser answers here
   std::vector<std::pair<std::string, std::string>> phone_book;
