@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace re::detail {
 namespace {
@@ -365,8 +366,11 @@ struct Seen {
     text.assign(s.data(), s.size());
     low.resize(s.size());
     ascii = true;
-    std::fill(std::begin(pairs), std::end(pairs), 0);
-    singles[0] = singles[1] = 0;
+    // Gathered in locals: written through the members, every letter stored to `low` would make
+    // the compiler read the bits back.
+    uint64_t got[16] = {}, one[2] = {};
+    char* out = low.data();
+    char prev = 0;
     for (size_t k = 0; k < s.size(); ++k) {
       char c = s[k];
       if (static_cast<unsigned char>(c) >= 0x80) {
@@ -374,13 +378,17 @@ struct Seen {
         return;
       }
       char l = lower(c);
-      low[k] = l;
-      singles[l >> 6] |= uint64_t{1} << (l & 63);
+      out[k] = l;
+      one[l >> 6] |= uint64_t{1} << (l & 63);
       if (k > 0) {
-        unsigned bit = pair_bit(low[k - 1], l);
-        pairs[bit >> 6] |= uint64_t{1} << (bit & 63);
+        unsigned bit = pair_bit(prev, l);
+        got[bit >> 6] |= uint64_t{1} << (bit & 63);
       }
+      prev = l;
     }
+    std::copy(std::begin(got), std::end(got), std::begin(pairs));
+    singles[0] = one[0];
+    singles[1] = one[1];
   }
   bool has_pair(unsigned bit) const { return (pairs[bit >> 6] >> (bit & 63)) & 1; }
 };
@@ -389,13 +397,16 @@ const Seen& seen(std::string_view subject) {
   constexpr unsigned kept = 4;
   thread_local Seen all[kept];
   thread_local unsigned last = 0;
+  auto same = [&](const Seen& e) {
+    return e.text.size() == subject.size() && std::memcmp(e.text.data(), subject.data(), subject.size()) == 0;
+  };
   // Mostly the text of the call before.
-  for (unsigned k = 0; k < kept; ++k) {
+  if (same(all[last])) return all[last];
+  for (unsigned k = 1; k < kept; ++k) {
     unsigned at = (last + k) % kept;
-    const Seen& e = all[at];
-    if (e.text.size() == subject.size() && std::equal(subject.begin(), subject.end(), e.text.begin())) {
+    if (same(all[at])) {
       last = at;
-      return e;
+      return all[at];
     }
   }
   last = (last + 1) % kept;
@@ -418,17 +429,18 @@ Needs::Needs(std::vector<std::string> all) {
       words.push_back(std::move(w));
     }
   }
-  for (const Word& w : words) firsts.push_back(w.pairs[0]);
+  many = words.size() > kFirsts;
+  for (size_t i = 0; i < words.size() && i < kFirsts; ++i) firsts[i] = words[i].pairs[0];
 }
 
 bool may_match(const Needs& needs, std::string_view subject) {
   const Seen& s = seen(subject);
-  if (!s.ascii || needs.empty_word) return true;
+  if (!s.ascii || needs.empty_word || needs.many) return true;
   // A one-letter word is there exactly when its letter is.
   if ((s.singles[0] & needs.singles[0]) | (s.singles[1] & needs.singles[1])) return true;
   // Each word's first pair is looked up in the text's: a scan of the sixteen words of both sets
   // costs more than these few tests.
-  for (size_t i = 0; i < needs.firsts.size(); ++i) {
+  for (size_t i = 0; i < needs.words.size(); ++i) {
     if (!s.has_pair(needs.firsts[i])) continue;
     const Needs::Word& w = needs.words[i];
     bool held = std::all_of(w.pairs.begin() + 1, w.pairs.end(), [&](uint16_t p) { return s.has_pair(p); });

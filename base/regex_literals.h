@@ -25,7 +25,10 @@ struct Needs {
     std::vector<uint16_t> pairs;  // the hashed pairs of its neighbouring letters, first one first
   };
   std::vector<Word> words;   // of two letters or more
-  std::vector<uint16_t> firsts;  // the words' first pairs, side by side for the first test
+  // The words' first pairs, kept in place: the first test then reads no memory of its own.
+  static constexpr size_t kFirsts = 24;
+  uint16_t firsts[kFirsts] = {};
+  bool many = false;  // more words than that: every text is a maybe
   uint64_t singles[2] = {};  // a bit per one-letter word
   bool empty_word = false;   // "" is in every text
 };

@@ -46,14 +46,15 @@ Reply _fast_route_inner(const std::string& text) {
   agent::_current.set("confirmed_name", nullptr);
   agent::_current.set("live", false);
 
-  for (Step (*rule)(Turn&) : {early_rules, persona_web_rules, answer_rules, vision_rules, numbered_choice,
-                              routine_rules, phone_mention, contact_offer, device_branch})
-    if (Step s = rule(t)) return std::move(*s);
-  if (!t.phone_branch)
-    if (Step s = pc_site_search(t)) return std::move(*s);
-  for (Step (*rule)(Turn&) : {click_rules, domain_rules, send_rules, chat_call_rules, open_chat_rules,
-                              open_app_rules, message_check, video_rules, last_resorts})
-    if (Step s = rule(t)) return std::move(*s);
+  // Called by name, not through a table: a call through a pointer that changes at every step is
+  // a misprediction each time.
+  Step s;
+  if ((s = early_rules(t)) || (s = persona_web_rules(t)) || (s = answer_rules(t)) || (s = vision_rules(t)) ||
+      (s = numbered_choice(t)) || (s = routine_rules(t)) || (s = phone_mention(t)) || (s = contact_offer(t)) ||
+      (s = device_branch(t)) || (!t.phone_branch && (s = pc_site_search(t))) || (s = click_rules(t)) ||
+      (s = domain_rules(t)) || (s = send_rules(t)) || (s = chat_call_rules(t)) || (s = open_chat_rules(t)) ||
+      (s = open_app_rules(t)) || (s = message_check(t)) || (s = video_rules(t)) || (s = last_resorts(t)))
+    return std::move(*s);
   return std::nullopt;
 }
 
