@@ -12,11 +12,8 @@ namespace agent {
 
 MaybeText _declines2(const Text&, const Text&) { return std::nullopt; }
 TextPair _no_pair(const Text&) { return {std::nullopt, std::nullopt}; }
-Text _not_ready1(const Text&) { return std::string(NOT_READY); }
 Text _not_ready2(const Text&, const Text&) { return std::string(NOT_READY); }
 void _learn_nothing(const Text&, const Text&) {}
-Text _no_recent_site(double) { return ""; }
-Text _not_ready_item(const json&) { return std::string(NOT_READY); }
 Text _not_ready4(const Text&, const Text&, const Text&, bool) { return std::string(NOT_READY); }
 bool _not_gibberish(const Text&, const Text&) { return false; }
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the spoken-command router calls of other subsystems, beside the skills it runs through
-// TOOLS: the phone-mode router and its parsers, the site
-// and search helpers, the chat-app opener, the gibberish test and PC control's browser and
+// TOOLS: the phone-mode router and its parsers, the chat-app opener, the gibberish test and PC control's browser and
 // app-name helpers.
 //
 // Each is a hook whose stand-in declines (parsers find nothing, routers take nothing, tests say
@@ -24,7 +23,6 @@ using TextPair = std::pair<MaybeText, MaybeText>;
 
 MaybeText _declines2(const Text& a, const Text& b);
 TextPair _no_pair(const Text& t);
-Text _not_ready1(const Text& a);
 Text _not_ready2(const Text& a, const Text& b);
 
 // ---- phone apps and phone-mode routing
@@ -46,20 +44,6 @@ inline Hook<void(const Text&, const Text&)> _learn_app{_learn_nothing};
 
 // ---- phone contacts and calling: (who, "video" or "voice") of a chat-app call command
 inline Hook<TextPair(const Text&)> _parse_video_call{_no_pair};
-
-// ---- in-app search and result picking
-// The search-site name of the PC's front window, or "".
-inline Hook<Text()> _front_site{_empty_text};
-// The site opened within the last `window` seconds, or "".
-Text _no_recent_site(double window);
-inline Hook<Text(double)> _recent_site{_no_recent_site};
-// (query, site): a search on a web site in the PC browser.
-inline Hook<Text(const Text&, const Text&)> _pc_site_search{_not_ready2};
-// Opens one picked result row (package, row text, x, y, app) on the phone.
-Text _not_ready_item(const nlohmann::ordered_json& item);
-inline Hook<Text(const nlohmann::ordered_json&)> _phone_open_result{_not_ready_item};
-// Types a text into the phone's focused search box and searches it.
-inline Hook<Text(const Text&)> _phone_search_here{_not_ready1};
 
 // ---- chat-app messaging: (app, person, message, exact) -> the sentence of messaging them
 Text _not_ready4(const Text& app, const Text& who, const Text& message, bool exact);

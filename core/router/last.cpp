@@ -5,6 +5,7 @@
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/search_face.h"
 #include "core/language/tables/words.h"
 #include "core/router/rules.h"
 
@@ -53,7 +54,7 @@ Step search_box_follow_up(Turn& t) {
   std::string typed = text::strip(t.orig, " .!?,");
   typed = text::strip(LEADING_SEARCH_RE().sub("", typed, 1));
   if (typed.empty()) return pass();
-  return answer(agent::_phone_search_here(typed));
+  return answer(seams::search->phone_search_here(typed));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/search_face.h"
 #include "core/agent/sites_face.h"
 #include "core/agent/smart_home_face.h"
 #include "core/agent/tables/tools.h"
@@ -75,6 +76,7 @@ class RouterEnv {
   seams::Scoped<seams::DeviceTools> device_tools_face{seams::device_tools};
   seams::Scoped<seams::SmartHome> smart_home_face{seams::smart_home};
   seams::Scoped<seams::WebSkill> web_face{seams::web};
+  seams::Scoped<seams::SearchSkill> search_face{seams::search};
 
   RouterEnv() {
     reset_records();
@@ -109,11 +111,11 @@ class RouterEnv {
     fake(app_control_face->site_key, "_site_key");
     fake(agent::_parse_video_call, "_parse_video_call");
     fake(device_tools_face->pc_close_target, "_pc_close_target");
-    fake(agent::_front_site, "_front_site");
-    fake(agent::_recent_site, "_recent_site");
-    fake(agent::_pc_site_search, "_pc_site_search");
-    fake(agent::_phone_open_result, "_phone_open_result");
-    fake(agent::_phone_search_here, "_phone_search_here");
+    fake(search_face->front_site, "_front_site");
+    fake(search_face->recent_site, "_recent_site");
+    fake(search_face->pc_site_search, "_pc_site_search");
+    fake(search_face->phone_open_result, "_phone_open_result");
+    fake(search_face->phone_search_here, "_phone_search_here");
     fake(agent::_phone_message_in_app, "_phone_message_in_app");
     fake(agent::_all_gibberish, "_all_gibberish");
     fake(agent::open_in_browser, "open_in_browser");
@@ -163,11 +165,6 @@ class RouterEnv {
     agent::_phone_app_missing.set(nullptr);
     agent::_learn_app.set(nullptr);
     agent::_parse_video_call.set(nullptr);
-    agent::_front_site.set(nullptr);
-    agent::_recent_site.set(nullptr);
-    agent::_pc_site_search.set(nullptr);
-    agent::_phone_open_result.set(nullptr);
-    agent::_phone_search_here.set(nullptr);
     agent::_phone_message_in_app.set(nullptr);
     agent::_all_gibberish.set(nullptr);
     agent::open_in_browser.set(nullptr);

@@ -10,7 +10,7 @@
 #include "core/agent/devices_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/search_neighbours.h"
+#include "core/agent/search_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/language/tables/words.h"
 #include "core/agent/watchers_face.h"
@@ -93,7 +93,7 @@ std::string youtube_options(const std::string& query) {
   if (agent::_target_dev() == "phone") {
     static const re::Pattern yt(R"(\b(?:youtube|yt)\b)");
     if (!yt.search(agent::_current.get_str("text"))) {
-      if (agent::MediaApp app = agent::_front_media_app()) {
+      if (seams::MediaApp app = seams::search->front_media_app()) {
         const auto& [label, pkg] = *app;
         if (text::contains(pkg, "spotify"))
           return agent::TOOLS.call("phone_play_on", json{{"query", query}, {"app", "spotify"}});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/agent/search_face.h"
+
 #include "core/skills/devices/devices.h"
 #include "core/skills/devices/testing/bench.h"
 
@@ -118,10 +120,11 @@ TEST_F(VideoList, AListMadeForThePhonePlaysThere) {
 
 TEST_F(VideoList, APhoneMediaAppTakesTheRequest) {
   dev = "phone";
-  agent::_front_media_app.set([] { return agent::MediaApp{{"Spotify", "com.spotify.music"}}; });
+  seams::Scoped<seams::SearchSkill> search_face(seams::search);
+  search_face->front_media_app = [] { return seams::MediaApp{{"Spotify", "com.spotify.music"}}; };
   agent::_current.set("text", "arijit ka gaana sunao");
   EXPECT_EQ(youtube_options("arijit"), "phone_play_on done");
-  agent::_front_media_app.set([] { return agent::MediaApp{{"JioSaavn", "com.jio.media.jiobeats"}}; });
+  search_face->front_media_app = [] { return seams::MediaApp{{"JioSaavn", "com.jio.media.jiobeats"}}; };
   EXPECT_EQ(youtube_options("arijit"), "phone_search done");
   EXPECT_EQ(tool_calls, (Lines{R"(phone_play_on {"query":"arijit","app":"spotify"})",
                                R"(phone_search {"query":"arijit","app":"jiosaavn"})"}));
@@ -130,7 +133,6 @@ TEST_F(VideoList, APhoneMediaAppTakesTheRequest) {
   agent::_current.set("text", "youtube pe arijit ka gaana");
   list_of(2);
   EXPECT_EQ(agent::_last_yt.get("vids").size(), 2u);
-  agent::_front_media_app.set(nullptr);
 }
 
 TEST_F(VideoList, StopMusicOnThePc) {

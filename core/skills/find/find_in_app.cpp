@@ -8,6 +8,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/search_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/language/tables/vocab.h"
 #include "core/pc/whatsapp.h"
@@ -91,7 +92,7 @@ std::string site_search(const std::string& query, const std::string& site) {
   if (q.empty()) return "What should I search for, sir?";
   if (agent::_target_dev() == "phone")
     return agent::TOOLS.call("phone_search", agent::json{{"query", q}, {"app", a}});
-  return agent::_pc_site_search(q, a);
+  return seams::search->pc_site_search(q, a);
 }
 
 }  // namespace finding

@@ -241,16 +241,16 @@ TEST_F(FindBench, FindInAppTakesTheRoadOfTheAppAndTheDevice) {
   // the phone: no search box sends the job to the phone screen agent after two BACKs and a retry
   phones_on({{"S1", "Samsung", "SM-A515F"}});
   dev = "phone";
-  agent::AppSearch no_box{agent::SearchDone::no_box, "I could not find a search box in gallery on your phone, sir."};
+  seams::AppSearch no_box{seams::SearchDone::no_box, "I could not find a search box in gallery on your phone, sir."};
   search_says = {no_box, no_box};
   EXPECT_EQ(find_in_app("Goa", "photos"), "vision_task done");
   EXPECT_EQ(searched.size(), 2u);
   EXPECT_EQ(sent_to("S1"), (Lines{"shell input keyevent '4'", "shell input keyevent '4'"}));
   EXPECT_EQ(handed.back(), R"(vision_task {"goal":"Open Gallery, search for 'Goa' and read me the results. Only look -- do not open a chat, send, play, buy or change anything.","target":"phone"})");
-  search_says = {{agent::SearchDone::failed, "'gallery' is not installed on your phone, sir."}};
+  search_says = {{seams::SearchDone::failed, "'gallery' is not installed on your phone, sir."}};
   EXPECT_EQ(find_in_app("Goa", "gallery"), "'gallery' is not installed on your phone, sir.");
   // The search's own value decides: its stand-in searched nothing, so there is no screen to read.
-  agent::_phone_search_ui.set(nullptr);
+  search_face->phone_search_ui = seams::search_stand_ins().phone_search_ui;
   EXPECT_EQ(find_in_app("Goa", "gallery"), agent::NOT_READY);
 }
 
@@ -263,14 +263,13 @@ TEST_F(FindBench, PhoneSearchNeedsExactlyOnePhone) {
 }
 
 TEST_F(FindBench, SiteSearchHandsOverByDevice) {
-  agent::_pc_site_search.set([](const std::string& q, const std::string& site) { return q + " @ " + site; });
+  search_face->pc_site_search = [](const std::string& q, const std::string& site) { return q + " @ " + site; };
   EXPECT_EQ(site_search(" iPhone ", "  YouTube "), "iPhone @ youtube");
   EXPECT_EQ(site_search("  ", "amazon"), "What should I search for, sir?");
   EXPECT_TRUE(agent::_current.get_bool("tool_ran"));
   dev = "phone";
   EXPECT_EQ(site_search("iPhone", "Amazon"), "phone_search done");
   EXPECT_EQ(handed.back(), R"(phone_search {"query":"iPhone","app":"amazon"})");
-  agent::_pc_site_search.set(nullptr);
 }
 
 }  // namespace

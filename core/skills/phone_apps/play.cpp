@@ -14,7 +14,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
-#include "core/agent/search_neighbours.h"
+#include "core/agent/search_face.h"
 #include "core/language/tables/vocab.h"
 #include "core/language/tables/words.h"
 #include "core/phones/phones.h"
@@ -151,8 +151,8 @@ std::string phone_play_on(const std::string& query_in, const std::string& app_in
       return "I could not open Spotify on your phone, sir" + (why.empty() ? "" : " -- " + why) + ".";
     }
   } else {
-    agent::AppSearch s = agent::_phone_search_ui(query, app, target);
-    if (s.how != agent::SearchDone::typed) return s.said;
+    seams::AppSearch s = seams::search->phone_search_ui(query, app, target);
+    if (s.how != seams::SearchDone::typed) return s.said;
   }
   agent::_last_app.update(json{{"name", app}, {"pkg", pkg}, {"where", "phone"}, {"at", agent::now_seconds()}});
   _wait(2.5);

@@ -2,7 +2,7 @@
 // the flow on a scripted screen.
 #include <deque>
 
-#include "core/agent/search_neighbours.h"
+#include "core/agent/search_face.h"
 #include "core/skills/phone_apps/testing/env.h"
 
 namespace phone_apps {
@@ -81,18 +81,18 @@ class Play : public Env {
       bool ok = (url.rfind("spotify:", 0) == 0) ? app_link_opens : web_opens;
       return std::vector<std::pair<std::string, bool>>{{"A", ok}};
     };
-    agent::_phone_search_ui.set([this](const std::string& q, const std::string& a, const json&) {
+    search_face->phone_search_ui = [this](const std::string& q, const std::string& a, const json&) {
       searched.push_back(a + ":" + q);
       return search_says;
-    });
+    };
   }
   void TearDown() override {
     ITEMS_FN = nullptr;
     TAP_FN = nullptr;
     OPEN_URL_FN = nullptr;
-    agent::_phone_search_ui.set(nullptr);
     Env::TearDown();
   }
+  seams::Scoped<seams::SearchSkill> search_face{seams::search};
   std::deque<Items> screens;
   std::vector<std::pair<int, int>> taps;
   std::vector<double> waits;
@@ -100,7 +100,7 @@ class Play : public Env {
   std::vector<std::string> urls;
   bool app_link_opens = true;
   bool web_opens = true;
-  agent::AppSearch search_says{agent::SearchDone::typed, "Searched 'x' in y on your phone."};
+  seams::AppSearch search_says{seams::SearchDone::typed, "Searched 'x' in y on your phone."};
 };
 
 TEST_F(Play, RefusalsBeforeAnyPhoneWork) {
@@ -137,7 +137,7 @@ TEST_F(Play, NoRowAfterFourReadsAndAnOfferPassedOn) {
             "I opened the Wynk results for 'a very long query that goes past forty c' on your phone, sir, but I "
             "could not pick a song -- tap the one you want.");
   EXPECT_EQ(taps.size(), 1u);  // the chip, once
-  search_says = {agent::SearchDone::offered, "Results in Wynk for 'x': 1) A   -- say the number."};
+  search_says = {seams::SearchDone::offered, "Results in Wynk for 'x': 1) A   -- say the number."};
   EXPECT_EQ(phone_play_on("x", "wynk"), search_says.said);
 }
 

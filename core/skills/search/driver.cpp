@@ -35,8 +35,8 @@ std::string because_of(const phones::PhoneResults& done) {
   return why.empty() ? "" : " -- " + why;
 }
 
-agent::AppSearch _phone_search_ui(const std::string& q, const std::string& a, const json& target) {
-  using agent::SearchDone;
+seams::AppSearch _phone_search_ui(const std::string& q, const std::string& a, const json& target) {
+  using seams::SearchDone;
   std::string pkg = agent::_phone_app_pkg(a);
   if (pkg.empty()) return {SearchDone::failed, agent::_phone_app_missing(a, "open")};
   std::string front = target.is_array() ? "" : phones::front_package(serial_of(target));

@@ -10,7 +10,7 @@
 
 #include "base/testing/temp_dir.h"
 #include "base/text.h"
-#include "core/agent/search_neighbours.h"
+#include "core/agent/search_face.h"
 #include "core/agent/devices_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/tables/tools.h"

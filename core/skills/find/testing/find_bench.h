@@ -14,7 +14,7 @@
 #include "base/testing/temp_dir.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
-#include "core/agent/search_neighbours.h"
+#include "core/agent/search_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/web_face.h"
 #include "core/contacts/contacts.h"
@@ -57,14 +57,14 @@ class FindBench : public app_control::testing::Bench {
       opened.push_back(url);
       return true;
     });
-    agent::_phone_search_ui.set([this](const std::string& q, const std::string& a, const json& target) {
+    search_face->phone_search_ui = [this](const std::string& q, const std::string& a, const json& target) {
       searched.push_back(q + " in " + a + " on " + target.dump());
-      agent::AppSearch out = search_says.empty()
-                                 ? agent::AppSearch{agent::SearchDone::typed, "Searched '" + q + "' in " + a + " on your phone."}
+      seams::AppSearch out = search_says.empty()
+                                 ? seams::AppSearch{seams::SearchDone::typed, "Searched '" + q + "' in " + a + " on your phone."}
                                  : search_says.front();
       if (!search_says.empty()) search_says.pop_front();
       return out;
-    });
+    };
     for (const char* tool : {"vision_task", "pc_task", "see_screen", "phone_search"})
       agent::TOOLS.bind(tool, [this, tool](const json& a) {
         handed.push_back(std::string(tool) + " " + a.dump());
@@ -78,7 +78,6 @@ class FindBench : public app_control::testing::Bench {
   }
   void TearDown() override {
     for (const char* tool : {"vision_task", "pc_task", "see_screen", "phone_search"}) agent::TOOLS.unbind(tool);
-    agent::_phone_search_ui.set(nullptr);
     agent::open_in_chrome.set(nullptr);
     agent::set_phone_contacts(nullptr);
     finding::SLEEP_FN = nullptr;
@@ -114,12 +113,13 @@ class FindBench : public app_control::testing::Bench {
   }
 
   seams::Scoped<seams::WebSkill> web_face{seams::web};
+  seams::Scoped<seams::SearchSkill> search_face{seams::search};
   std::shared_ptr<platform::FakeAccessibility> tree;
   base::testing::ScopedEnv no_browser{"PC_CDP_PORT", "1"};  // no DevTools browser answers here
   std::vector<std::pair<std::string, std::string>> phone_book;
   std::deque<std::string> answers;
   std::vector<std::pair<std::string, std::string>> prompts;
-  std::deque<agent::AppSearch> search_says;
+  std::deque<seams::AppSearch> search_says;
   Lines opened, searched, handed;
   std::vector<double> waits;
 };
