@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/wiring.h"
 #include "core/repair/repair.h"
+#include "core/repair/wire.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ Figures run(int rounds) {
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
-  agent::_scroll_direction.set(repair::_scroll_direction);
+  wiring::Registry registry;
+  repair::wire(registry);
 
   std::string target = "pc";
   agent::set_target_dev([&] { return target; });

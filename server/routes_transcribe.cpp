@@ -7,7 +7,7 @@
 #include "settings/config.h"
 #include "base/text.h"
 #include "core/loop/agent.h"
-#include "core/agent/complete_command.h"
+#include "core/agent/repair_face.h"
 #include "core/brains/brain_groq.h"
 #include "base/trace.h"
 #include "server/speech_routes.h"
@@ -75,7 +75,7 @@ void add_transcribe_route(App& app, Context& ctx) {
     if (early) {
       bool final = false;
       try {
-        final = agent::is_complete_command(transcript);
+        final = seams::repair->complete_command(transcript);
       } catch (const std::exception&) {
         // the grammar could not tell: not final, so the page keeps listening
       }

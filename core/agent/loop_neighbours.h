@@ -1,11 +1,10 @@
 #pragma once
-// What the agent loop calls of other subsystems: the router, heard-speech repair and reply
-// language, voices and persona, the phone layer, messaging, the tool-call guards, the screen
-// agents and the PC's front window.
+// What the agent loop calls of other subsystems: the router, voices and persona, the phone layer,
+// messaging, the tool-call guards, the screen agents and the PC's front window.
 //
 // Each is a hook with the least stand-in its owner's contract allows (the router takes nothing,
-// the repair changes nothing, no phone is connected, no window is in front), so the model chain
-// answers everything until the owner fills the hook from its registration entry:
+// no phone is connected, no window is in front), so the model chain answers everything until
+// the owner fills the hook from its registration entry:
 //     agent::_fast_route.set(my_router);      // nullptr puts the stand-in back
 // Tests fill them the same way.
 #include <functional>
@@ -68,37 +67,11 @@ inline Hook<MaybeText(const Text&)> _fast_route{_fast_route_stand_in};
 void _note_reply_stand_in(const Text& reply);
 inline Hook<void(const Text&)> _note_reply{_note_reply_stand_in};
 
-// ---- heard-speech repair, reply language, live vocabulary
+// Stand-ins shared by the hooks here and in the other headers.
 Text _same_text(const Text& t);
 Text _empty_text();
 MaybeText _no_answer(const Text& t);
 Words _no_words();
-// The heard text repaired (the same text when nothing needs it).
-inline Hook<Text(const Text&)> _repair_heard{_same_text};
-// A reply in the persona's manner; the default persona leaves it as it is.
-inline Hook<Text(const Text&)> _flair{_same_text};
-// The reply-language note for the system text (never empty).
-Text _lang_note_stand_in();
-inline Hook<Text()> _lang_note{_lang_note_stand_in};
-// The persona's note for the system text ("" in the ordinary persona).
-inline Hook<Text()> _persona_note{_empty_text};
-// The reply to a reply-language command, or no value.
-inline Hook<MaybeText(const Text&)> _lang_command{_no_answer};
-// The live phone vocabulary ([] unless a phone is the target).
-inline Hook<Words()> _live_vocab{_no_words};
-// The instruction that goes with a recording to Gemini's transcription.
-Text _gemini_stt_prompt_stand_in(const Words& vocab);
-inline Hook<Text(const Words&)> _gemini_stt_prompt{_gemini_stt_prompt_stand_in};
-// Whether Groq's reading deserves a second hearing (reading, Groq's doubt record, vocabulary).
-bool _wants_second_ear_stand_in(const Text& heard, const nlohmann::ordered_json& unsure, const Words& vocab);
-inline Hook<bool(const Text&, const nlohmann::ordered_json&, const Words&)> _wants_second_ear{
-    _wants_second_ear_stand_in};
-// The second reading cleaned ("" when nothing usable is left).
-Text _clean_second_stand_in(const Text& raw, const Words& vocab);
-inline Hook<Text(const Text&, const Words&)> _clean_second{_clean_second_stand_in};
-// Whether the second reading's length fits Groq's reading.
-bool _second_fits_stand_in(const Text& heard, const Text& got);
-inline Hook<bool(const Text&, const Text&)> _second_fits{_second_fits_stand_in};
 
 // ---- voices and persona
 // The reply to a voice-choice command, or no value (may throw).

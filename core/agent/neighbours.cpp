@@ -50,8 +50,6 @@ PhoneContactMatchesFn phone_matches_fn;
 PhoneContactsFn phone_contacts_fn;
 TargetDevFn target_dev_fn;
 PhonePackagesFn phone_packages_fn;
-ContactUsedFn contact_used_fn;
-NameTokenFn name_token_fn;
 
 template <class F>
 F current(const F& slot) {
@@ -474,21 +472,10 @@ std::string _target_dev() {
 }
 
 void set_phone_packages(PhonePackagesFn fn) { install(phone_packages_fn, std::move(fn)); }
-void set_contact_used(ContactUsedFn fn) { install(contact_used_fn, std::move(fn)); }
-void set_name_token(NameTokenFn fn) { install(name_token_fn, std::move(fn)); }
 
 std::vector<std::string> _phone_packages() {
   PhonePackagesFn fn = current(phone_packages_fn);
   return fn ? fn() : std::vector<std::string>{};
-}
-
-void _contact_used(std::string_view name) {
-  if (ContactUsedFn fn = current(contact_used_fn)) fn(name);
-}
-
-bool _name_token(std::string_view low) {
-  NameTokenFn fn = current(name_token_fn);
-  return fn ? fn(low) : false;
 }
 
 }  // namespace agent

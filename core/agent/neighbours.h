@@ -212,14 +212,4 @@ using PhonePackagesFn = std::function<std::vector<std::string>()>;
 void set_phone_packages(PhonePackagesFn fn);
 std::vector<std::string> _phone_packages();
 
-// ---- heard-speech repair, for the calling and messaging skills
-// Records one use of a contact's name (after a call placed or a chat opened). Stand-in: nothing.
-using ContactUsedFn = std::function<void(std::string_view name)>;
-void set_contact_used(ContactUsedFn fn);
-void _contact_used(std::string_view name);
-// Whether a lower-case word is a word of a contact's name. Stand-in: no.
-using NameTokenFn = std::function<bool(std::string_view low)>;
-void set_name_token(NameTokenFn fn);
-bool _name_token(std::string_view low);
-
 }  // namespace agent

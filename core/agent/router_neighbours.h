@@ -1,7 +1,7 @@
 #pragma once
 // What the spoken-command router calls of other subsystems, beside the skills it runs through
-// TOOLS: the phone-mode router and its parsers, the chat-app opener, the gibberish test and PC control's browser and
-// app-name helpers.
+// TOOLS: the phone-mode router and its parsers, the chat-app opener, and PC control's browser
+// and app-name helpers.
 //
 // Each is a hook whose stand-in declines (parsers find nothing, routers take nothing, tests say
 // no) or, for an action, answers agent::NOT_READY, so an unowned utterance goes on to the model
@@ -32,8 +32,6 @@ inline Hook<MaybeText(const Text&)> _route_on_phone{_no_answer};
 inline Hook<MaybeText(const Text&, const Text&)> _phone_scroll_or_type{_declines2};
 // (utterance, lower-cased): ending a call, a call, or an in-app search, or no value.
 inline Hook<MaybeText(const Text&, const Text&)> _phone_call_or_search{_declines2};
-// "up" or "down" for a short scroll command, else no value.
-inline Hook<MaybeText(const Text&)> _scroll_direction{_no_answer};
 // (query, place) of a search command.
 inline Hook<TextPair(const Text&)> _parse_phone_search{_no_pair};
 // (app name, verb): the sentence for an app that is not on the phone (may offer near names).
@@ -48,10 +46,6 @@ inline Hook<TextPair(const Text&)> _parse_video_call{_no_pair};
 // ---- chat-app messaging: (app, person, message, exact) -> the sentence of messaging them
 Text _not_ready4(const Text& app, const Text& who, const Text& message, bool exact);
 inline Hook<Text(const Text&, const Text&, const Text&, bool)> _phone_message_in_app{_not_ready4};
-
-// ---- heard-speech repair: (utterance, lower-cased) made only of unknown words
-bool _not_gibberish(const Text& orig, const Text& low);
-inline Hook<bool(const Text&, const Text&)> _all_gibberish{_not_gibberish};
 
 // ---- PC control
 // (address, hint): opens the address in the PC's browser.

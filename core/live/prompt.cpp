@@ -3,7 +3,7 @@
 #include "base/print.h"
 #include "base/text.h"
 #include "core/loop/agent.h"
-#include "core/agent/loop_neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/live/session.h"
 #include "settings/config.h"
@@ -64,7 +64,7 @@ const std::string& SYSTEM() {
 std::string system_prompt() {
   std::string extra;
   try {
-    extra += agent::_persona_note();
+    extra += seams::repair->persona_note();
   } catch (const std::exception&) {
     // a failing note leaves the rest of the prompt as it is
   }

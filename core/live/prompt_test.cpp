@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "base/text.h"
-#include "core/agent/loop_neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/live/session.h"
 #include "settings/paths.h"
 #include "tests/testing/test_server.h"
@@ -32,11 +32,11 @@ TEST(LivePrompt, OwnerAndMakerSentencesFollowTheNameAndTheCreatorFlag) {
 
 TEST(LivePrompt, PersonaNoteAndSituationFollowTheFixedTextAndAFailureDropsOnlyItsOwnPart) {
   EXPECT_EQ(live::system_prompt(), live::SYSTEM());
-  agent::_persona_note.set([] { return std::string("\n\nPERSONALITY MODE -- PLAYFUL PARTNER"); });
+  seams::Scoped<seams::Repair> repair(seams::repair);
+  repair->persona_note = [] { return std::string("\n\nPERSONALITY MODE -- PLAYFUL PARTNER"); };
   EXPECT_EQ(live::system_prompt(), live::SYSTEM() + "\n\nPERSONALITY MODE -- PLAYFUL PARTNER");
-  agent::_persona_note.set([]() -> std::string { throw std::runtime_error("broken"); });
+  repair->persona_note = []() -> std::string { throw std::runtime_error("broken"); };
   EXPECT_EQ(live::system_prompt(), live::SYSTEM());
-  agent::_persona_note.set(nullptr);
 }
 
 TEST(LiveDeclarations, CommandToolFirstThenTheWholeTableTypedAndDedented) {

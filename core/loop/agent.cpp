@@ -13,6 +13,7 @@
 #include "core/loop/loop_internal.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/smart_home_face.h"
 #include "core/agent/web_face.h"
@@ -365,7 +366,7 @@ std::string Agent::do_(const std::string& heard_text) {
   if (!ready_) return offline(error_);
   std::string text = heard_text;
   try {
-    std::string fixed = _repair_heard(text);
+    std::string fixed = seams::repair->repair_heard(text);
     if (!fixed.empty() && fixed != text) {
       if (trace::on())
         trace::t("### REPAIRED: " + text::repr(text::cut(text, 100)) + " -> " + text::repr(text::cut(fixed, 100)));
@@ -389,7 +390,7 @@ std::string Agent::do_(const std::string& heard_text) {
     return "Something got stuck, sir. Please try again.";
   }
   if (routed) {
-    std::string reply = _flair(*routed);
+    std::string reply = seams::repair->flair(*routed);
     remember_work(text, reply);
     _note_reply(reply);
     return reply;
@@ -431,7 +432,7 @@ std::string Agent::chat(const std::string& text) {
   } catch (const std::exception& e) {
     print::tagged("awaaz ka hukm nahi chala", print::describe(e), 120);
   }
-  if (auto r = _lang_command(text)) return *r;
+  if (auto r = seams::repair->lang_command(text)) return *r;
   if (auto r = _persona_command(bare)) return *r;
   if (!ready_) return offline(error_);
   // The chat's own flag: a chat turn never clears a stop meant for a running work turn.
@@ -458,7 +459,8 @@ std::string Agent::chat(const std::string& text) {
 
   add("user", text);
   GeminiConfig cfg;
-  cfg.system = CHAT_SYSTEM() + seams::web->subject_note() + _lang_note() + _persona_note();
+  cfg.system = CHAT_SYSTEM() + seams::web->subject_note() + seams::repair->lang_note() +
+               seams::repair->persona_note();
   json turns = json::array();
   for (const auto& [role, t] : chat_log()) turns.push_back(turn_of(role, t));
   std::string reply = run_chain(turns, cfg, stop_chat_);

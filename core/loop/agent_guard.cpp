@@ -13,6 +13,7 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/web_face.h"
 #include "core/language/tables/words.h"
@@ -236,6 +237,8 @@ std::string _situation_core() {
          "already open.";
 }
 
-std::string _situation() { return _situation_core() + seams::web->subject_note() + _lang_note() + _persona_note(); }
+std::string _situation() {
+  return _situation_core() + seams::web->subject_note() + seams::repair->lang_note() + seams::repair->persona_note();
+}
 
 }  // namespace agent

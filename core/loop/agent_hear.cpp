@@ -17,6 +17,7 @@
 #include "core/loop/loop_internal.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/brains/brain_groq.h"
 #include "base/trace.h"
 #include "settings/config.h"
@@ -55,7 +56,7 @@ void _set_audio_pause_until(double until) { g_gem_busy_until.store(until); }
 std::vector<std::string> Agent::vocabulary() {
   std::vector<std::string> raw;
   try {
-    for (const auto& w : _live_vocab()) raw.push_back(w);
+    for (const auto& w : seams::repair->live_vocab()) raw.push_back(w);
   } catch (const std::exception& e) {
     print::tagged("vocabulary", "live words: " + print::describe(e), 120);
   }
@@ -138,8 +139,9 @@ Agent::Heard Agent::hear_all(const std::string& wav) {
   }
 
   if (!stt_client()) return {"", "", "", last_stt()};
-  json contents = json::array(
-      {{{"role", "user"}, {"parts", json::array({brain_gemini::audio_part(wav), {{"text", _gemini_stt_prompt(vocab)}}})}}});
+  json prompt = {{"text", seams::repair->gemini_stt_prompt(vocab)}};
+  json contents =
+      json::array({{{"role", "user"}, {"parts", json::array({brain_gemini::audio_part(wav), std::move(prompt)})}}});
   bool quota_hit = false;
   const auto& a = config::attrs();
   for (const std::string& model : {a.GEMINI_STT_MODEL, a.GEMINI_STT_FALLBACK}) {
@@ -176,7 +178,7 @@ std::string Agent::second_ear(const std::string& wav, const std::vector<std::str
     } catch (const std::exception&) {
       unsure = json::object();
     }
-    if (!_wants_second_ear(heard, unsure, vocab)) return "";
+    if (!seams::repair->wants_second_ear(heard, unsure, vocab)) return "";
 
     std::function<std::string(const std::string&, const std::vector<std::string>&)> recogniser = SECOND_EAR_FN;
     if (!recogniser) {
@@ -193,8 +195,8 @@ std::string Agent::second_ear(const std::string& wav, const std::vector<std::str
       raw.clear();
       why = "error " + text::cut(print::describe(e), 80);
     }
-    std::string got = _clean_second(raw, vocab);
-    bool use = !got.empty() && _second_fits(heard, got);
+    std::string got = seams::repair->clean_second(raw, vocab);
+    bool use = !got.empty() && seams::repair->second_fits(heard, got);
     if (!use && why.empty()) {
       std::string r = text::strip(raw);
       if (r.empty()) why = "gemini heard nothing";
@@ -250,8 +252,9 @@ std::string Agent::gemini_second(const std::string& wav, const std::vector<std::
     std::exception_ptr err;
   };
   auto box = std::make_shared<Box>();
-  json contents = json::array(
-      {{{"role", "user"}, {"parts", json::array({brain_gemini::audio_part(wav), {{"text", _gemini_stt_prompt(vocab)}}})}}});
+  json prompt = {{"text", seams::repair->gemini_stt_prompt(vocab)}};
+  json contents =
+      json::array({{{"role", "user"}, {"parts", json::array({brain_gemini::audio_part(wav), std::move(prompt)})}}});
   // The request runs on its own thread; an answer later than the wait is dropped with its box.
   std::thread([box, client, model, contents] {
     std::string text;

@@ -228,10 +228,10 @@ TEST_F(LoopTest, AudioBrainSwitchedOffByTheBooleanFalse) {
 TEST_F(LoopTest, ChatMode) {
   keys("AIza-main-key-000000");
   Agent a;
-  agent::_lang_command.set([](const std::string& t) -> agent::MaybeText {
+  repair_face->lang_command = [](const std::string& t) -> agent::MaybeText {
     if (t == "reply in hinglish") return std::string("Theek hai sir.");
     return std::nullopt;
-  });
+  };
   EXPECT_EQ(a.chat("reply in hinglish"), "Theek hai sir.");
   EXPECT_TRUE(a.chat_log().empty());
 

@@ -384,7 +384,7 @@ TEST_F(LoopTest, BackupTurnRunsToolsBehindTheGuards) {
 TEST_F(LoopTest, RouterRepairAndMemory) {
   keys("AIza-main-key-000000");
   Agent a;
-  agent::_repair_heard.set([](const std::string& t) { return t == "opn notepad" ? std::string("open notepad") : t; });
+  repair_face->repair_heard = [](const std::string& t) { return t == "opn notepad" ? std::string("open notepad") : t; };
   agent::_fast_route.set([](const std::string& t) -> agent::MaybeText {
     if (t == "open notepad") return std::string("Opened Notepad.");
     if (t == "silent") return std::string();

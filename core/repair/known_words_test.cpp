@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/agent/frame.h"
+#include "core/agent/repair_face.h"
 #include "core/repair/repair.h"
 #include "core/repair/testing/env.h"
 
@@ -66,12 +67,9 @@ class CompleteCommand : public RepairTest {
  protected:
   void SetUp() override {
     RepairTest::SetUp();
-    agent::_scroll_direction.set(_scroll_direction);
+    repair_face->scroll_direction = _scroll_direction;
   }
-  void TearDown() override {
-    agent::_scroll_direction.set(nullptr);
-    RepairTest::TearDown();
-  }
+  seams::Scoped<seams::Repair> repair_face{seams::repair};
 };
 
 TEST_F(CompleteCommand, ShortWholeCommandsOnly) {
@@ -105,9 +103,9 @@ TEST_F(CompleteCommand, ShortWholeCommandsOnly) {
 }
 
 TEST_F(CompleteCommand, AFailureInsideIsANo) {
-  agent::_scroll_direction.set([](const std::string&) -> std::optional<std::string> {
+  repair_face->scroll_direction = [](const std::string&) -> std::optional<std::string> {
     throw std::runtime_error("scroll test broke");
-  });
+  };
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(is_complete_command("scroll down"));
   std::string out = ::testing::internal::GetCapturedStdout();

@@ -8,12 +8,9 @@
 #include <fstream>
 
 #include "core/loop/agent.h"
-#include "core/agent/complete_command.h"
 #include "core/agent/frame.h"
-#include "core/agent/loop_neighbours.h"
-#include "core/agent/neighbours.h"
 #include "core/agent/reply_lang.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/repair/repair.h"
 #include "core/repair/testing/env.h"
@@ -40,24 +37,12 @@ class RepairEndToEnd : public ::testing::Test, protected e2e::testing::Assistant
   void TearDown() override {
     stop();
     agent::SECOND_EAR_FN = nullptr;
-    for (auto* h : {&agent::_repair_heard, &agent::_flair}) h->set(nullptr);
-    agent::_lang_note.set(nullptr);
-    agent::_persona_note.set(nullptr);
-    agent::_lang_command.set(nullptr);
-    agent::_live_vocab.set(nullptr);
-    agent::_gemini_stt_prompt.set(nullptr);
-    agent::_wants_second_ear.set(nullptr);
-    agent::_clean_second.set(nullptr);
-    agent::_second_fits.set(nullptr);
-    agent::_complete_command.set(nullptr);
-    agent::_all_gibberish.set(nullptr);
-    agent::_scroll_direction.set(nullptr);
-    agent::set_contact_used(nullptr);
-    agent::set_name_token(nullptr);
     agent::TOOLS.unbind("set_reply_language");
   }
   json command(const json& body) { return post_command(body); }
   json early(const std::string& wav) { return transcribe(wav, "?spec=1"); }
+  // The face the entry installs lasts only for the test.
+  seams::Scoped<seams::Repair> repair_face{seams::repair};
 };
 
 TEST_F(RepairEndToEnd, AWorkTurnGoesOnWithTheRepairedWords) {

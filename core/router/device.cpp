@@ -4,6 +4,7 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/language/tables/words.h"
 #include "core/router/rules.h"
@@ -95,7 +96,7 @@ Step device_branch(Turn& t) {
 
   // PC scroll.
   if (agent::SCROLL_WORD_RE().search(t.low) && !question) {
-    agent::MaybeText sd = agent::_scroll_direction(t.low);
+    agent::MaybeText sd = seams::repair->scroll_direction(t.low);
     if (sd == std::string("up") || sd == std::string("down")) return answer(tool("scroll_page", {{"direction", *sd}}));
   }
   // PC close of one named window or app.

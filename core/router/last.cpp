@@ -4,6 +4,7 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
 #include "core/language/tables/words.h"
@@ -62,7 +63,7 @@ Step search_box_follow_up(Turn& t) {
 Step last_resorts(Turn& t) {
   if (unknown_word(t)) return answer(std::string(UNCAUGHT));
   if (Step s = search_box_follow_up(t)) return s;
-  if (agent::_all_gibberish(t.orig, t.low)) return answer(std::string(UNCAUGHT));
+  if (seams::repair->all_gibberish(t.orig, t.low)) return answer(std::string(UNCAUGHT));
   return pass();
 }
 

@@ -12,6 +12,7 @@
 #include "core/loop/agent.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/testing/fakes.h"
 #include "core/brains/brain_groq.h"
@@ -44,12 +45,11 @@ class LoopTest : public ::testing::Test {
     SECOND_EAR_FN = nullptr;
     GROQ_BACKEND_FN = nullptr;
     BACKUPS_FN = nullptr;
-    for (Hook<MaybeText(const Text&)>* h : {&_fast_route, &_voices_handle, &_persona_command, &_lang_command})
+    for (Hook<MaybeText(const Text&)>* h : {&_fast_route, &_voices_handle, &_persona_command})
       h->set(nullptr);
     _tool_blocked.set(nullptr);
     _tool_invented.set(nullptr);
     _front_window_title.set(nullptr);
-    _repair_heard.set(nullptr);
     for (const auto& name : bound) TOOLS.unbind(name);
     _current.reset();
     settings_.restore();
@@ -76,6 +76,8 @@ class LoopTest : public ::testing::Test {
   std::vector<double> sleeps;
   std::vector<std::string> bound;
   NeighbourGuard neighbours;
+  // Heard-speech repair as the test sets it; the stand-ins come back after.
+  seams::Scoped<seams::Repair> repair_face{seams::repair};
 
  private:
   config::testing::ScopedSettings settings_;

@@ -26,6 +26,7 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
 #include "core/agent/sites_face.h"
@@ -77,6 +78,7 @@ class RouterEnv {
   seams::Scoped<seams::SmartHome> smart_home_face{seams::smart_home};
   seams::Scoped<seams::WebSkill> web_face{seams::web};
   seams::Scoped<seams::SearchSkill> search_face{seams::search};
+  seams::Scoped<seams::Repair> repair_face{seams::repair};
 
   RouterEnv() {
     reset_records();
@@ -104,7 +106,7 @@ class RouterEnv {
     fake(agent::_route_on_phone, "_route_on_phone");
     fake(agent::_phone_scroll_or_type, "_phone_scroll_or_type");
     fake(agent::_phone_call_or_search, "_phone_call_or_search");
-    fake(agent::_scroll_direction, "_scroll_direction");
+    fake(repair_face->scroll_direction, "_scroll_direction");
     fake(agent::_parse_phone_search, "_parse_phone_search");
     fake(agent::_phone_app_missing, "_phone_app_missing");
     fake(agent::_learn_app, "_learn_app");
@@ -117,13 +119,13 @@ class RouterEnv {
     fake(search_face->phone_open_result, "_phone_open_result");
     fake(search_face->phone_search_here, "_phone_search_here");
     fake(agent::_phone_message_in_app, "_phone_message_in_app");
-    fake(agent::_all_gibberish, "_all_gibberish");
+    fake(repair_face->all_gibberish, "_all_gibberish");
     fake(agent::open_in_browser, "open_in_browser");
     fake(agent::open_in_chrome, "open_in_chrome");
     fake(agent::looks_like_app, "looks_like_app");
     fake(agent::_voices_handle, "_voices_handle");
     fake(agent::_persona_command, "_persona_command");
-    fake(agent::_lang_command, "_lang_command");
+    fake(repair_face->lang_command, "_lang_command");
     fake(smart_home_face->handle, "home.handle");
     fake(web_face->parse_write_request, "_parse_write_request");
     fake(web_face->open_link_command, "_open_link_command");
@@ -160,19 +162,16 @@ class RouterEnv {
     agent::_route_on_phone.set(nullptr);
     agent::_phone_scroll_or_type.set(nullptr);
     agent::_phone_call_or_search.set(nullptr);
-    agent::_scroll_direction.set(nullptr);
     agent::_parse_phone_search.set(nullptr);
     agent::_phone_app_missing.set(nullptr);
     agent::_learn_app.set(nullptr);
     agent::_parse_video_call.set(nullptr);
     agent::_phone_message_in_app.set(nullptr);
-    agent::_all_gibberish.set(nullptr);
     agent::open_in_browser.set(nullptr);
     agent::open_in_chrome.set(nullptr);
     agent::looks_like_app.set(nullptr);
     agent::_voices_handle.set(nullptr);
     agent::_persona_command.set(nullptr);
-    agent::_lang_command.set(nullptr);
     agent::_parse_ai_call.set(nullptr);
     agent::_pending_call_answer.set(nullptr);
     agent::_pending_msg_answer.set(nullptr);

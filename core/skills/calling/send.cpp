@@ -9,6 +9,7 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/language/tables/vocab.h"
 #include "core/language/tables/words.h"
 #include "core/phones/phones.h"
@@ -39,7 +40,7 @@ bool _odd_message(std::string_view message) {
   if (agent::GREETING_WORDS.contains(low) || agent::COMMON_WORDS.contains(low) || agent::KNOWN_WORDS.contains(low))
     return false;
   try {
-    return !agent::_name_token(low);
+    return !seams::repair->name_token(low);
   } catch (const std::exception&) {
     return true;
   }
@@ -83,7 +84,7 @@ std::string _send_on_phone(const std::string& who, const std::string& number, co
   if (phones::count_ok(done) == 0) return "I could not open WhatsApp on your phone, sir.";
 
   agent::_last_contact.set("name", who);
-  agent::_contact_used(who);
+  seams::repair->contact_used(who);
   agent::_last_app.update({{"name", "whatsapp"}, {"pkg", "com.whatsapp"}, {"where", "phone"}, {"at", agent::now_seconds()}});
   if (body.empty()) return who + "'s chat is open on your phone, sir.";
   if (seams::messaging->press_send(who, body).first)

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/calling/testing/phone_fixture.h"
 
@@ -14,15 +15,11 @@ class Send : public calling::testing::CallingTest {
  protected:
   void SetUp() override {
     CallingTest::SetUp();
-    agent::set_name_token([](std::string_view low) { return low == "tinku"; });
+    repair_face->name_token = [](std::string_view low) { return low == "tinku"; };
     messaging_face->press_send = [this](const std::string& who, const std::string& msg) {
       pressed.emplace_back(who, msg);
       return std::make_pair(press_ok, std::string(press_ok ? "" : "auto-send is off"));
     };
-  }
-  void TearDown() override {
-    agent::set_name_token(nullptr);
-    CallingTest::TearDown();
   }
   // The addresses the phone was asked to open.
   std::vector<std::string> links() const {
@@ -33,6 +30,7 @@ class Send : public calling::testing::CallingTest {
   }
   bool press_ok = true;
   std::vector<std::pair<std::string, std::string>> pressed;
+  seams::Scoped<seams::Repair> repair_face{seams::repair};
 };
 
 TEST_F(Send, OddMessages) {

@@ -6,6 +6,7 @@
 #include "core/language/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/language/tables/words.h"
 #include "core/contacts/contacts.h"
 #include "core/phones/phones.h"
@@ -91,7 +92,7 @@ Dialled _dial(const std::string& name, const std::string& number, const std::str
   std::string msg;
   if (!name.empty() && name != number) {
     agent::_last_contact.set("name", name);
-    agent::_contact_used(name);
+    seams::repair->contact_used(name);
     msg = "Calling " + name + " (" + number + ") from " + count + " phone(s).";
   } else {
     msg = "Calling " + number + " from " + count + " phone(s).";

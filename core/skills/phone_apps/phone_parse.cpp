@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/agent/phone_apps_neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/web_face.h"
@@ -23,7 +24,7 @@ const re::Pattern& SONG_WORD_RE() {
 
 MaybeText _phone_scroll_or_type(const std::string& orig, const std::string& low) {
   if (agent::_current.get_bool("question")) return std::nullopt;
-  if (MaybeText d = agent::_scroll_direction(low)) return _skill("phone_scroll", json{{"direction", *d}});
+  if (MaybeText d = seams::repair->scroll_direction(low)) return _skill("phone_scroll", json{{"direction", *d}});
   std::string txt = _type_here_text(orig);
   if (!txt.empty()) {
     std::string said = _skill("phone_type_text", json{{"text", txt}});

@@ -8,6 +8,7 @@
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/language/tables/vocab.h"
 #include "core/language/tables/words.h"
@@ -90,7 +91,7 @@ MaybeText _route_on_phone(const std::optional<std::string>& rest_in) {
     near.clear();
   }
   double need = 0.8;
-  if (!m2 && (text::contains(cand, " ") || text::len(cand) < 7 || agent::_name_token(cand))) need = 0.88;
+  if (!m2 && (text::contains(cand, " ") || text::len(cand) < 7 || seams::repair->name_token(cand))) need = 0.88;
   if (!near.empty() && near[0].first >= need && (near.size() == 1 || near[0].first - near[1].first >= 0.08))
     return open_app(near[0].second);
   return std::nullopt;

@@ -1,6 +1,7 @@
 // The phone-mode router, its parsers and the call-or-search step, with every skill recorded.
 #include "base/text.h"
 #include "core/agent/phone_apps_neighbours.h"
+#include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/watchers_face.h"
 #include "core/agent/web_face.h"
@@ -24,14 +25,13 @@ class Routing : public Env {
       if (watch_fails) throw std::runtime_error("watcher stuck");
       return std::string("Watcher stopped.");
     };
-    agent::_scroll_direction.set([](const std::string& low) -> MaybeText {
+    repair_face->scroll_direction = [](const std::string& low) -> MaybeText {
       if (low == "scroll karo") return "down";
       return std::nullopt;
-    });
+    };
   }
   void TearDown() override {
     SKILL_FN = nullptr;
-    agent::_scroll_direction.set(nullptr);
     agent::_parse_app_chat.set(nullptr);
     agent::_parse_app_message.set(nullptr);
     agent::_phone_app_message.set(nullptr);
@@ -48,6 +48,7 @@ class Routing : public Env {
   int watch_stops = 0;
   bool watch_fails = false;
   seams::Scoped<seams::Watchers> watchers_face{seams::watchers};
+  seams::Scoped<seams::Repair> repair_face{seams::repair};
 };
 
 TEST_F(Routing, RouterRules) {
@@ -93,9 +94,8 @@ TEST_F(Routing, NearMatchThresholds) {
   EXPECT_EQ(with({{0.95, "Zomato"}, {0.85, "Zepto"}}, "zomatoo"), "phone_open_app {\"app\":\"Zomato\"}");
   EXPECT_EQ(with({{0.92, "Zomato"}, {0.88, "Zepto"}}, "zomatoo"), "none");
   EXPECT_EQ(with({{0.85, "Truecaller"}}, "truecalr"), "phone_open_app {\"app\":\"Truecaller\"}");
-  agent::set_name_token([](std::string_view w) { return w == "truecalr"; });
+  repair_face->name_token = [](std::string_view w) { return w == "truecalr"; };
   EXPECT_EQ(with({{0.85, "Truecaller"}}, "truecalr"), "none");
-  agent::set_name_token(nullptr);
 }
 
 TEST_F(Routing, ChatsAndChatCallsAreHandedOn) {
