@@ -5,7 +5,7 @@
 
 #include "base/testing/temp_dir.h"
 #include "base/wall_clock.h"
-#include "core/agent/loop_neighbours.h"
+#include "core/agent/speech_face.h"
 #include "core/speech/edge_voice.h"
 #include "core/speech/persona.h"
 #include "core/speech/voices.h"
@@ -83,6 +83,7 @@ TEST_F(SpeechE2E, AnUntrustedServiceGivesNoAudio) {
 
 // The speech component's entry puts the voice and persona commands in front of the chat model.
 TEST_F(SpeechE2E, ChatTurnsChangeTheVoiceAndPersonaWithoutAModel) {
+  seams::Scoped<seams::Speech> speech_face(seams::speech);
   wiring::Registry r;
   speech::wire(r);
   TestServer srv;
@@ -96,6 +97,4 @@ TEST_F(SpeechE2E, ChatTurnsChangeTheVoiceAndPersonaWithoutAModel) {
   ASSERT_EQ(persona.status, 200);
   EXPECT_FALSE(nlohmann::json::parse(persona.body)["reply"].get<std::string>().empty()) << persona.body;
   EXPECT_EQ(persona::mode(), "assistant");
-  agent::_voices_handle.set(nullptr);
-  agent::_persona_command.set(nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What the agent loop calls of other subsystems: the router, voices and persona, the phone layer,
-// messaging, the tool-call guards, the screen agents and the PC's front window.
+// What the agent loop calls of other subsystems: the router, the phone layer, messaging, the
+// tool-call guards, the screen agents and the PC's front window.
 //
 // Each is a hook with the least stand-in its owner's contract allows (the router takes nothing,
 // no phone is connected, no window is in front), so the model chain answers everything until
@@ -72,12 +72,6 @@ Text _same_text(const Text& t);
 Text _empty_text();
 MaybeText _no_answer(const Text& t);
 Words _no_words();
-
-// ---- voices and persona
-// The reply to a voice-choice command, or no value (may throw).
-inline Hook<MaybeText(const Text&)> _voices_handle{_no_answer};
-// The reply to a persona command, or no value.
-inline Hook<MaybeText(const Text&)> _persona_command{_no_answer};
 
 // ---- PC control: the title of the window in front ("" for none)
 inline Hook<Text()> _front_window_title{_empty_text};

@@ -24,10 +24,6 @@ using brains::Turn;
 inline brains::SendFn SEND_FN = http::send;
 // Wall-clock seconds since 1970, for the pauses.
 inline std::function<double()> NOW_FN = wall_clock::now;
-// Devanagari to Latin letters. The speech component installs its transliterator here; the
-// default only turns the danda into a full stop and tidies the spaces.
-std::string _plain_roman(std::string_view text);
-inline std::function<std::string(std::string_view)> TO_ROMAN_FN = _plain_roman;
 
 // ---- settings, availability, headers
 std::string BASE();  // setting `groq_base_url`, default the public API with "/openai/v1"

@@ -12,6 +12,7 @@
 #include "base/regex.h"
 #include "base/scripts.h"
 #include "base/text.h"
+#include "core/agent/speech_face.h"
 #include "core/brains/brain_groq.h"
 
 namespace brain_groq {
@@ -261,13 +262,6 @@ std::string _hint(const std::vector<std::string>& vocabulary) {
   return text::cut(text::join(kept, " "), 600);
 }
 
-// ---- scripts
-
-std::string _plain_roman(std::string_view s) {
-  std::string t = text::replace(text::replace(s, "\u0965", "."), "\u0964", ".");
-  return text::normalize_spaces(t);
-}
-
 // ---- the request
 
 std::pair<std::string, std::string> _multipart(const std::vector<FormField>& fields, const std::string& filename,
@@ -322,7 +316,7 @@ std::string hear(const std::string& wav_bytes, const std::vector<std::string>& v
   }
   _set_raw(Raw{said, reported});
 
-  if (text::has_devanagari(said)) said = TO_ROMAN_FN(said);
+  if (text::has_devanagari(said)) said = seams::speech->to_roman(said);
 
   if (!said.empty() && _unsure(data)) return "__UNCLEAR__";
   if (!said.empty() && _repeats(said)) {

@@ -131,7 +131,7 @@ TEST_F(Hear, ArabicScriptIsAskedAgainAsHindi) {
   fake.push(Reply::of(whisper_reply(arabic, {Segment{}}, "urdu")));
   fake.push(Reply::of(whisper_reply("\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87",
                                     {Segment{}}, "hindi")));
-  brain_groq::TO_ROMAN_FN = [](std::string_view) { return std::string("namaste"); };
+  speech_face->to_roman = [](std::string_view) { return std::string("namaste"); };
   EXPECT_EQ(brain_groq::hear(kWav, {"mom"}), "namaste");
   auto reqs = fake.requests();
   ASSERT_EQ(reqs.size(), 2u);

@@ -16,6 +16,7 @@
 #include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/smart_home_face.h"
+#include "core/agent/speech_face.h"
 #include "core/agent/web_face.h"
 #include "core/language/tables/prompts.h"
 #include "core/agent/tables/tools.h"
@@ -428,12 +429,12 @@ std::string Agent::run(const json& contents, const std::optional<GeminiConfig>& 
 std::string Agent::chat(const std::string& text) {
   std::string bare = _strip_wake(text);
   try {
-    if (auto r = _voices_handle(bare)) return *r;
+    if (auto r = seams::speech->voices_handle(bare)) return *r;
   } catch (const std::exception& e) {
     print::tagged("awaaz ka hukm nahi chala", print::describe(e), 120);
   }
   if (auto r = seams::repair->lang_command(text)) return *r;
-  if (auto r = _persona_command(bare)) return *r;
+  if (auto r = seams::speech->persona_command(bare)) return *r;
   if (!ready_) return offline(error_);
   // The chat's own flag: a chat turn never clears a stop meant for a running work turn.
   stop_chat_.store(false);

@@ -6,6 +6,7 @@
 #include "base/scripts.h"
 #include "base/similarity.h"
 #include "base/text.h"
+#include "core/agent/speech_face.h"
 #include "core/brains/brain_groq.h"
 #include "core/repair/repair.h"
 #include "settings/config.h"
@@ -95,7 +96,7 @@ std::string _clean_second(const std::string& raw, const Words& vocab) {
   std::string t = text::strip(text::strip(text::strip(text::strip(raw), "\""), "'"));
   if (t.empty() || EAR_NOISE_TAG_RE().fullmatch(t)) return "";
   if (!text::other_script(t).empty()) return "";
-  if (text::has_devanagari(t)) t = brain_groq::TO_ROMAN_FN(t);
+  if (text::has_devanagari(t)) t = seams::speech->to_roman(t);
   t = text::strip(TRAILING_MARKS_RE().sub("", t));
   if (text::len(t) < 2 || brain_groq::_repeats(t)) return "";
   std::string low = low_form(t);

@@ -1,7 +1,7 @@
 // The second-ear decisions and the transcription instruction.
 #include <gtest/gtest.h>
 
-#include "core/brains/brain_groq.h"
+#include "core/agent/speech_face.h"
 #include "core/repair/repair.h"
 
 namespace repair {
@@ -73,11 +73,10 @@ TEST(SecondEar, CleaningTheSecondReading) {
   for (const auto& [raw, want] : cases) EXPECT_EQ(_clean_second(raw, vocab), want) << raw;
 }
 
-TEST(SecondEar, DevanagariIsRomanisedByTheRecognisersTransliterator) {
-  auto saved = brain_groq::TO_ROMAN_FN;
-  brain_groq::TO_ROMAN_FN = [](std::string_view) { return std::string("papa ko call karo."); };
+TEST(SecondEar, DevanagariIsRomanisedBySpeechsTransliterator) {
+  seams::Scoped<seams::Speech> speech(seams::speech);
+  speech->to_roman = [](std::string_view) { return std::string("papa ko call karo."); };
   EXPECT_EQ(_clean_second("पापा को कॉल करो", {}), "papa ko call karo");
-  brain_groq::TO_ROMAN_FN = saved;
 }
 
 TEST(SecondEar, WhenTheSecondReadingMayReplaceTheFirst) {

@@ -7,6 +7,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/sites_face.h"
 #include "core/agent/smart_home_face.h"
+#include "core/agent/speech_face.h"
 #include "core/agent/web_face.h"
 #include "core/language/tables/words.h"
 #include "core/router/rules.h"
@@ -59,7 +60,7 @@ Step early_rules(Turn& t) {
   }
 
   // 3. Voice, 4. smart home (a smart-home reply counts as a tool run).
-  if (agent::MaybeText r = agent::_voices_handle(t.orig); r && !r->empty()) return answer(std::move(r));
+  if (agent::MaybeText r = seams::speech->voices_handle(t.orig); r && !r->empty()) return answer(std::move(r));
   if (agent::MaybeText r = seams::smart_home->handle(t.orig); r && !r->empty()) {
     agent::_current.set("tool_ran", true);
     return answer(std::move(r));

@@ -5,6 +5,7 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/speech_face.h"
 #include "core/agent/web_face.h"
 #include "core/language/tables/words.h"
 #include "core/router/rules.h"
@@ -26,7 +27,7 @@ bool no_answer(std::string_view a) {
 
 Step persona_web_rules(Turn& t) {
   // 1. Persona, 2. reply language, 3. a link of the last web answer.
-  if (agent::MaybeText r = agent::_persona_command(t.orig); said(r)) return answer(std::move(r));
+  if (agent::MaybeText r = seams::speech->persona_command(t.orig); said(r)) return answer(std::move(r));
   if (agent::MaybeText r = seams::repair->lang_command(t.orig); said(r)) return answer(std::move(r));
   if (agent::MaybeText r = seams::web->open_link_command(t.orig); said(r)) return answer(std::move(r));
 

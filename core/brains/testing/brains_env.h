@@ -7,6 +7,7 @@
 #include "base/wall_clock.h"
 #include "core/brains/brain_azure.h"
 #include "core/brains/brain_bedrock.h"
+#include "core/agent/speech_face.h"
 #include "core/brains/brain_groq.h"
 #include "settings/testing/scoped_settings.h"
 #include "tests/fakes/script_http.h"
@@ -28,7 +29,6 @@ class BrainsTest : public ::testing::Test {
   void TearDown() override {
     brain_groq::SEND_FN = http::send;
     brain_groq::NOW_FN = wall_clock::now;
-    brain_groq::TO_ROMAN_FN = brain_groq::_plain_roman;
     brain_azure::SEND_FN = http::send;
     brain_bedrock::SEND_FN = http::send;
     brain_groq::_clear_blocked();
@@ -40,6 +40,9 @@ class BrainsTest : public ::testing::Test {
   void env(const std::string& name, const std::string& value) { settings_.env(name, value); }
   // settings.json with these values (for lists and numbers).
   void settings(const nlohmann::ordered_json& values) { settings_.write(values.dump()); }
+
+  // The transliterator the recogniser calls, as the test sets it.
+  seams::Scoped<seams::Speech> speech_face{seams::speech};
 
  private:
   config::testing::ScopedSettings settings_;

@@ -45,8 +45,7 @@ class LoopTest : public ::testing::Test {
     SECOND_EAR_FN = nullptr;
     GROQ_BACKEND_FN = nullptr;
     BACKUPS_FN = nullptr;
-    for (Hook<MaybeText(const Text&)>* h : {&_fast_route, &_voices_handle, &_persona_command})
-      h->set(nullptr);
+    _fast_route.set(nullptr);
     _tool_blocked.set(nullptr);
     _tool_invented.set(nullptr);
     _front_window_title.set(nullptr);

@@ -30,6 +30,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
 #include "core/agent/sites_face.h"
+#include "core/agent/speech_face.h"
 #include "core/agent/smart_home_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/web_face.h"
@@ -79,6 +80,7 @@ class RouterEnv {
   seams::Scoped<seams::WebSkill> web_face{seams::web};
   seams::Scoped<seams::SearchSkill> search_face{seams::search};
   seams::Scoped<seams::Repair> repair_face{seams::repair};
+  seams::Scoped<seams::Speech> speech_face{seams::speech};
 
   RouterEnv() {
     reset_records();
@@ -123,8 +125,8 @@ class RouterEnv {
     fake(agent::open_in_browser, "open_in_browser");
     fake(agent::open_in_chrome, "open_in_chrome");
     fake(agent::looks_like_app, "looks_like_app");
-    fake(agent::_voices_handle, "_voices_handle");
-    fake(agent::_persona_command, "_persona_command");
+    fake(speech_face->voices_handle, "_voices_handle");
+    fake(speech_face->persona_command, "_persona_command");
     fake(repair_face->lang_command, "_lang_command");
     fake(smart_home_face->handle, "home.handle");
     fake(web_face->parse_write_request, "_parse_write_request");
@@ -170,8 +172,6 @@ class RouterEnv {
     agent::open_in_browser.set(nullptr);
     agent::open_in_chrome.set(nullptr);
     agent::looks_like_app.set(nullptr);
-    agent::_voices_handle.set(nullptr);
-    agent::_persona_command.set(nullptr);
     agent::_parse_ai_call.set(nullptr);
     agent::_pending_call_answer.set(nullptr);
     agent::_pending_msg_answer.set(nullptr);
