@@ -7,6 +7,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/router_face.h"
 #include "core/agent/smart_home_face.h"
 #include "core/agent/wiring.h"
 #include "core/router/router.h"
@@ -53,8 +54,6 @@ class ConfirmEndToEnd : public testing::Test, protected e2e::testing::Assistant 
     smarthome::HTTP_FN = nullptr;
     smarthome::TUYA_LIB = nullptr;
     smarthome::set_pending({});
-    agent::_fast_route.set(nullptr);
-    agent::_note_reply.set(nullptr);
     for (agent::Record* r : {&agent::_pending_call, &agent::_pending_msg, &agent::_pending_confirm}) r->reset();
   }
   std::vector<std::string> done() {
@@ -65,6 +64,7 @@ class ConfirmEndToEnd : public testing::Test, protected e2e::testing::Assistant 
   std::mutex mu;
   std::vector<std::string> acts;
   seams::Scoped<seams::SmartHome> smart_home_face{seams::smart_home};
+  seams::Scoped<seams::Router> router_face{seams::router};
 
  private:
   wiring::Registry registry_;

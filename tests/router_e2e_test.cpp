@@ -7,6 +7,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/messaging_face.h"
+#include "core/agent/router_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/router/router.h"
@@ -30,11 +31,10 @@ class RouterEndToEnd : public testing::Test, protected e2e::testing::Assistant {
   }
   void TearDown() override {
     stop();
-    agent::_fast_route.set(nullptr);
-    agent::_note_reply.set(nullptr);
   }
 
   seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
+  seams::Scoped<seams::Router> router_face{seams::router};
 
  private:
   wiring::Registry registry_;

@@ -9,6 +9,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/agent/router_face.h"
 #include "core/agent/smart_home_face.h"
 #include "core/agent/wiring.h"
 #include "core/router/router.h"
@@ -45,8 +46,6 @@ class SmartHomeEndToEnd : public testing::Test, protected e2e::testing::Assistan
   }
   void TearDown() override {
     stop();
-    agent::_fast_route.set(nullptr);
-    agent::_note_reply.set(nullptr);
     smarthome::TUYA_LIB = nullptr;
     tuya::PORT = 6668;
     platform::set_data_protection(nullptr);
@@ -69,6 +68,7 @@ class SmartHomeEndToEnd : public testing::Test, protected e2e::testing::Assistan
  private:
   wiring::Registry registry_;
   seams::Scoped<seams::SmartHome> smart_home_face{seams::smart_home};
+  seams::Scoped<seams::Router> router_face{seams::router};
 };
 
 TEST_F(SmartHomeEndToEnd, ATuyaPlugSwitchesOnAndOffFromSpokenCommands) {

@@ -1,11 +1,11 @@
 #pragma once
-// What the agent loop calls of other subsystems: the router, the phone layer, messaging, the
-// tool-call guards, the screen agents and the PC's front window.
+// What the agent loop calls of other subsystems: the phone layer, messaging, the tool-call guards,
+// the screen agents and the PC's front window.
 //
-// Each is a hook with the least stand-in its owner's contract allows (the router takes nothing,
-// no phone is connected, no window is in front), so the model chain answers everything until
-// the owner fills the hook from its registration entry:
-//     agent::_fast_route.set(my_router);      // nullptr puts the stand-in back
+// Each is a hook with the least stand-in its owner's contract allows (no phone is connected, no
+// window is in front), so the model chain answers everything until the owner fills the hook from
+// its registration entry:
+//     agent::_tool_blocked.set(my_guard);      // nullptr puts the stand-in back
 // Tests fill them the same way.
 #include <functional>
 #include <mutex>
@@ -56,16 +56,6 @@ class Hook<R(A...)> {
 using Text = std::string;
 using MaybeText = std::optional<std::string>;
 using Words = std::vector<std::string>;
-
-// ---- spoken-command router
-// Starts the turn (fills `_current` for the utterance) and tries its rules: the reply of the one
-// skill it ran (possibly empty), or no value when no rule took the utterance. Stand-in: starts
-// the turn and takes nothing.
-MaybeText _fast_route_stand_in(const Text& text);
-inline Hook<MaybeText(const Text&)> _fast_route{_fast_route_stand_in};
-// Records whether a reply asked the user something. Stand-in: the plain "?" test into `_turn`.
-void _note_reply_stand_in(const Text& reply);
-inline Hook<void(const Text&)> _note_reply{_note_reply_stand_in};
 
 // Stand-ins shared by the hooks here and in the other headers.
 Text _same_text(const Text& t);

@@ -14,6 +14,7 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/repair_face.h"
+#include "core/agent/router_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/smart_home_face.h"
 #include "core/agent/speech_face.h"
@@ -384,7 +385,7 @@ std::string Agent::do_(const std::string& heard_text) {
   OneTurnQuestions questions;
   MaybeText routed;
   try {
-    routed = _fast_route(text);
+    routed = seams::router->fast_route(text);
   } catch (const std::exception& e) {
     print::tagged("fast_route error", print::describe(e), 0);
     if (is_quota_error(e.what())) return "I am busy at the moment, sir. Please try in a minute.";
@@ -393,7 +394,7 @@ std::string Agent::do_(const std::string& heard_text) {
   if (routed) {
     std::string reply = seams::repair->flair(*routed);
     remember_work(text, reply);
-    _note_reply(reply);
+    seams::router->note_reply(reply);
     return reply;
   }
 
@@ -407,7 +408,7 @@ std::string Agent::do_(const std::string& heard_text) {
     }
     if (reply && !reply->empty()) {
       remember_work(text, *reply);
-      _note_reply(*reply);
+      seams::router->note_reply(*reply);
       remember_from_reply(*reply);
       return *reply;
     }
@@ -415,7 +416,7 @@ std::string Agent::do_(const std::string& heard_text) {
 
   std::string reply = run_chain(work_turns(text), std::nullopt, stop_work_);
   remember_work(text, reply);
-  _note_reply(reply);
+  seams::router->note_reply(reply);
   remember_from_reply(reply);
   return reply;
 }

@@ -385,13 +385,13 @@ TEST_F(LoopTest, RouterRepairAndMemory) {
   keys("AIza-main-key-000000");
   Agent a;
   repair_face->repair_heard = [](const std::string& t) { return t == "opn notepad" ? std::string("open notepad") : t; };
-  agent::_fast_route.set([](const std::string& t) -> agent::MaybeText {
+  router_face->fast_route = [](const std::string& t) -> agent::MaybeText {
     if (t == "open notepad") return std::string("Opened Notepad.");
     if (t == "silent") return std::string();
     if (t == "boom") throw std::runtime_error("429 quota");
     if (t == "crash") throw std::runtime_error("bad");
     return std::nullopt;
-  });
+  };
   EXPECT_EQ(a.do_("opn notepad"), "Opened Notepad.");
   EXPECT_TRUE(traced("### REPAIRED: 'opn notepad' -> 'open notepad'"));
   EXPECT_EQ(a.do_("silent"), "");
@@ -415,14 +415,14 @@ TEST_F(LoopTest, TwoTurnsAtOnceNeverOverlap) {
   std::atomic<int> inside{0};
   std::atomic<int> most{0};
   std::atomic<int> started{0};
-  agent::_fast_route.set([&](const std::string&) -> agent::MaybeText {
+  router_face->fast_route = [&](const std::string&) -> agent::MaybeText {
     int now = ++inside;
     most = std::max(most.load(), now);
     ++started;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     --inside;
     return std::string("done");
-  });
+  };
   Agent a;
   std::thread t1([&] { EXPECT_EQ(a.do_("one"), "done"); });
   std::thread t2([&] { EXPECT_EQ(a.do_("two"), "done"); });
@@ -455,13 +455,13 @@ TEST_F(LoopTest, StopBeforeTheFirstAttemptAndBeforeTools) {
     return std::string("x");
   });
   // Raised by the router's time (while the turn runs): no model is asked.
-  agent::_fast_route.set([&](const std::string&) -> agent::MaybeText {
+  router_face->fast_route = [&](const std::string&) -> agent::MaybeText {
     a.stop();
     return std::nullopt;
-  });
+  };
   EXPECT_EQ(a.do_("open youtube"), "Stopped, sir.");
   EXPECT_EQ(gem.count(), 0u);
-  agent::_fast_route.set(nullptr);
+  router_face->fast_route = seams::router_stand_ins().fast_route;
 
   // Raised while the request is out: the answer's tool does not run.
   gem.push(fakes::slow(gemini_call("open_website", {{"site", "y"}}), std::chrono::milliseconds(400)));

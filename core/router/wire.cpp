@@ -1,14 +1,13 @@
 #include "core/router/wire.h"
 
-#include "core/agent/loop_neighbours.h"
+#include "core/agent/router_face.h"
 #include "core/router/router.h"
 #include "core/router/rules.h"
 
 namespace router {
 
 void wire(wiring::Registry& r) {
-  agent::_fast_route.set([](const std::string& text) { return _fast_route(text); });
-  agent::_note_reply.set([](const std::string& reply) { _note_reply(reply); });
+  r.install(seams::router, {.fast_route = _fast_route, .note_reply = _note_reply});
 
   const std::pair<const char*, const re::Pattern& (*)()> patterns[] = {
       {"UNCAUGHT_RE", UNCAUGHT_RE},         {"GENERIC_Q_RE", GENERIC_Q_RE},

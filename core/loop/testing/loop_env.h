@@ -13,6 +13,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/repair_face.h"
+#include "core/agent/router_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/testing/fakes.h"
 #include "core/brains/brain_groq.h"
@@ -45,7 +46,6 @@ class LoopTest : public ::testing::Test {
     SECOND_EAR_FN = nullptr;
     GROQ_BACKEND_FN = nullptr;
     BACKUPS_FN = nullptr;
-    _fast_route.set(nullptr);
     _tool_blocked.set(nullptr);
     _tool_invented.set(nullptr);
     _front_window_title.set(nullptr);
@@ -75,7 +75,8 @@ class LoopTest : public ::testing::Test {
   std::vector<double> sleeps;
   std::vector<std::string> bound;
   NeighbourGuard neighbours;
-  // Heard-speech repair as the test sets it; the stand-ins come back after.
+  // The router and heard-speech repair as the test sets them; the stand-ins come back after.
+  seams::Scoped<seams::Router> router_face{seams::router};
   seams::Scoped<seams::Repair> repair_face{seams::repair};
 
  private:

@@ -5,6 +5,7 @@
 #include "core/loop/agent.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/phone_apps_neighbours.h"
+#include "core/agent/router_face.h"
 #include "core/agent/wiring.h"
 #include "core/phones/wire.h"
 #include "core/router/wire.h"
@@ -48,12 +49,11 @@ class ChatCommand : public ChatAppTest, protected e2e::testing::Assistant {
     agent::_parse_app_chat.set(nullptr);
     agent::_phone_open_chat.set(nullptr);
     agent::_phone_app_message.set(nullptr);
-    agent::_fast_route.set(nullptr);
-    agent::_note_reply.set(nullptr);
     agent::set_target_dev(nullptr);
     ChatAppTest::TearDown();
   }
   seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
+  seams::Scoped<seams::Router> router_face{seams::router};
 };
 
 TEST_F(ChatCommand, PeopleFoundAreOfferedAndThePickIsOpened) {

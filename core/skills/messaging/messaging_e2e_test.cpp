@@ -6,6 +6,7 @@
 #include "core/loop/agent.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/router_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/skills/messaging/testing/phone_chat.h"
@@ -40,8 +41,6 @@ class MessageCommand : public messaging::testing::PhoneChat, protected e2e::test
   }
   void TearDown() override {
     stop();
-    agent::_fast_route.set(nullptr);
-    agent::_note_reply.set(nullptr);
     agent::set_target_dev(nullptr);
     PhoneChat::TearDown();
   }
@@ -52,6 +51,7 @@ class MessageCommand : public messaging::testing::PhoneChat, protected e2e::test
     return false;
   }
   seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
+  seams::Scoped<seams::Router> router_face{seams::router};
 };
 
 TEST_F(MessageCommand, TheSaidMessageIsSentAndTheModelsOwnWordsAreNot) {

@@ -8,6 +8,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/loop_neighbours.h"
+#include "core/agent/router_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/wiring.h"
@@ -42,6 +43,7 @@ class CallingEndToEnd : public calling::testing::CallingTest, protected e2e::tes
   }
 
  private:
+  seams::Scoped<seams::Router> router_face_{seams::router};
   wiring::Registry registry_;
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 // The router and the calling skills wired as the program wires them, for end-to-end tests
-// through the command route, and everything that wiring filled put back afterwards.
+// through the command route, and everything that wiring filled put back afterwards (the
+// router's face by the fixture's seams::Scoped<seams::Router>, made before the wiring).
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/router_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/wiring.h"
@@ -25,8 +27,6 @@ inline void unwire_router_and_calling() {
     agent::TOOLS.unbind(n);
   for (auto* h : {&agent::_pending_call_answer, &agent::_pending_msg_answer, &agent::_pending_other_name})
     h->set(nullptr);
-  agent::_fast_route.set(nullptr);
-  agent::_note_reply.set(nullptr);
   agent::_parse_ai_call.set(nullptr);
   agent::_parse_video_call.set(nullptr);
   agent::_message_is_name.set(nullptr);
