@@ -31,6 +31,7 @@
 #include "core/skills/smart_home/wire.h"
 #include "core/speech/wire.h"
 #include "core/watchers/wire.h"
+#include "server/wire.h"
 
 namespace vantorix_main {
 
@@ -76,6 +77,8 @@ wiring::Registry& wire_program() {
   std::call_once(once, [] {
     for (const Subsystem& s : SUBSYSTEMS())
       if (s.wire) s.wire(registry);
+    // The server sits above core: the skills reach it through its face.
+    server::wire(registry);
   });
   return registry;
 }

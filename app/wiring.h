@@ -16,8 +16,8 @@ struct Subsystem {
 // Every core/ subsystem, in the order the start-up runs their entries.
 const std::vector<Subsystem>& SUBSYSTEMS();
 
-// The program's registry, filled once by every entry of SUBSYSTEMS() (thread-safe; the first
-// call does the work). Throws what an entry throws, e.g. wiring::UnknownName.
+// The program's registry, filled once by every entry of SUBSYSTEMS() and then the server's
+// (thread-safe; the first call does the work). Throws what an entry throws, e.g. wiring::UnknownName.
 wiring::Registry& wire_program();
 
 }  // namespace vantorix_main

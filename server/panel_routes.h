@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/agent/server_face.h"
 #include "server/server.h"
 
 namespace server {
@@ -76,8 +77,11 @@ inline constexpr unsigned short STATIC_PORT = 8000;
 // `sites_lan` is false; the skills' links name the port it bound and, on the network, the PC's
 // LAN address. Started once; later calls return the same listener. Throws when it cannot listen.
 StaticListener& start_static_listener(const Context& ctx);
-// Stops the process's listener, if any, and puts the links back to their stand-in.
+// Stops the process's listener, if any; the links name port 8000 again.
 void stop_static_listener();
+// Where the process's listener answers (port 8000 and no LAN address while it is stopped): the
+// server face's slot.
+seams::ListenerAddress static_listener_address();
 // The PC's address on the local network (the local end of the route to a public address, no
 // packet sent), or "" when it has none.
 std::string _lan_ip();

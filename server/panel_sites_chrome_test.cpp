@@ -19,6 +19,7 @@
 #include "settings/paths.h"
 #include "settings/testing/scoped_settings.h"
 #include "server/testing/panels.h"
+#include "server/wire.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ class SiteInChrome : public pc::testing::HeadlessChromium {
   config::testing::ScopedSettings settings;
   std::shared_ptr<platform::FakeProtection> protection;
   std::unique_ptr<e2e::testing::TestServer> srv;
+  // The server's face as the program installs it, so the links name the listener's port.
+  seams::Scoped<seams::Server> server_face{seams::server};
 };
 
 TEST_F(SiteInChrome, ThePcLinkShowsThePageAndItsRequestsCarryNoCookie) {
@@ -102,6 +105,8 @@ TEST_F(SiteInChrome, ThePcLinkShowsThePageAndItsRequestsCarryNoCookie) {
   };
   site_builder::SiteResult built = site_builder::build(std::string("chai shop ki website"), "Chai Corner");
   ASSERT_TRUE(built.ok) << built.note;
+  wiring::Registry registry;
+  server::wire(registry);
   server::StaticListener& l = server::start_static_listener(srv->ctx());
   auto [pc_link, lan_link] = site_builder::_site_links(built.slug);
   EXPECT_EQ(pc_link, "http://localhost:" + std::to_string(l.port()) + "/sites/" + built.slug + "/");

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "base/testing/temp_dir.h"
-#include "core/agent/server_neighbours.h"
+#include "core/agent/server_face.h"
 #include "core/bridge/bridge.h"
 #include "server/testing/panels.h"
+#include "server/wire.h"
 
 namespace {
 
@@ -145,6 +146,9 @@ TEST_F(SitesPanel, TheStaticListenerServesSitesAndTheInstallerAndNothingElse) {
 }
 
 TEST_F(SitesPanel, TheProcessListenerGivesTheLinksItsPortAndLanAddress) {
+  seams::Scoped<seams::Server> face(seams::server);
+  wiring::Registry registry;
+  server::wire(registry);
   settings.set("sites_port", "0");
   settings.set("sites_lan", "false");
   server::StaticListener& l = server::start_static_listener(srv().ctx());

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "base/text.h"
-#include "core/agent/server_neighbours.h"
+#include "core/agent/server_face.h"
 #include "core/bridge/bridge.h"
 #include "server/panel_routes.h"
 #include "server/serve.h"
@@ -34,6 +34,9 @@ Handler guarded(Handler h) {
 
 std::mutex g_mu;
 std::unique_ptr<StaticListener> g_listener;
+// The bound port, and whether the listener answers on the network; kept beside the listener.
+int g_port = 0;
+bool g_lan = false;
 
 }  // namespace
 
@@ -113,8 +116,8 @@ StaticListener& start_static_listener(const Context& ctx) {
   }
   if (want < 0 || want > 65535) want = STATIC_PORT;
   g_listener = std::make_unique<StaticListener>(ctx, lan ? "0.0.0.0" : "127.0.0.1", static_cast<unsigned short>(want));
-  const int port = g_listener->port();
-  agent::static_listener::address.set([port, lan] { return agent::static_listener::Address{port, lan ? _lan_ip() : ""}; });
+  g_port = g_listener->port();
+  g_lan = lan;
   return *g_listener;
 }
 
@@ -124,8 +127,19 @@ void stop_static_listener() {
     std::lock_guard<std::mutex> g(g_mu);
     gone = std::move(g_listener);
   }
-  agent::static_listener::address.set(nullptr);
   if (gone) gone->stop();
+}
+
+seams::ListenerAddress static_listener_address() {
+  int port = 0;
+  bool lan = false;
+  {
+    std::lock_guard<std::mutex> g(g_mu);
+    if (!g_listener) return {};
+    port = g_port;
+    lan = g_lan;
+  }
+  return {port, lan ? _lan_ip() : ""};
 }
 
 }  // namespace server

@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/agent/router_neighbours.h"
-#include "core/agent/server_neighbours.h"
+#include "core/agent/server_face.h"
 #include "core/language/tables/words.h"
 #include "base/trace.h"
 #include "core/skills/sites/site_commands.h"

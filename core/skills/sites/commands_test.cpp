@@ -3,7 +3,7 @@
 #include "base/testing/temp_dir.h"
 #include "core/agent/frame.h"
 #include "core/agent/router_neighbours.h"
-#include "core/agent/server_neighbours.h"
+#include "core/agent/server_face.h"
 #include "core/language/tables/words.h"
 #include "core/skills/sites/site_commands.h"
 #include "core/skills/sites/testing/sites_fixture.h"
@@ -88,12 +88,13 @@ TEST_F(SiteCommands, ToolsBuildChangeAndOpen) {
             "Done, sir -- I made the web app 'Todo Pal' and opened it. To install it as an app, use the install icon "
             "in Chrome's address bar.");
   // The links name the server's static listener: its port, and its LAN address for the phone.
-  agent::static_listener::address.set([] { return agent::static_listener::Address{8123, "192.168.1.9"}; });
+  seams::Scoped<seams::Server> listener(seams::server);
+  listener->listener_address = [] { return seams::ListenerAddress{8123, "192.168.1.9"}; };
   EXPECT_EQ(site_builder::update_website("make it blue"), "Done, sir -- I updated 'Todo Pal' and opened it again.");
   EXPECT_EQ(site_builder::build_website("ek todo app bana", "Tea Shop"),
             "Done, sir -- I made the web app 'Todo Pal' and opened it. To install it as an app, use the install icon "
             "in Chrome's address bar. On your phone (same WiFi): http://192.168.1.9:8123/sites/tea-shop/");
-  agent::static_listener::address.set(nullptr);
+  listener->listener_address = seams::server_stand_ins().listener_address;
   EXPECT_EQ(opened, (std::vector<std::string>{"http://localhost:8000/sites/todo-pal/", "http://localhost:8123/sites/todo-pal/",
                                               "http://localhost:8123/sites/tea-shop/"}));
 
