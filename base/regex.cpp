@@ -17,10 +17,14 @@ namespace re {
 namespace detail {
 
 struct Code {
-  std::string pattern;
-  Flags flags = NOFLAG;
+  // What every match attempt reads first, together at the front.
+  // Words one of which every match holds: a text with none of them is not handed to PCRE2.
+  std::optional<Needs> needs;
   pcre2_code* code = nullptr;
   int groups = 0;
+  bool jit = false;  // JIT code is there: matches skip pcre2_match's checks (JIT does its own)
+  std::string pattern;
+  Flags flags = NOFLAG;
   std::map<std::string, int> names;
   std::vector<std::string> name_of;  // by group number, "" when unnamed
   std::vector<int> parent;           // enclosing capturing group by number, 0 at top level
@@ -34,9 +38,6 @@ struct Code {
   mutable pcre2_code* anchored = nullptr;
   mutable pcre2_code* full = nullptr;
   mutable bool anchored_jit = false, full_jit = false;
-  bool jit = false;  // JIT code is there: matches skip pcre2_match's checks (JIT does its own)
-  // Words one of which every match holds: a text with none of them is not handed to PCRE2.
-  std::optional<Needs> needs;
   ~Code() {
     if (code) pcre2_code_free(code);
     if (anchored) pcre2_code_free(anchored);

@@ -393,12 +393,31 @@ struct Seen {
   bool has_pair(unsigned bit) const { return (pairs[bit >> 6] >> (bit & 63)) & 1; }
 };
 
+// Equal bytes, eight at a time: most texts are a few dozen bytes, where a call to memcmp and its
+// branches on the length cost more than the comparison.
+bool same_bytes(const char* a, const char* b, size_t n) {
+  if (n < 8) {
+    unsigned diff = 0;
+    for (size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+  }
+  uint64_t diff = 0, x, y;
+  for (size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    diff |= x ^ y;
+  }
+  std::memcpy(&x, a + n - 8, 8);  // the tail, overlapping what was compared
+  std::memcpy(&y, b + n - 8, 8);
+  return (diff | (x ^ y)) == 0;
+}
+
 const Seen& seen(std::string_view subject) {
   constexpr unsigned kept = 4;
   thread_local Seen all[kept];
   thread_local unsigned last = 0;
   auto same = [&](const Seen& e) {
-    return e.text.size() == subject.size() && std::memcmp(e.text.data(), subject.data(), subject.size()) == 0;
+    return e.text.size() == subject.size() && same_bytes(e.text.data(), subject.data(), subject.size());
   };
   // Mostly the text of the call before.
   if (same(all[last])) return all[last];
@@ -430,7 +449,8 @@ Needs::Needs(std::vector<std::string> all) {
     }
   }
   many = words.size() > kFirsts;
-  for (size_t i = 0; i < words.size() && i < kFirsts; ++i) firsts[i] = words[i].pairs[0];
+  count = static_cast<unsigned char>(std::min(words.size(), kFirsts));
+  for (size_t i = 0; i < count; ++i) firsts[i] = words[i].pairs[0];
 }
 
 bool may_match(const Needs& needs, std::string_view subject) {
@@ -440,7 +460,7 @@ bool may_match(const Needs& needs, std::string_view subject) {
   if ((s.singles[0] & needs.singles[0]) | (s.singles[1] & needs.singles[1])) return true;
   // Each word's first pair is looked up in the text's: a scan of the sixteen words of both sets
   // costs more than these few tests.
-  for (size_t i = 0; i < needs.words.size(); ++i) {
+  for (size_t i = 0; i < needs.count; ++i) {
     if (!s.has_pair(needs.firsts[i])) continue;
     const Needs::Word& w = needs.words[i];
     bool held = std::all_of(w.pairs.begin() + 1, w.pairs.end(), [&](uint16_t p) { return s.has_pair(p); });

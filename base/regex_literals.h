@@ -24,13 +24,14 @@ struct Needs {
     std::string text;
     std::vector<uint16_t> pairs;  // the hashed pairs of its neighbouring letters, first one first
   };
-  std::vector<Word> words;   // of two letters or more
-  // The words' first pairs, kept in place: the first test then reads no memory of its own.
-  static constexpr size_t kFirsts = 24;
-  uint16_t firsts[kFirsts] = {};
-  bool many = false;  // more words than that: every text is a maybe
+  // What the first test reads comes first, so that it mostly stays in one cache line.
   uint64_t singles[2] = {};  // a bit per one-letter word
   bool empty_word = false;   // "" is in every text
+  bool many = false;         // more words than kFirsts: every text is a maybe
+  unsigned char count = 0;   // words of two letters or more, at most kFirsts
+  static constexpr size_t kFirsts = 24;
+  uint16_t firsts[kFirsts] = {};  // the words' first pairs, kept in place
+  std::vector<Word> words;   // of two letters or more
 };
 
 // False only when `subject` cannot hold a match: it is ASCII and contains none of `needs`
