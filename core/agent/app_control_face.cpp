@@ -1,6 +1,7 @@
 #include "core/agent/app_control_face.h"
 
 #include "core/agent/neighbours.h"
+#include "core/agent/tables/tools.h"
 
 namespace seams {
 
@@ -15,6 +16,9 @@ AppControl app_control_stand_ins() {
       .site_key = [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
       .in_chat_context = [] { return false; },
       .in_whatsapp_context = [] { return false; },
+      .phone_type_text = [](const std::string&, const std::string&) {
+        return agent::Done{false, std::string(agent::NOT_READY)};
+      },
   };
 }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/agent/done.h"
 #include "core/agent/face.h"
 
 namespace seams {
@@ -19,9 +20,12 @@ struct AppControl {
   // Whether a messaging app, or WhatsApp, is in use (false on any failure).
   Slot<bool()> in_chat_context;
   Slot<bool()> in_whatsapp_context;
+  // Types into the focused field of the phone(s) for `which`; done when the text went in (and,
+  // in a live turn, showed up on the screen).
+  Slot<agent::Done(const std::string& text, const std::string& which)> phone_type_text;
 };
 
-// The device registry's phone selection, no site, no chat app in use.
+// The device registry's phone selection, no site, no chat app in use, nothing typed.
 AppControl app_control_stand_ins();
 inline Face<AppControl> app_control{"app_control", app_control_stand_ins};
 

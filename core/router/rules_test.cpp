@@ -194,35 +194,51 @@ TEST(RouterClick, SiteSearchClickTypeAndKeys) {
     c.insert(c.end(), tail.begin(), tail.end());
     return c;
   };
+  const json tapped = json::array({true, "Tapped 'Search' on your phone."});
   run({
       {tap,
-       [](RouterEnv& e) {
+       [&](RouterEnv& e) {
          phone_focus(e);
-         e.answer("click_on_screen", "Tapped 'Search' on your phone.");
-         e.answer("phone_type_text", "Typed on 1 phone(s).");
+         e.answer("click_on_screen", tapped);
+         e.answer("phone_type_text", json::array({true, "Typed on 1 phone(s)."}));
          agent::_search_focus.set("at", e.clock);
        },
-       with({"click_on_screen(what=search box)", "phone_type_text(text=pizza, which=)"}),
+       with({"click_on_screen(search box)", "phone_type_text(pizza, )"}),
        "Tapped 'Search' on your phone, then typed 'pizza'."},
       {tap,
        [](RouterEnv& e) {
          phone_focus(e);
-         e.answer("click_on_screen", "'search box' is not on your phone's screen, sir.");
+         e.answer("click_on_screen", json::array({false, "'search box' is not on your phone's screen, sir."}));
        },
-       with({"click_on_screen(what=search box)"}), "'search box' is not on your phone's screen, sir."},
+       with({"click_on_screen(search box)"}), "'search box' is not on your phone's screen, sir."},
+      // The outcome decides, not the words: a miss worded like a tap types nothing.
       {tap,
        [](RouterEnv& e) {
          phone_focus(e);
-         e.answer("click_on_screen", "Tapped 'Search' on your phone.");
-         e.answer("phone_type_text", "I could not type on your phone, sir.");
+         e.answer("click_on_screen", json::array({false, "Tapped nothing: the screen is locked."}));
        },
-       with({"click_on_screen(what=search box)", "phone_type_text(text=pizza, which=)"}),
+       with({"click_on_screen(search box)"}), "Tapped nothing: the screen is locked."},
+      {tap,
+       [&](RouterEnv& e) {
+         phone_focus(e);
+         e.answer("click_on_screen", tapped);
+         e.answer("phone_type_text", json::array({false, "I could not type on your phone, sir."}));
+       },
+       with({"click_on_screen(search box)", "phone_type_text(pizza, )"}),
        "Tapped 'Search' on your phone. I could not type on your phone, sir."},
+      {tap,
+       [&](RouterEnv& e) {
+         phone_focus(e);
+         e.answer("click_on_screen", tapped);
+         e.answer("phone_type_text", json::array({false, "Typed nothing: it did not appear in the box."}));
+       },
+       with({"click_on_screen(search box)", "phone_type_text(pizza, )"}),
+       "Tapped 'Search' on your phone. Typed nothing: it did not appear in the box."},
   });
   RouterEnv env;
   phone_focus(env);
   agent::_search_focus.set("at", env.clock);
-  env.answer("click_on_screen", "Tapped 'Search' on your phone.");
+  env.answer("click_on_screen", tapped);
   env.say(tap);
   EXPECT_EQ(agent::_search_focus.get_num("at"), 0.0);
   env.say("search box pe tap karo aur likho pizza margherita extra cheese");  // seven words to click

@@ -115,6 +115,7 @@ class RouterEnv {
     fake(app_control_face->site_key, "_site_key");
     fake(agent::_parse_video_call, "_parse_video_call");
     fake(device_tools_face->pc_close_target, "_pc_close_target");
+    fake(device_tools_face->click_on_screen, "click_on_screen");
     fake(search_face->front_site, "_front_site");
     fake(search_face->recent_site, "_recent_site");
     fake(search_face->pc_site_search, "_pc_site_search");
@@ -150,6 +151,7 @@ class RouterEnv {
     fake(agent::_try_learned, "_try_learned");
     fake(agent::learned::play, "learned.play");
     fake(app_control_face->phone_target, "_phone_target");
+    fake(app_control_face->phone_type_text, "phone_type_text");
     agent::set_phone_contacts([this](bool fresh) {
       log(std::string("phone_contacts(") + (fresh ? "true" : "false") + ")", "phone_contacts");
       std::vector<std::pair<std::string, std::string>> out;
@@ -312,6 +314,13 @@ template <>
 inline std::pair<bool, int> RouterEnv::convert<std::pair<bool, int>>(const json& out, const std::string&) {
   if (out.is_array() && out.size() == 2) return {out[0].get<bool>(), out[1].get<int>()};
   return {false, 0};
+}
+// An action's outcome is scripted as [done, sentence]; unscripted, it went through.
+template <>
+inline agent::Done RouterEnv::convert<agent::Done>(const json& out, const std::string& name) {
+  if (out.is_array() && out.size() == 2 && out[0].is_boolean() && out[1].is_string())
+    return {out[0].get<bool>(), out[1].get<std::string>()};
+  return {true, name + " done."};
 }
 template <>
 inline agent::TextPair RouterEnv::convert<agent::TextPair>(const json& out, const std::string&) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/agent/done.h"
 #include "core/pc/pc.h"
 #include "core/screen/screen.h"
 
@@ -67,7 +68,7 @@ std::string phone_scroll(const std::string& direction = "down", const std::strin
 // ---- typing and keys
 // The items on the current phone's screen ([] when it cannot be read).
 std::vector<screen::Item> _phone_items();
-std::string phone_type_text(const std::string& text, const std::string& which = "");
+agent::Done phone_type_text(const std::string& text, const std::string& which = "");
 std::string phone_press_key(const std::string& key, const std::string& which = "");
 std::string type_into(const std::string& where, const std::string& text);
 std::string whatsapp_clear_search();

@@ -33,22 +33,22 @@ bool typed_text_missing(const std::string& typed) {
 
 }  // namespace
 
-std::string phone_type_text(const std::string& typed, const std::string& which) {
+agent::Done phone_type_text(const std::string& typed, const std::string& which) {
   phones::PhoneResults results = phones::type_text(typed, _phone_target(which));
   int n = phones::count_ok(results);
-  if (n == 0) return "I could not type on your phone, sir" + reason_of(results) + ".";
+  if (n == 0) return {false, "I could not type on your phone, sir" + reason_of(results) + "."};
   if (agent::_current.get_bool("live")) {
     try {
       if (typed_text_missing(typed)) {
         std::string head = text::cut(typed, 40);
-        return "I tried to type '" + head + "', but it did not appear in the box on your phone, sir. Tap the search "
-               "box first, or say 'search " + head + " in <app>'.";
+        return {false, "I tried to type '" + head + "', but it did not appear in the box on your phone, sir. Tap the "
+                       "search box first, or say 'search " + head + " in <app>'."};
       }
     } catch (const std::exception&) {
       // the check is a courtesy; the typing itself went through
     }
   }
-  return "Typed on " + std::to_string(n) + " phone(s).";
+  return {true, "Typed on " + std::to_string(n) + " phone(s)."};
 }
 
 std::string phone_press_key(const std::string& key, const std::string& which) {

@@ -9,16 +9,18 @@ namespace {
 using testing::Bench;
 using Lines = testing::Lines;
 
+using agent::Done;
+
 TEST_F(Bench, TypeTextOnThePhones) {
-  EXPECT_EQ(phone_type_text("hi"), "I could not type on your phone, sir.");
+  EXPECT_EQ(phone_type_text("hi"), (Done{false, "I could not type on your phone, sir."}));
   phones_on({{"S1", "Samsung", "SM-A515F"}, {"S2", "OnePlus", "CPH2467"}});
-  EXPECT_EQ(phone_type_text("hello world", "S1"), "Typed on 1 phone(s).");
+  EXPECT_EQ(phone_type_text("hello world", "S1"), (Done{true, "Typed on 1 phone(s)."}));
   EXPECT_EQ(sent_to("S1"), Lines{"shell input text 'hello%sworld'"});
   adb.on({"-s", "S2", "shell", "input", "text", "**"}, {"", "error: device offline", 1});
-  EXPECT_EQ(phone_type_text("it's", "all"), "Typed on 1 phone(s).");
+  EXPECT_EQ(phone_type_text("it's", "all"), (Done{true, "Typed on 1 phone(s)."}));
   EXPECT_EQ(phone_type_text("x", "S2"),
-            "I could not type on your phone, sir -- the phone is not reachable over ADB right now -- please reconnect "
-            "it.");
+            (Done{false, "I could not type on your phone, sir -- the phone is not reachable over ADB right now -- "
+                         "please reconnect it."}));
 }
 
 // A screen of the current phone whose one text box shows `shown`.
@@ -33,16 +35,17 @@ TEST_F(Bench, LiveTypingIsCheckedOnTheScreen) {
   phones_on({{"S1", "Samsung", "SM-A515F"}});
   // No phone chosen: the one connected phone is read without naming it.
   adb.on({"exec-out", "uiautomator dump /dev/tty"}, {dump_showing("Hello World and more")});
-  EXPECT_EQ(phone_type_text("hello world"), "Typed on 1 phone(s).");  // a work-mode turn: no look
+  EXPECT_EQ(phone_type_text("hello world"), (Done{true, "Typed on 1 phone(s)."}));  // a work-mode turn: no look
   EXPECT_TRUE(tool_waits.empty());
   agent::_current.set("live", true);
-  EXPECT_EQ(phone_type_text("  HELLO \t world "), "Typed on 1 phone(s).");
+  EXPECT_EQ(phone_type_text("  HELLO \t world "), (Done{true, "Typed on 1 phone(s)."}));
   EXPECT_EQ(tool_waits, std::vector<double>{0.6});
   std::string longer(45, 'q');
+  // Not on the screen: not typed, whatever the phone layer said.
   EXPECT_EQ(phone_type_text(longer),
-            "I tried to type '" + longer.substr(0, 40) + "', but it did not appear in the box on your phone, sir. Tap "
-            "the search box first, or say 'search " + longer.substr(0, 40) + " in <app>'.");
-  EXPECT_EQ(phone_type_text("   "), "Typed on 1 phone(s).");  // nothing to compare
+            (Done{false, "I tried to type '" + longer.substr(0, 40) + "', but it did not appear in the box on your "
+                         "phone, sir. Tap the search box first, or say 'search " + longer.substr(0, 40) + " in <app>'."}));
+  EXPECT_EQ(phone_type_text("   "), (Done{true, "Typed on 1 phone(s)."}));  // nothing to compare
 }
 
 TEST_F(Bench, PressKeysOnThePhones) {

@@ -26,7 +26,8 @@ void wire(wiring::Registry& r) {
   r.tool("phone_count", [](const json&) { return phone_count(); });
   r.tool("phone_inventory", [](const json&) { return phone_inventory(); });
   r.tool("phone_scroll", [](const json& a) { return phone_scroll(agent::text_arg(a, "direction"), agent::text_arg(a, "which")); });
-  r.tool("phone_type_text", [](const json& a) { return phone_type_text(agent::text_arg(a, "text"), agent::text_arg(a, "which")); });
+  r.tool("phone_type_text",
+         [](const json& a) { return phone_type_text(agent::text_arg(a, "text"), agent::text_arg(a, "which")).said; });
   r.tool("phone_press_key", [](const json& a) { return phone_press_key(agent::text_arg(a, "key"), agent::text_arg(a, "which")); });
   r.tool("type_into", [](const json& a) { return type_into(agent::text_arg(a, "where"), agent::text_arg(a, "text")); });
   r.tool("whatsapp_clear_search", [](const json&) { return whatsapp_clear_search(); });
@@ -49,6 +50,9 @@ void wire(wiring::Registry& r) {
                 .site_key = site_key,
                 .in_chat_context = _in_chat_context,
                 .in_whatsapp_context = _in_whatsapp_context,
+                .phone_type_text = [](const std::string& text, const std::string& which) {
+                  return phone_type_text(text, which);
+                },
             },
             {
                 {"core.agent", "_site_key",

@@ -8,7 +8,7 @@ namespace device_tools {
 void wire(wiring::Registry& r) {
   using agent::text_arg;
   r.tool("see_screen", [](const json&) { return see_screen(); });
-  r.tool("click_on_screen", [](const json& a) { return click_on_screen(text_arg(a, "what")); });
+  r.tool("click_on_screen", [](const json& a) { return click_on_screen(text_arg(a, "what")).said; });
   r.tool("youtube_search", [](const json& a) { return youtube_search(text_arg(a, "query")); });
   r.tool("youtube_play", [](const json& a) { return youtube_play(text_arg(a, "query")); });
   r.tool("youtube_options", [](const json& a) { return youtube_options(text_arg(a, "query")); });
@@ -27,9 +27,13 @@ void wire(wiring::Registry& r) {
   r.tool("pc_list_windows", [](const json&) { return pc_list_windows(); });
   r.tool("open_pc_app_choice", [](const json& a) { return open_pc_app_choice(text_arg(a, "name")); });
 
-  r.install(seams::device_tools, {.pc_close_target = [](const std::string& low, bool use_last) -> std::optional<std::string> {
-                                     return _pc_close_target(low, use_last);
-                                   }});
+  r.install(seams::device_tools,
+            {
+                .pc_close_target = [](const std::string& low, bool use_last) -> std::optional<std::string> {
+                  return _pc_close_target(low, use_last);
+                },
+                .click_on_screen = [](const std::string& what) { return click_on_screen(what); },
+            });
 }
 
 }  // namespace device_tools

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/agent/done.h"
 #include "core/screen/screen.h"
 
 namespace messaging {
@@ -53,7 +54,8 @@ std::string _phone_type_into_chat(const std::string& message, const std::string&
 
 // ---- tapping on the phone
 std::optional<screen::Item> _call_icon_for(const std::vector<screen::Item>& items, std::string_view what);
-std::string _phone_tap(const std::string& what);
+// Done when the element was found and tapped.
+agent::Done _phone_tap(const std::string& what);
 
 // ---- the chat-app message tool and the messenger router
 std::string whatsapp_message(const std::string& to, const std::string& message = "");

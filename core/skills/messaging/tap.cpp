@@ -56,10 +56,10 @@ std::optional<screen::Item> _call_icon_for(const std::vector<screen::Item>& item
   return *best;
 }
 
-std::string _phone_tap(const std::string& what) {
+agent::Done _phone_tap(const std::string& what) {
   static const re::Pattern field_words(R"(\b(?:search|box|field|type|likh\w*|khaana|khana)\b)", re::I);
   std::vector<screen::Item> items = app_control::_phone_items();
-  if (items.empty()) return "I could not read your phone's screen, sir.";
+  if (items.empty()) return {false, "I could not read your phone's screen, sir."};
 
   std::optional<screen::Item> hit = _call_icon_for(items, what);
   if (!hit) {
@@ -78,19 +78,20 @@ std::string _phone_tap(const std::string& what) {
     if (!hit && narrowed) hit = calling::_best_item(items, what);
   }
   if (!hit)
-    return std::string(1, '\'')
-        .append(text::cut(text::strip(what), 40))
-        .append("' is not on your phone's screen, sir.");
+    return {false, std::string(1, '\'')
+                       .append(text::cut(text::strip(what), 40))
+                       .append("' is not on your phone's screen, sir.")};
 
   try {
     phones::wake(_target());
-    if (phones::count_ok(phones::tap(hit->x, hit->y, _target())) == 0) return "I could not tap that on your phone, sir.";
+    if (phones::count_ok(phones::tap(hit->x, hit->y, _target())) == 0)
+      return {false, "I could not tap that on your phone, sir."};
   } catch (const std::exception& e) {
-    return "I could not tap that on your phone, sir. (" + text::cut(_printed(e), 60) + ")";
+    return {false, "I could not tap that on your phone, sir. (" + text::cut(_printed(e), 60) + ")"};
   }
   if (calling::_is_search_box(*hit)) agent::_search_focus.set("at", agent::now_seconds());
   std::string label = !hit->text.empty() ? hit->text : what;
-  return "Tapped '" + text::cut(label, 40) + "' on your phone.";
+  return {true, "Tapped '" + text::cut(label, 40) + "' on your phone."};
 }
 
 }  // namespace messaging

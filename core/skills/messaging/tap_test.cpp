@@ -19,8 +19,8 @@ class Tap : public messaging::testing::PhoneChat {
 TEST_F(Tap, CallIconNextToTheNamedPersonsRow) {
   screen("contacts_call_rows.xml");
   rest_ok();
-  EXPECT_EQ(_phone_tap("call icon for papa"), "Tapped 'Call' on your phone.");
-  EXPECT_EQ(_phone_tap("papa ke call wala button"), "Tapped 'Call' on your phone.");
+  EXPECT_EQ(_phone_tap("call icon for papa").said, "Tapped 'Call' on your phone.");
+  EXPECT_EQ(_phone_tap("papa ke call wala button").said, "Tapped 'Call' on your phone.");
   EXPECT_EQ(taps(), (std::vector<std::string>{"960 740", "960 740"}));  // Papa's row, not Mummy's
 }
 
@@ -29,12 +29,12 @@ TEST_F(Tap, TextBoxesStayOutUnlessTheUserSpeaksOfOne) {
   rest_ok();
   agent::NOW_FN = [] { return 5000.0; };
   // 'contacts' stands in the search field's hint too; without a field word the field is no candidate
-  EXPECT_EQ(_phone_tap("contacts"), "Tapped 'Contacts' on your phone.");
+  EXPECT_EQ(_phone_tap("contacts"), (agent::Done{true, "Tapped 'Contacts' on your phone."}));
   EXPECT_EQ(agent::_search_focus.get_num("at"), 0.0);
-  EXPECT_EQ(_phone_tap("search box"), "Tapped 'Search contacts' on your phone.");
+  EXPECT_EQ(_phone_tap("search box").said, "Tapped 'Search contacts' on your phone.");
   EXPECT_EQ(agent::_search_focus.get_num("at"), 5000.0);
   agent::NOW_FN = [] { return 6000.0; };
-  EXPECT_EQ(_phone_tap("mummy"), "Tapped 'Mummy' on your phone.");
+  EXPECT_EQ(_phone_tap("mummy").said, "Tapped 'Mummy' on your phone.");
   EXPECT_EQ(agent::_search_focus.get_num("at"), 5000.0);  // a later tap elsewhere leaves the mark
   EXPECT_EQ(taps(), (std::vector<std::string>{"320 150", "540 290", "430 540"}));
 }
@@ -42,20 +42,20 @@ TEST_F(Tap, TextBoxesStayOutUnlessTheUserSpeaksOfOne) {
 TEST_F(Tap, FailuresSaySoAndTapNothing) {
   screen("<hierarchy/>");
   rest_ok();
-  EXPECT_EQ(_phone_tap("papa"), "I could not read your phone's screen, sir.");
+  EXPECT_EQ(_phone_tap("papa"), (agent::Done{false, "I could not read your phone's screen, sir."}));
 
   fresh();
   screen("contacts_call_rows.xml");
   rest_ok();
   EXPECT_EQ(_phone_tap("  zebra crossing near the old banyan tree by the lake  "),
-            "'zebra crossing near the old banyan tree ' is not on your phone's screen, sir.");
+            (agent::Done{false, "'zebra crossing near the old banyan tree ' is not on your phone's screen, sir."}));
   EXPECT_TRUE(taps().empty());
 
   fresh();
   screen("contacts_call_rows.xml");
   adb.on({"-s", "S1", "shell", "input", "tap", "**"}, {"", "error: device offline", 1});
   rest_ok();
-  EXPECT_EQ(_phone_tap("papa"), "I could not tap that on your phone, sir.");
+  EXPECT_EQ(_phone_tap("papa"), (agent::Done{false, "I could not tap that on your phone, sir."}));
 }
 
 TEST(CallIcon, AnchorOrTheOnlyCallItem) {

@@ -6,6 +6,7 @@
 
 #include "base/regex.h"
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/repair_face.h"
@@ -27,9 +28,9 @@ MaybeText _phone_scroll_or_type(const std::string& orig, const std::string& low)
   if (MaybeText d = seams::repair->scroll_direction(low)) return _skill("phone_scroll", json{{"direction", *d}});
   std::string txt = _type_here_text(orig);
   if (!txt.empty()) {
-    std::string said = _skill("phone_type_text", json{{"text", txt}});
-    if (text::startswith(said, "Typed")) return fmt::sprintf("Typed '%s' on your phone.", text::cut(txt, 40));
-    return said;
+    agent::Done typed = seams::app_control->phone_type_text(txt, "");
+    if (typed.done) return fmt::sprintf("Typed '%s' on your phone.", text::cut(txt, 40));
+    return typed.said;
   }
   if (auto play = _parse_play_on_app(low))
     return _skill("phone_play_on", json{{"query", play->second}, {"app", play->first}});

@@ -147,9 +147,17 @@ TEST_F(Routing, ScrollTypePlayAndMessage) {
   EXPECT_EQ(step("scroll karo"), "did phone_scroll");
   SKILL_FN = [this](const std::string& name, const json& args) {
     ran.push_back(name + " " + args.dump());
-    return std::string(name == "phone_type_text" ? "Typed on 1 phone(s)." : "did " + name);
+    return "did " + name;
+  };
+  agent::Done typing{true, "Typed on 1 phone(s)."};
+  app_control_face->phone_type_text = [&](const std::string& text, const std::string&) {
+    ran.push_back("type " + text);
+    return typing;
   };
   EXPECT_EQ(step("yahan likho hello world"), "Typed 'hello world' on your phone.");
+  EXPECT_EQ(ran, std::vector<std::string>{"type hello world"});
+  typing = {false, "Typed nothing -- it did not appear in the box on your phone, sir."};
+  EXPECT_EQ(step("yahan likho hello world"), typing.said);
   EXPECT_EQ(step("spotify pe lofi beats laga"), "did phone_play_on");
   EXPECT_EQ(ran.back(), "phone_play_on {\"query\":\"lofi beats\",\"app\":\"spotify\"}");
   agent::_phone_app_message.set([](const std::string& t) -> MaybeText { return "messaged: " + t; });

@@ -5,7 +5,6 @@
 #include "core/agent/app_control_face.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/router_neighbours.h"
-#include "core/agent/tables/tools.h"
 #include "core/phones/phones.h"
 #include "core/skills/search/internal.h"
 #include "core/skills/search/search.h"
@@ -91,8 +90,8 @@ seams::AppSearch _phone_search_ui(const std::string& q, const std::string& a, co
 
 std::string _phone_search_here(const std::string& q) {
   json target = seams::app_control->phone_target("");
-  std::string out = agent::TOOLS.call("phone_type_text", json{{"text", q}});
-  if (!text::startswith(out, "Typed")) return out;
+  agent::Done typed = seams::app_control->phone_type_text(q, "");
+  if (!typed.done) return typed.said;
   try {
     phones::press(66, target);
   } catch (const std::exception&) {
