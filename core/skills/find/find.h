@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/regex.h"
+#include "core/agent/search_face.h"
 
 namespace finding {
 
@@ -52,8 +53,8 @@ std::optional<std::string> _find_app(const std::string& text);
 std::string _find_terms_rx(const std::string& text);
 std::string _find_terms(const std::string& text);
 std::optional<std::pair<std::string, std::string>> _find_question(const std::string& text);
-// No value when the search stands on the phone's screen, else the sentence to speak.
-std::optional<std::string> _phone_find_search(const std::string& q, const std::string& a);
+// No value when the search stands on the phone's screen, else how it failed and the sentence.
+std::optional<seams::AppSearch> _phone_find_search(const std::string& q, const std::string& a);
 // The app key of a spoken app word ("Whats App" -> "whatsapp").
 std::string _app_key(const std::string& app);
 std::string find_in_app(const std::string& what, const std::string& app = "", const std::string& question = "");

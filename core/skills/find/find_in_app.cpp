@@ -45,14 +45,14 @@ std::string find_in_app(const std::string& what, const std::string& app, const s
   std::string nice = nice_name(a);
 
   if (dev == "phone") {
-    std::optional<std::string> err = _phone_find_search(q, a);
-    if (err && text::contains(*err, "search box"))
+    std::optional<seams::AppSearch> err = _phone_find_search(q, a);
+    if (err && err->how == seams::SearchDone::no_box)
       return agent::TOOLS.call(
           "vision_task",
           agent::json{{"goal", fmt::sprintf("Open %s, search for '%s' and read me the results. Only look -- do not "
                                             "open a chat, send, play, buy or change anything.",
                                             nice, q)}});
-    if (err) return *err;
+    if (err) return err->said;
     return _screen_answer(ask, _screen_lines("phone"), nice + " on your phone", q);
   }
 

@@ -249,15 +249,21 @@ TEST_F(FindBench, FindInAppTakesTheRoadOfTheAppAndTheDevice) {
   EXPECT_EQ(handed.back(), R"(vision_task {"goal":"Open Gallery, search for 'Goa' and read me the results. Only look -- do not open a chat, send, play, buy or change anything.","target":"phone"})");
   search_says = {{seams::SearchDone::failed, "'gallery' is not installed on your phone, sir."}};
   EXPECT_EQ(find_in_app("Goa", "gallery"), "'gallery' is not installed on your phone, sir.");
+  // A failure that speaks of the search box is no missing box: nothing goes to the agent.
+  handed.clear();
+  search_says = {{seams::SearchDone::failed, "I could not type in the search box on your phone, sir."}};
+  EXPECT_EQ(find_in_app("Goa", "gallery"), "I could not type in the search box on your phone, sir.");
+  EXPECT_TRUE(handed.empty());
   // The search's own value decides: its stand-in searched nothing, so there is no screen to read.
   search_face->phone_search_ui = seams::search_stand_ins().phone_search_ui;
   EXPECT_EQ(find_in_app("Goa", "gallery"), agent::NOT_READY);
 }
 
 TEST_F(FindBench, PhoneSearchNeedsExactlyOnePhone) {
-  EXPECT_EQ(_phone_find_search("x", "amazon"), "No phone is connected, sir.");
+  using seams::AppSearch, seams::SearchDone;
+  EXPECT_EQ(_phone_find_search("x", "amazon"), (AppSearch{SearchDone::failed, "No phone is connected, sir."}));
   phones_on({{"S1", "Samsung", "SM-A515F"}, {"S2", "OnePlus", "CPH2467"}});
-  EXPECT_EQ(_phone_find_search("x", "amazon"), "Please choose ONE phone for this, sir.");
+  EXPECT_EQ(_phone_find_search("x", "amazon"), (AppSearch{SearchDone::failed, "Please choose ONE phone for this, sir."}));
   EXPECT_TRUE(sent_to("S1").empty());
   EXPECT_TRUE(searched.empty());
 }
