@@ -465,15 +465,15 @@ void Bridge::execute_confirmed(const Pending& p, std::unique_lock<std::mutex>& l
   }
   auto r = start_run(p.name, p.args);
   if (wait_run(r, INLINE_BUDGET.load(), lk)) {
-    if (final_result(r->result)) done[p.key] = {now(), r->result};
-    send({{"type", "tool"}, {"name", p.name}, {"result", r->result}});
-    note("He said yes. Result: " + r->result + ". Tell him exactly this in one short line.");
+    if (final_result(r->out)) done[p.key] = {now(), r->out.result};
+    send({{"type", "tool"}, {"name", p.name}, {"result", r->out.result}});
+    note("He said yes. Result: " + r->out.result + ". Tell him exactly this in one short line.");
     return;
   }
   running.emplace_back(p.name, std::make_pair(p.args, now()));
   auto self = shared_from_this();
   std::string name = p.name, key = p.key;
-  r->then = [self, name, key](const std::string& result) { self->finish_background(name, key, result); };
+  r->then = [self, name, key](const ToolRun& out) { self->finish_background(name, key, out); };
   note(fmt::sprintf(YES_STARTED, p.name));
 }
 

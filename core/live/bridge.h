@@ -57,7 +57,13 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
                          std::unique_lock<std::mutex>& lk);
   void start_background(const std::string& name, const json& args, const std::string& key);
   void note(const std::string& text);
-  std::string run_tool(const std::string& name, const json& args);
+  // A tool run's text, and whether the run itself failed (no such tool, no command engine, the
+  // tool threw): such a run may work when called again, so it is never kept as done.
+  struct ToolRun {
+    std::string result;
+    bool failed = false;
+  };
+  ToolRun run_tool(const std::string& name, const json& args);
 
   // ---- state (under mu unless atomic)
   std::mutex mu;
@@ -83,7 +89,7 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   struct Run;
   std::shared_ptr<Run> start_run(const std::string& name, const json& args);
   bool wait_run(const std::shared_ptr<Run>& r, double budget, std::unique_lock<std::mutex>& lk);
-  void finish_background(const std::string& name, const std::string& key, const std::string& result);
+  void finish_background(const std::string& name, const std::string& key, const ToolRun& run);
   void erase_running(const std::string& name);
 
   mutable std::mutex sess_mu;

@@ -70,9 +70,7 @@ Workers& workers() {
 
 void start_tool_thread(std::function<void()> fn) { workers().start(std::move(fn)); }
 
-bool final_result(const std::string& r) {
-  return _final(r) && !text::startswith(r, "Unknown tool ") && r != NO_ENGINE;
-}
+bool final_result(const Bridge::ToolRun& r) { return !r.failed && _final(r.result); }
 
 void join_tool_runs() { workers().join_all(); }
 
@@ -86,16 +84,16 @@ std::shared_ptr<Bridge::Run> Bridge::start_run(const std::string& name, const js
   auto r = std::make_shared<Run>();
   auto self = shared_from_this();
   workers().start([self, r, name, args] {
-    std::string result = self->run_tool(name, args);
-    std::function<void(const std::string&)> then;
+    ToolRun out = self->run_tool(name, args);
+    std::function<void(const ToolRun&)> then;
     {
       std::lock_guard<std::mutex> g(self->mu);
       r->done = true;
-      r->result = result;
+      r->out = out;
       then = r->then;
     }
     self->cv.notify_all();
-    if (then) then(result);
+    if (then) then(out);
   });
   return r;
 }
@@ -114,13 +112,13 @@ std::string Bridge::run_inline(const std::string& name, const json& args, const 
                                std::unique_lock<std::mutex>& lk) {
   auto r = start_run(name, args);
   if (wait_run(r, INLINE_BUDGET.load(), lk)) {
-    if (final_result(r->result)) done[key] = {now(), r->result};
-    send({{"type", "tool"}, {"name", name}, {"result", r->result}});
-    return r->result;
+    if (final_result(r->out)) done[key] = {now(), r->out.result};
+    send({{"type", "tool"}, {"name", name}, {"result", r->out.result}});
+    return r->out.result;
   }
   running.emplace_back(name, std::make_pair(args, now()));
   auto self = shared_from_this();
-  r->then = [self, name, key](const std::string& result) { self->finish_background(name, key, result); };
+  r->then = [self, name, key](const ToolRun& out) { self->finish_background(name, key, out); };
   return STARTED_LATE;
 }
 
@@ -134,18 +132,17 @@ void Bridge::start_background(const std::string& name, const json& args, const s
   running.emplace_back(name, std::make_pair(args, now()));
   auto self = shared_from_this();
   workers().start([self, name, args, key] {
-    std::string result = self->run_tool(name, args);
-    self->finish_background(name, key, result);
+    self->finish_background(name, key, self->run_tool(name, args));
   });
 }
 
-void Bridge::finish_background(const std::string& name, const std::string& key, const std::string& result) {
+void Bridge::finish_background(const std::string& name, const std::string& key, const ToolRun& run) {
   std::lock_guard<std::mutex> g(mu);
   erase_running(name);
-  if (final_result(result)) done[key] = {now(), result};
-  send({{"type", "tool"}, {"name", name}, {"result", result}});
+  if (final_result(run)) done[key] = {now(), run.result};
+  send({{"type", "tool"}, {"name", name}, {"result", run.result}});
   send({{"type", "work"}, {"on", !running.empty()}});
-  note("Result of " + name + ": " + result + ". Tell him truthfully in one short line.");
+  note("Result of " + name + ": " + run.result + ". Tell him truthfully in one short line.");
 }
 
 void Bridge::note(const std::string& text) {
@@ -157,33 +154,41 @@ void Bridge::note(const std::string& text) {
   }
 }
 
-std::string Bridge::run_tool(const std::string& name, const json& args) {
+Bridge::ToolRun Bridge::run_tool(const std::string& name, const json& args) {
   bool command = name == "vantorix_command";
-  if (!command && !agent::TOOLS.find(name)) return "Unknown tool " + name + ".";
+  if (!command && !agent::TOOLS.find(name)) return {"Unknown tool " + name + ".", true};
   agent::_current.set("tool_ran", false);
   agent::_current.set("live", true);
   std::string out;
+  bool failed = false;
   try {
     if (command) {
       json a = args.is_object() ? args : json::object();
       for (const auto& [k, v] : a.items())
         if (k != "command") throw agent::ToolCallError("vantorix_command() got an unexpected keyword argument '" + k + "'");
       if (!a.contains("command")) throw agent::ToolCallError("vantorix_command() missing 1 required positional argument: 'command'");
-      out = vantorix_command(str_of(a["command"]));
+      if (agent_fn()) {
+        out = vantorix_command(str_of(a["command"]));
+      } else {
+        out = NO_ENGINE;
+        failed = true;
+      }
     } else {
       out = agent::TOOLS.call(name, args.is_object() ? args : json::object());
     }
   } catch (const std::exception& e) {
     out = "That did not work: " + text::cut(printed(e), 120);
+    failed = true;
   } catch (...) {
     out = "That did not work: RuntimeError('unknown failure')";
+    failed = true;
   }
   try {
     agent::_trace_tool(name, args, out);
   } catch (const std::exception&) {
     // tracing never changes a result
   }
-  return text::cut(out, 1500);
+  return {text::cut(out, 1500), failed};
 }
 
 }  // namespace live

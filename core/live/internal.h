@@ -14,14 +14,14 @@ struct Cancelled {};
 
 struct Bridge::Run {
   bool done = false;
-  std::string result;
-  std::function<void(const std::string&)> then;  // set when the run went on in the background
+  ToolRun out;
+  std::function<void(const ToolRun&)> then;  // set when the run went on in the background
 };
 
 std::string str_of(const json& v);
 
-// The live module's own failure texts may succeed on a second call.
-bool final_result(const std::string& r);
+// Whether a run's result is kept as done: a finished action, from a run that did not fail.
+bool final_result(const Bridge::ToolRun& r);
 
 // Runs `fn` on a tool-run thread of its own (see join_tool_runs).
 void start_tool_thread(std::function<void()> fn);

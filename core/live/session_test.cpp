@@ -149,7 +149,7 @@ class LiveSession : public ::testing::Test {
   void TearDown() override {
     finish();
     live::join_tool_runs();
-    for (const char* t : {"whatsapp_message", "vision_task", "web_answer"}) agent::TOOLS.unbind(t);
+    for (const char* t : {"whatsapp_message", "vision_task", "web_answer", "see_screen"}) agent::TOOLS.unbind(t);
     live::set_hooks(nullptr, nullptr);
     config::_reset_for_tests();
   }
@@ -425,19 +425,28 @@ TEST_F(LiveTools, AnInlineRunPastItsBudgetGoesOnAndPingsAreAnsweredMeanwhile) {
 TEST_F(LiveTools, AFinalResultAnswersTheSameCallAgainWithinAMinute) {
   int runs = 0;
   agent::TOOLS.bind("web_answer", [&](const json&) { return "It is sunny. (" + std::to_string(++runs) + ")"; });
+  int failures = 0;
+  agent::TOOLS.bind("see_screen", [&](const json&) -> std::string {
+    ++failures;
+    throw std::runtime_error("no screen");
+  });
   json c = {{"id", "a"}, {"name", "web_answer"}, {"args", {{"question", "weather"}}}};
+  json f = {{"id", "f"}, {"name", "see_screen"}, {"args", json::object()}};
   LiveScript s;
-  s.steps = {LiveStep::message(FakeLive::tool_call(json::array({c, c, {{"id", "b"}, {"name", "no_such_tool"}}})))};
+  s.steps = {LiveStep::message(FakeLive::tool_call(json::array({c, c, {{"id", "b"}, {"name", "no_such_tool"}}, f, f})))};
   fake.push(s);
   start();
   ASSERT_TRUE(fake.wait([](const auto& c) { return !c.empty() && c[0].messages("toolResponse").size() == 1; }));
   finish();
   json r = message(0, "toolResponse")["toolResponse"]["functionResponses"];
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(r[0], json::parse(R"j({"id":"a","name":"web_answer","response":{"result":"It is sunny. (1)"}})j"));
   EXPECT_EQ(r[1]["response"]["result"], "Already done a moment ago: It is sunny. (1)");
   EXPECT_EQ(r[2]["response"]["result"], "Unknown tool no_such_tool.");
   EXPECT_EQ(runs, 1);
+  // A run that failed is no finished action: the same call runs again.
+  EXPECT_EQ(r[4]["response"]["result"], r[3]["response"]["result"]);
+  EXPECT_EQ(failures, 2);
 }
 
 TEST_F(LiveSession, AResumableConnectionIsResumedThreeTimesThenTheFourthShortOneFallsBack) {
