@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/learned/learned.h"
+#include "core/pc/pc.h"
 #include "base/trace.h"
 #include "core/phones/devices.h"
 #include "core/watchers/watch_ui.h"
@@ -107,8 +108,7 @@ std::string _train_why(const std::exception& e) {
   const std::string low = text::lower(d);
   if (text::contains(low, "refused") || text::contains(d, "10061") || text::contains(d, "ECONNREFUSED"))
     return "The browser is not ready to record. Open the browser through Vantorix (any site), then press REC again.";
-  if (text::contains(d, "khuli hi nahi") || text::contains(d, "no website is open"))
-    return "Please open a website first, then press REC.";
+  if (dynamic_cast<const pc::NoWebsite*>(&e)) return "Please open a website first, then press REC.";
   return "Could not start: " + text::cut(d, 90);
 }
 

@@ -99,7 +99,7 @@ void _press(const std::string& key, const std::string& where, const std::string&
 int _web_port();
 
 // ---- the web page of the assistant's Chrome
-// The first page target whose address begins "http"; throws "no website is open".
+// The first page target whose address begins "http"; throws pc::NoWebsite when there is none.
 json _page(int port);
 // The value of the expression evaluated in the page (null when it has none).
 json _eval(const std::string& ws_url, const std::string& expression, double timeout = 15, bool gesture = false);

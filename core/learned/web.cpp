@@ -102,7 +102,7 @@ json _page(int port) {
       if (t.is_object() && t.value("type", "") == "page" && text::startswith(t.value("url", ""), "http") &&
           t.contains("webSocketDebuggerUrl") && t["webSocketDebuggerUrl"].is_string())
         return t;
-  throw std::runtime_error("no website is open");
+  throw pc::NoWebsite();
 }
 
 json _eval(const std::string& ws_url, const std::string& expression, double timeout, bool gesture) {
