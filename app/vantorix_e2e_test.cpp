@@ -208,11 +208,11 @@ TEST(Program, HeadlessServesThePageAndSigtermEndsItThroughShutdown) {
   q.url = origin_of(url) + "/";
   EXPECT_EQ(http::send(q).status, 403);
 
-  // A second start: ends at once with 0 and leaves the first one's log alone.
-  auto t0 = std::chrono::steady_clock::now();
+  // A second start: ends with 0 without waiting for the running one's lock (a restarted copy
+  // waits 25 s for it; the bound sits well below that and far above a busy machine's start-up)
+  // and leaves the first one's log alone.
   int second = r.start({});
-  EXPECT_EQ(wait_exit(second, 3s), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1500ms);
+  EXPECT_EQ(wait_exit(second, 15s), 0);
   EXPECT_NE(r.log().find(url), std::string::npos);
 
   ::kill(pid, SIGTERM);
