@@ -60,6 +60,9 @@ describe('side panels, call bar, setup wizard and sounds', () => {
     await page.goto(srv.pageUrl);
     await booted(page);
     await page.evaluate(() => holoViewSet(false));
+    // The microphone starts after the boot and then shows its listening prompt: once it has,
+    // that prompt can no longer land over a line a test reads.
+    await until(async () => page.evaluate(() => gListening || micDead), 'the microphone started');
   };
 
   test('three phones, none chosen: the all-phones card leads and is chosen; a loopback address is no network', async () => {
