@@ -216,5 +216,35 @@ TEST_F(PcTest, WindowLists) {
   EXPECT_THROW(list_open_windows(), platform::DesktopError);
 }
 
+// A machine without a display: the desktop says so, and anything asked of it fails.
+class NoDisplay : public platform::FakeDesktop {
+ public:
+  bool present() override { return false; }
+  std::vector<platform::WindowInfo> windows() override { return fail(std::vector<platform::WindowInfo>{}); }
+  std::optional<platform::WindowInfo> window(WindowId) override { return fail(std::optional<platform::WindowInfo>{}); }
+  WindowId foreground() override { return fail(WindowId{0}); }
+  int asked = 0;
+
+ private:
+  template <class T>
+  T fail(T) {
+    ++asked;
+    throw platform::DesktopError("no display to act on");
+  }
+};
+
+// Every command asks what is in front: without a display the answer is nothing, without a
+// failed call each time.
+TEST_F(PcTest, WithoutADisplayNothingIsInFrontAndTheDesktopIsNotAsked) {
+  auto none = std::make_shared<NoDisplay>();
+  platform::set_desktop(none);
+  EXPECT_FALSE(desktop_present());
+  EXPECT_EQ(front_window_title(), "");
+  EXPECT_EQ(target_window(true), Target{});
+  EXPECT_EQ(window_behind_self(), Target{});
+  EXPECT_EQ(none->asked, 0);
+  EXPECT_TRUE(recorded_waits().empty());
+}
+
 }  // namespace
 }  // namespace pc
