@@ -116,6 +116,15 @@ std::uint64_t version(const fs::path& path) {
   return file ? file->version : ++s.versions;
 }
 
+std::optional<std::uint64_t> watched_version(const fs::path& path) {
+  fs::path full = path.lexically_normal();
+  State& s = state();
+  std::lock_guard<std::mutex> g(s.mu);
+  File* file = file_of(s, full);
+  if (!file) return std::nullopt;
+  return file->version;
+}
+
 json read_object(const fs::path& path, bool allow_bom) {
   std::optional<json> v = read(path, allow_bom);
   return v && v->is_object() ? std::move(*v) : json::object();

@@ -23,4 +23,8 @@ json read_object(const std::filesystem::path& path, bool allow_bom = false);
 // the file itself.
 std::uint64_t version(const std::filesystem::path& path);
 
+// version() while changes to the file are watched; no value where they cannot be, so that the
+// reader looks at the file itself.
+std::optional<std::uint64_t> watched_version(const std::filesystem::path& path);
+
 }  // namespace kept

@@ -2,6 +2,7 @@
 // settings, and the lookups over it.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@
 #include "core/contacts/contacts.h"
 #include "core/contacts/store.h"
 #include "settings/config.h"
+#include "settings/kept.h"
 #include "settings/paths.h"
 
 namespace contacts {
@@ -53,6 +55,7 @@ struct Folded {
 std::uint64_t g_writes = 0;
 
 struct Source {
+  std::optional<std::uint64_t> version;  // the watched file's version; none: the look below
   bool exists = false;
   fs::file_time_type mtime{};
   std::uintmax_t size = 0;
@@ -88,24 +91,28 @@ std::shared_ptr<const Folded> fold(const json& data, const json& manual) {
   return f;
 }
 
-// The file and the settings are looked at on every call; the parse and fold are reused only
-// while the file's time and size, our own writes and the manual entries are all unchanged.
+// While the file is watched, the last fold is reused until the system tells of a change to it
+// (no look at the disk); otherwise while its time and size are unchanged. Either way only while
+// our own writes and the manual entries are unchanged too.
 std::shared_ptr<const Folded> folded_book() {
   Source src;
   src.manual = detail::setting_map("contacts");
-  std::error_code ec;
-  auto st = fs::status(STORE(), ec);
-  if (!ec && fs::is_regular_file(st)) {
-    src.mtime = fs::last_write_time(STORE(), ec);
-    if (!ec) src.size = fs::file_size(STORE(), ec);
-    src.exists = !ec;
+  src.version = kept::watched_version(STORE());
+  if (!src.version) {
+    std::error_code ec;
+    auto st = fs::status(STORE(), ec);
+    if (!ec && fs::is_regular_file(st)) {
+      src.mtime = fs::last_write_time(STORE(), ec);
+      if (!ec) src.size = fs::file_size(STORE(), ec);
+      src.exists = !ec;
+    }
   }
   {
     std::lock_guard<std::mutex> g(g_cache_mu);
     src.writes = g_writes;
     if (g_cached && g_cached_src == src) return g_cached;
   }
-  // Stat first, read second: a change in between only costs a rebuild next time.
+  // Look first, read second: a change in between only costs a rebuild next time.
   auto f = fold(_load(), src.manual);
   std::lock_guard<std::mutex> g(g_cache_mu);
   if (src.writes == g_writes) {

@@ -129,6 +129,19 @@ TEST_F(Book, ChangesCountAtTheNextCall) {
   EXPECT_EQ(contacts::resolve("Ravi"), "Ravi Q");
 }
 
+// The book is not looked at on the disk per call: the system's word of a change counts, also
+// for an edit that leaves the file's time and size as they were.
+TEST_F(Book, AnEditKeepingTheFilesTimeAndSizeStillCounts) {
+  store(json{{"Ravi", "Ravi K"}});
+  EXPECT_EQ(contacts::resolve("Ravi"), "Ravi K");
+  const auto at = fs::last_write_time(contacts::STORE());
+  store(json{{"Ravi", "Ravi Q"}});
+  fs::last_write_time(contacts::STORE(), at);
+  EXPECT_EQ(contacts::resolve("Ravi"), "Ravi Q");
+  fs::remove(contacts::STORE());
+  EXPECT_EQ(contacts::resolve("Ravi"), "Ravi");
+}
+
 TEST_F(Book, ValuesThatAreNotTextsPassThroughInTextForm) {
   settings({{"contacts", {{"locker", 919876543210}, {"ravi", nullptr}}}});
   store(std::string(R"({"Ravi": "Ravi K", "Tarvik": null})"));
