@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "base/json_io.h"
@@ -178,10 +179,35 @@ json _request_body(const json& contents, const Config& cfg) {
 }
 
 namespace {
+// The system instruction as dump_ascii writes a JSON string, its fixed head escaped once.
+std::string system_string(const std::string& system, std::size_t fixed) {
+  auto continues = [&](std::size_t at) { return at < system.size() && (system[at] & 0xC0) == 0x80; };
+  if (fixed == 0 || fixed > system.size() || continues(fixed)) return http::dump_ascii(system);
+  static brains::KeptBytes<std::string> kept;
+  auto head_bytes = kept.get(
+      system.substr(0, fixed),
+      [](const std::string& h) {
+        // Invalid bytes are escaped by what follows them: only a valid head is kept apart.
+        return text::valid_utf8(h) ? http::dump_ascii(h) : std::string();
+      },
+      std::equal_to<>());
+  if (head_bytes->empty()) return http::dump_ascii(system);
+  std::string tail = http::dump_ascii(std::string_view(system).substr(fixed));
+  std::string out;
+  out.reserve(head_bytes->size() + tail.size());
+  out.append(*head_bytes, 0, head_bytes->size() - 1);  // without the closing quote
+  out.append(tail, 1);                                  // without the opening one
+  return out;
+}
+
 // The bytes dump_ascii(_request_body(...)) gives, with the kept declarations put in as they are.
 std::string request_bytes(const json& contents, const Config& cfg) {
   std::string out = "{\"contents\":" + http::dump_ascii(_wire_contents(contents));
-  if (cfg.system) out += ",\"systemInstruction\":" + http::dump_ascii({{"parts", json::array({{{"text", *cfg.system}}})}});
+  if (cfg.system) {
+    out += ",\"systemInstruction\":{\"parts\":[{\"text\":";
+    out += system_string(*cfg.system, cfg.system_fixed);
+    out += "}]}";
+  }
   if (cfg.max_output_tokens) out += ",\"generationConfig\":" + http::dump_ascii({{"maxOutputTokens", *cfg.max_output_tokens}});
   if (!cfg.tools.empty()) {
     out += ",\"tools\":";

@@ -38,6 +38,9 @@ struct Declaration {
 // nothing on this side runs a tool by itself.
 struct Config {
   std::optional<std::string> system{};  // the system instruction
+  // How many leading bytes of the system instruction stay the same from call to call (the
+  // fixed text before what each turn adds): their escaped form is kept between calls.
+  std::size_t system_fixed = 0;
   std::vector<Declaration> tools{};     // none: the model can only answer in text
   std::optional<int> max_output_tokens{};  // none: the service's own limit
 };

@@ -106,6 +106,37 @@ TEST_F(Gemini, TheBodySentIsTheRequestBodyByteForByteAsTheToolsChange) {
   }
 }
 
+// The system text's fixed head is escaped once and kept; the bytes sent stay those of the whole
+// text escaped at once, wherever the head ends and whatever it holds.
+TEST_F(Gemini, TheSystemTextWithAKeptHeadIsSentAsTheWholeText) {
+  fake.handle([](const fakes::Recorded&) { return fakes::Reply::of(json::object()); });
+  Client c("AIza-client-key-000000", 20000);
+  const std::string head = "Rules: \"quote\" \\ back\nline\t\u0928\u092e\u0938\u094d\u0924\u0947 \U0001F600 \x01";
+  const std::string broken = std::string("bad \xff\xfe tail \xe0\xa4");  // not UTF-8, cut inside a character
+  struct Case {
+    std::string system;
+    std::size_t fixed;
+  };
+  const std::vector<Case> cases = {
+      {head + " SITUATION: front is 'x'", head.size()},
+      {head + " SITUATION: front is 'y'", head.size()},  // the same head again, another tail
+      {head + "\u00e9", head.size() + 1},                 // the head ends inside a character
+      {head, head.size()},                               // no tail
+      {head + " tail", 0},
+      {head, head.size() + 5},                           // longer than the text
+      {broken + " and more", broken.size()},
+      {broken + "\xa8 rest", broken.size()},             // the tail finishes the head's last character
+      {"\xe0\xa4\xa8 starts whole", 3},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    brain_gemini::Config cfg;
+    cfg.system = cases[i].system;
+    cfg.system_fixed = cases[i].fixed;
+    c.generate("m", "hi", cfg);
+    EXPECT_EQ(fake.requests().back().body, http::dump_ascii(brain_gemini::_request_body("hi", cfg))) << "case " << i;
+  }
+}
+
 TEST_F(Gemini, AnAnswerNestedTooDeepIsAFailureNotACrash) {
   Client c("AIza-client-key-000000", 20000);
   const std::string deep = R"({"candidates": )" + std::string(100000, '[') + std::string(100000, ']') + "}";

@@ -463,6 +463,7 @@ std::string Agent::chat(const std::string& text) {
   GeminiConfig cfg;
   cfg.system = CHAT_SYSTEM() + seams::web->subject_note() + seams::repair->lang_note() +
                seams::repair->persona_note();
+  cfg.system_fixed = CHAT_SYSTEM().size();
   json turns = json::array();
   for (const auto& [role, t] : chat_log()) turns.push_back(turn_of(role, t));
   std::string reply = run_chain(turns, cfg, stop_chat_);

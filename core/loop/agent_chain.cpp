@@ -132,6 +132,7 @@ const std::vector<brains::ToolSpec>& kept_tool_specs() {
 GeminiConfig Agent::work_config() {
   GeminiConfig cfg;
   cfg.system = SYSTEM() + _situation();
+  cfg.system_fixed = SYSTEM().size();
   cfg.tools = kept_declarations();
   return cfg;
 }
