@@ -200,9 +200,37 @@ std::string system_string(const std::string& system, std::size_t fixed) {
   return out;
 }
 
+// dump_ascii(_wire_contents(contents)), written from the turns as they are: a part already in
+// the service's form is written as it stands instead of being copied into a new tree first.
+std::string contents_bytes(const json& contents) {
+  if (!contents.is_array()) return http::dump_ascii(_wire_contents(contents));
+  std::string out = "[";
+  for (const json& turn : contents) {
+    if (out.size() > 1) out += ',';
+    bool has_role = turn.is_object() && turn.contains("role");
+    out += "{\"role\":";
+    out += has_role ? http::dump_ascii(*turn.find("role")) : std::string("\"user\"");
+    out += ",\"parts\":[";
+    const json* parts = nullptr;
+    if (turn.is_object())
+      if (auto it = turn.find("parts"); it != turn.end() && it->is_array()) parts = &*it;
+    if (parts) {
+      bool first = true;
+      for (const json& p : *parts) {
+        if (!first) out += ',';
+        first = false;
+        out += p.is_object() && p.contains("inline_data") ? http::dump_ascii(wire_part(p)) : http::dump_ascii(p);
+      }
+    }
+    out += "]}";
+  }
+  out += ']';
+  return out;
+}
+
 // The bytes dump_ascii(_request_body(...)) gives, with the kept declarations put in as they are.
 std::string request_bytes(const json& contents, const Config& cfg) {
-  std::string out = "{\"contents\":" + http::dump_ascii(_wire_contents(contents));
+  std::string out = "{\"contents\":" + contents_bytes(contents);
   if (cfg.system) {
     out += ",\"systemInstruction\":{\"parts\":[{\"text\":";
     out += system_string(*cfg.system, cfg.system_fixed);

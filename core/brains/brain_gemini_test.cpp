@@ -137,6 +137,31 @@ TEST_F(Gemini, TheSystemTextWithAKeptHeadIsSentAsTheWholeText) {
   }
 }
 
+// The turns are written as they come; the bytes stay those of the service-form tree.
+TEST_F(Gemini, TheTurnsSentAreTheRequestBodyByteForByteWhateverTheirShape) {
+  fake.handle([](const fakes::Recorded&) { return fakes::Reply::of(json::object()); });
+  Client c("AIza-client-key-000000", 20000);
+  const json text_turn = {{"role", "model"}, {"parts", json::array({{{"text", "Done \"quoted\" \u0928\n"}}})}};
+  const std::vector<json> cases = {
+      "one plain text",
+      json::array(),
+      json::array({text_turn, text_turn}),
+      json::array({{{"parts", json::array({{{"text", "no role"}}})}}}),  // a user turn
+      json::array({{{"role", 7}, {"parts", "not a list"}}}),
+      json::array({"a bare text", 12, nullptr, json::object()}),
+      json::array({{{"role", "user"},
+                    {"parts", json::array({"bare", 3, {{"text", "t"}, {"x", {{"inline_data", 1}}}},
+                                           {{"inline_data", {{"mime_type", "audio/wav"}, {"data", "UklG"}, {"z", 1}}},
+                                            {"text", "after"}},
+                                           {{"inline_data", "not an object"}}})}}}),
+      json::object({{"role", "user"}}),
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    c.generate("m", cases[i]);
+    EXPECT_EQ(fake.requests().back().body, http::dump_ascii(brain_gemini::_request_body(cases[i], {}))) << "case " << i;
+  }
+}
+
 TEST_F(Gemini, AnAnswerNestedTooDeepIsAFailureNotACrash) {
   Client c("AIza-client-key-000000", 20000);
   const std::string deep = R"({"candidates": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
