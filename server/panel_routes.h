@@ -11,6 +11,9 @@
 
 namespace server {
 
+// The panels' usual answer: whether it worked, and the sentence to show.
+inline Response answer(bool ok, const std::string& said) { return Response::json({{"ok", ok}, {"said", said}}); }
+
 // ---- route groups
 void add_device_routes(App& app, Context& ctx);      // routes_devices.cpp: /api/bridge/status, /api/bridge/call,
                                                      // /api/devices, /api/select

@@ -24,7 +24,6 @@ namespace server {
 
 namespace {
 
-Response answer(bool ok, const std::string& said) { return Response::json({{"ok", ok}, {"said", said}}); }
 
 Response train_start(const Request& req) {
   const std::string where = _train_where(req.model["where"]);

@@ -24,7 +24,6 @@ namespace {
 std::mutex g_last_mu;
 std::string g_last_ip;
 
-Response answer(bool ok, const std::string& said) { return Response::json({{"ok", ok}, {"said", said}}); }
 
 std::string ip_part(const std::string& host) { return host.substr(0, host.find(':')); }
 

@@ -9,6 +9,7 @@
 #include "core/brains/brain_gemini.h"
 #include "core/brains/brain_groq.h"
 #include "core/calls/ai_call.h"
+#include "core/calls/internal.h"
 #include "core/speech/voices.h"
 #include "settings/config.h"
 
@@ -46,9 +47,6 @@ bool female_voice() {
   }
 }
 
-void failed(const char* what, const std::exception& e) {
-  print::tagged("ai call", std::string(what) + " failed: " + text::cut(print::redact(print::describe(e)), 120), 0);
-}
 
 json said(const std::string& say, bool end_now) { return json{{"say", say}, {"end", end_now}}; }
 

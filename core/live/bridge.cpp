@@ -39,7 +39,6 @@ constexpr const char* EXPIRED =
 
 constexpr auto OPENING_WAIT = std::chrono::seconds(2);
 
-std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
 

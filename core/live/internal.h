@@ -20,6 +20,9 @@ struct Bridge::Run {
 
 std::string str_of(const json& v);
 
+// JSON as text; bad UTF-8 from a peer is replaced, not thrown on.
+inline std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 // Whether a run's result is kept as done: a finished action, from a run that did not fail.
 bool final_result(const Bridge::ToolRun& r);
 

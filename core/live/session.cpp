@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/ws_client.h"
 #include "base/trace.h"
+#include "core/live/internal.h"
 #include "core/live/prompt.h"
 #include "settings/config.h"
 #include "settings/paths.h"
@@ -85,7 +86,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string hide(std::string s, const std::string& key) {
   return key.empty() ? s : text::replace(s, key, "***");

@@ -44,9 +44,6 @@ bool kept_char(char32_t c) {
 std::mutex g_net_mu;
 NetVerdict g_net;
 
-json turn_of(const std::string& role, const std::string& text) {
-  return json{{"role", role}, {"parts", json::array({{{"text", text}}})}};
-}
 
 // The questions whose yes acts on the world (a door opened, a message sent, a number called)
 // take their answer only in the turn right after they were asked: one still waiting when a

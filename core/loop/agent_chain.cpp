@@ -32,9 +32,6 @@ constexpr const char* SAY_ONCE_MORE = "I did not complete that, sir. Please say 
 
 thread_local const std::atomic<bool>* t_stop = nullptr;
 
-json turn_of(const std::string& role, const std::string& text) {
-  return json{{"role", role}, {"parts", json::array({{{"text", text}}})}};
-}
 
 json as_turns(const json& contents) {
   if (contents.is_array()) return contents;

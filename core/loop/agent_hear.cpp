@@ -41,9 +41,6 @@ std::string as_text(const json& v) {
   return config::text_form(v);
 }
 
-json turn_of(const std::string& role, const std::string& text) {
-  return json{{"role", role}, {"parts", json::array({{{"text", text}}})}};
-}
 
 std::string main_key() { return config::attrs().GEMINI_API_KEY.value_or(""); }
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "base/regex.h"
 
 namespace agent {
@@ -37,5 +39,10 @@ class StopScope {
 };
 
 inline constexpr const char* STOPPED = "Stopped, sir.";
+
+// One turn of a model conversation, as the model's API takes it.
+inline nlohmann::ordered_json turn_of(const std::string& role, const std::string& text) {
+  return {{"role", role}, {"parts", nlohmann::ordered_json::array({{{"text", text}}})}};
+}
 
 }  // namespace agent

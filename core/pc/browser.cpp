@@ -11,6 +11,7 @@
 #include "base/pyprint.h"
 #include "base/text.h"
 #include "core/pc/keys.h"
+#include "core/pc/desk.h"
 #include "core/pc/pc.h"
 #include "platform/programs.h"
 #include "settings/config.h"
@@ -26,7 +27,6 @@ const std::vector<std::string> TAB_BROWSERS = {"google chrome", "chrome", "chrom
                                                 "edge",          "firefox", "brave",   "opera"};
 
 namespace {
-platform::Desktop& desk() { return *platform::desktop(); }
 
 bool exists(const std::string& p) {
   std::error_code ec;

@@ -120,7 +120,7 @@ class FileKeyProtection : public DataProtection {
   std::optional<std::string> cached_;
 };
 
-std::mutex g_mu;
+std::mutex protect_mu;
 std::shared_ptr<DataProtection> g_impl;
 
 }  // namespace
@@ -134,13 +134,13 @@ std::shared_ptr<DataProtection> make_file_key_protection(std::string key_file) {
 }
 
 DataProtection& data_protection() {
-  std::lock_guard<std::mutex> lock(g_mu);
+  std::lock_guard<std::mutex> lock(protect_mu);
   if (!g_impl) g_impl = make_file_key_protection(default_protection_key_file());
   return *g_impl;
 }
 
 void set_data_protection(std::shared_ptr<DataProtection> impl) {
-  std::lock_guard<std::mutex> lock(g_mu);
+  std::lock_guard<std::mutex> lock(protect_mu);
   g_impl = std::move(impl);
 }
 

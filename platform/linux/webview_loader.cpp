@@ -15,7 +15,7 @@
 namespace platform {
 
 namespace {
-std::mutex g_mu;
+std::mutex loader_mu;
 std::function<WebViewLibrary&()> g_loader;
 
 struct Loaded {
@@ -55,7 +55,7 @@ const DesktopModule* desktop_module() {
 WebViewLibrary& load_webview() {
   std::function<WebViewLibrary&()> f;
   {
-    std::lock_guard<std::mutex> g(g_mu);
+    std::lock_guard<std::mutex> g(loader_mu);
     f = g_loader;
   }
   if (f) return f();
@@ -66,7 +66,7 @@ WebViewLibrary& load_webview() {
 }
 
 void set_webview_loader(std::function<WebViewLibrary&()> loader) {
-  std::lock_guard<std::mutex> g(g_mu);
+  std::lock_guard<std::mutex> g(loader_mu);
   g_loader = std::move(loader);
 }
 
