@@ -1,8 +1,36 @@
+# Sources a batch (VTX_BATCHED) does not take, each compiled on its own: the WebSocket and TLS
+# sources, which alone take minutes and gigabytes to compile, and test files whose own helpers share
+# a name with another file's of the same test program.
+set(VTX_COMPILED_ALONE
+  base/ws_client.cpp base/ws_server.cpp server/serve_websocket.cpp server/serve_connection.cpp
+  core/brains/brain_bedrock_test.cpp core/brains/brain_groq_test.cpp
+  core/screen/pc_test.cpp core/screen/phone_test.cpp core/screen/scan_test.cpp
+  core/screen/web_tabs_test.cpp core/screen/web_test.cpp
+  core/skills/find/find_test.cpp
+  core/skills/web/docs_test.cpp core/skills/web/scrape_test.cpp core/skills/web/web_e2e_test.cpp
+  core/watchers/watch_ui_test.cpp
+  platform/linux/programs_linux_test.cpp
+  server/module_test.cpp
+  settings/kept_test.cpp settings/secret_store_test.cpp)
+
+function(vtx_compile_alone)
+  foreach(src IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    if(rel IN_LIST VTX_COMPILED_ALONE)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # vtx_library(NAME SOURCES a.cpp b.cpp DEPS other libs)
 # One static library per directory. Include paths are from the repository root: #include "base/text.h".
 function(vtx_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  vtx_compile_alone(${A_SOURCES})
   set_property(GLOBAL APPEND PROPERTY VTX_ALL_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   if(A_DEPS)
@@ -19,6 +47,7 @@ function(vtx_test name)
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  vtx_compile_alone(${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   vtx_link_program(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
