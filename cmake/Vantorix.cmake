@@ -57,12 +57,19 @@ function(vtx_test name)
   if(VTX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE --param=asan-globals=0)
   endif()
-  # One property value per variable: a list in one ENVIRONMENT value is split apart on its way
-  # through the discovery script, and only its first variable would be set.
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "VANTORIX_TEST=1"
-               ENVIRONMENT_MODIFICATION "VTX_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  # One ctest entry per test suite, not per test: each process spends most of a second loading and
+  # relocating the sanitized program library before its first test, far more than most tests take.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D NAME=${name} -D OUT=${suites}
+            -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D SOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/suite_tests.cmake
+    BYPRODUCTS ${suites} VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\nelse()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # vtx_dir(NAME DEPS libs [TEST_DEPS libs] [SUBDIRS d1 d2])
