@@ -49,18 +49,6 @@ std::mutex fn_mu;
 PhoneContactMatchesFn phone_matches_fn;
 PhoneContactsFn phone_contacts_fn;
 TargetDevFn target_dev_fn;
-PhonePackagesFn phone_packages_fn;
-
-template <class F>
-F current(const F& slot) {
-  std::lock_guard<std::mutex> g(fn_mu);
-  return slot;
-}
-template <class F>
-void install(F& slot, F fn) {
-  std::lock_guard<std::mutex> g(fn_mu);
-  slot = std::move(fn);
-}
 
 bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
 
@@ -469,13 +457,6 @@ std::string _target_dev() {
   double at = _ask_dev.get_num("at");
   if (!dev.empty() && now_seconds() - at < life::ASK_DEV) return dev;
   return phone_has_focus() ? "phone" : "pc";
-}
-
-void set_phone_packages(PhonePackagesFn fn) { install(phone_packages_fn, std::move(fn)); }
-
-std::vector<std::string> _phone_packages() {
-  PhonePackagesFn fn = current(phone_packages_fn);
-  return fn ? fn() : std::vector<std::string>{};
 }
 
 }  // namespace agent

@@ -206,10 +206,4 @@ std::vector<std::pair<std::string, std::string>> phone_contacts(bool fresh = fal
 // "phone" when commands go to the phone (phone_has_focus), else "pc".
 std::string _target_dev();
 
-// ---- the target phone's package names
-// Package names of the target phone (launchable ones, else all installed). Stand-in: [].
-using PhonePackagesFn = std::function<std::vector<std::string>()>;
-void set_phone_packages(PhonePackagesFn fn);
-std::vector<std::string> _phone_packages();
-
 }  // namespace agent

@@ -3,11 +3,7 @@
 namespace agent {
 
 Text _no_text(const Text&) { return ""; }
-Words _no_names(const Text&) { return {}; }
-MaybeText _no_spoken_package(const Text&, const Words&, bool) { return std::nullopt; }
-NearApps _no_near_apps(const Text&) { return {}; }
 Text _where_kept(const Text& text, const Text&) { return text; }
-std::optional<std::pair<Text, Text>> _no_play_request(const Text&) { return std::nullopt; }
 
 namespace learned {
 std::pair<MaybeText, double> no_match(const Text&, double) { return {std::nullopt, 0.0}; }

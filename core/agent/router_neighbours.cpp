@@ -13,7 +13,6 @@ namespace agent {
 MaybeText _declines2(const Text&, const Text&) { return std::nullopt; }
 TextPair _no_pair(const Text&) { return {std::nullopt, std::nullopt}; }
 Text _not_ready2(const Text&, const Text&) { return std::string(NOT_READY); }
-void _learn_nothing(const Text&, const Text&) {}
 Text _not_ready4(const Text&, const Text&, const Text&, bool) { return std::string(NOT_READY); }
 
 bool _no_browser(const Text&, const Text&) { throw std::runtime_error("PC control is not connected"); }

@@ -34,11 +34,6 @@ inline Hook<MaybeText(const Text&, const Text&)> _phone_scroll_or_type{_declines
 inline Hook<MaybeText(const Text&, const Text&)> _phone_call_or_search{_declines2};
 // (query, place) of a search command.
 inline Hook<TextPair(const Text&)> _parse_phone_search{_no_pair};
-// (app name, verb): the sentence for an app that is not on the phone (may offer near names).
-inline Hook<Text(const Text&, const Text&)> _phone_app_missing{_not_ready2};
-// (spoken name, app label): remembers what the spoken name means.
-void _learn_nothing(const Text& spoken, const Text& label);
-inline Hook<void(const Text&, const Text&)> _learn_app{_learn_nothing};
 
 // ---- phone contacts and calling: (who, "video" or "voice") of a chat-app call command
 inline Hook<TextPair(const Text&)> _parse_video_call{_no_pair};

@@ -15,6 +15,7 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/language/tables/vocab.h"
 #include "core/repair/repair.h"
 #include "settings/paths.h"
@@ -118,7 +119,7 @@ void add_contacts(Words& out) {
 }
 
 void add_apps(Words& out) {
-  std::vector<std::string> pkgs = agent::_phone_packages();
+  std::vector<std::string> pkgs = seams::phone_apps->phone_packages();
   std::sort(pkgs.begin(), pkgs.end());
   for (std::string_view name : VOCAB_APPS) {
     std::optional<std::string> pkg = agent::APP_PACKAGES.get(text::lower(name));

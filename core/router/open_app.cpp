@@ -3,6 +3,7 @@
 #include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/language/tables/vocab.h"
 #include "core/language/tables/words.h"
@@ -47,7 +48,7 @@ Step open_app(Turn& t) {
   if (t.said_phone || agent::_phone_focused(t.low)) {
     if (seams::app_control->site_key(*app) && !agent::PHONE_CLOSE_RE().search(t.low))
       return answer(tool("phone_open_app", {{"app", *app}}));
-    return answer(agent::_phone_app_missing(*app, "open"));
+    return answer(seams::phone_apps->phone_app_missing(*app, "open"));
   }
   if (pc_app(*app)) return answer(tool("pc_open_app", {{"app", *app}}));
   if (agent::WEBSITES.contains(*app)) return answer(tool("open_website", {{"site", *app}}));

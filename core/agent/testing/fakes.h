@@ -91,7 +91,6 @@ class NeighbourGuard {
     set_phone_contact_matches(nullptr);
     set_target_dev(nullptr);
     set_phone_contacts(nullptr);
-    set_phone_packages(nullptr);
   }
 };
 

@@ -13,6 +13,7 @@
 
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/testing/fakes.h"
 #include "core/repair/repair.h"
@@ -52,7 +53,7 @@ class RepairTest : public ::testing::Test {
       if (phone_fails) throw std::runtime_error("phone gone");
       return phone;
     });
-    agent::set_phone_packages([this] { return packages; });
+    phone_apps_face->phone_packages = [this] { return packages; };
     agent::set_contacts(book);
     agent::looks_like_app.set([this](const std::string& w) {
       if (pc_fails) throw std::runtime_error("start menu unreadable");
@@ -73,6 +74,7 @@ class RepairTest : public ::testing::Test {
   }
 
   agent::testing::NeighbourGuard guard_;
+  seams::Scoped<seams::PhoneApps> phone_apps_face{seams::phone_apps};
   std::string target = "pc";
   std::vector<std::pair<std::string, std::string>> phone;
   bool phone_fails = false;

@@ -26,6 +26,7 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
@@ -81,6 +82,7 @@ class RouterEnv {
   seams::Scoped<seams::SearchSkill> search_face{seams::search};
   seams::Scoped<seams::Repair> repair_face{seams::repair};
   seams::Scoped<seams::Speech> speech_face{seams::speech};
+  seams::Scoped<seams::PhoneApps> phone_apps_face{seams::phone_apps};
 
   RouterEnv() {
     reset_records();
@@ -110,8 +112,8 @@ class RouterEnv {
     fake(agent::_phone_call_or_search, "_phone_call_or_search");
     fake(repair_face->scroll_direction, "_scroll_direction");
     fake(agent::_parse_phone_search, "_parse_phone_search");
-    fake(agent::_phone_app_missing, "_phone_app_missing");
-    fake(agent::_learn_app, "_learn_app");
+    fake(phone_apps_face->phone_app_missing, "_phone_app_missing");
+    fake(phone_apps_face->learn_app, "_learn_app");
     fake(app_control_face->site_key, "_site_key");
     fake(agent::_parse_video_call, "_parse_video_call");
     fake(device_tools_face->pc_close_target, "_pc_close_target");
@@ -167,8 +169,6 @@ class RouterEnv {
     agent::_phone_scroll_or_type.set(nullptr);
     agent::_phone_call_or_search.set(nullptr);
     agent::_parse_phone_search.set(nullptr);
-    agent::_phone_app_missing.set(nullptr);
-    agent::_learn_app.set(nullptr);
     agent::_parse_video_call.set(nullptr);
     agent::_phone_message_in_app.set(nullptr);
     agent::open_in_browser.set(nullptr);

@@ -25,7 +25,7 @@ class Command : public testing::Bench, protected e2e::testing::Assistant {
     phones::wire(r);
     wire(r);
     unbind_at_stop(r.bound_tools());
-    testing::install_neighbours();
+    install_neighbours();
     watchers_face->ad_watch_start = [this](const std::string& where, const json& serial) {
       watched.push_back(where + " " + serial.dump());
       return std::string("Watching -- ads will be skipped automatically.");

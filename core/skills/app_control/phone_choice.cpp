@@ -8,6 +8,7 @@
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/phones/phones.h"
 #include "core/phones/shop.h"
 #include "core/skills/app_control/app_control.h"
@@ -169,7 +170,7 @@ std::string use_phone(const std::string& name) {
   if (all_re.search(text::lower(n)) && !digits_re.search(n)) return agent::devices()->select("phone", "");
   json rows = agent::devices()->list_all().value("phones", json::array());
   if (!rows.is_array() || rows.empty()) return "No phone is connected, sir.";
-  json hits = agent::_phones_named(n, rows);
+  json hits = seams::phone_apps->phones_named(n, rows);
   if (hits.is_array() && hits.size() == 1) return agent::devices()->select("phone", hits[0].value("id", ""));
   bool several = hits.is_array() && hits.size() > 1;
   const json& pool = several ? hits : rows;

@@ -7,6 +7,7 @@
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/language/tables/vocab.h"
 #include "core/pc/pc.h"
 #include "core/phones/phones.h"
@@ -80,7 +81,7 @@ std::string _site_key(const std::optional<std::string>& name) {
   const std::string* best = nullptr;
   double best_score = 0.0;
   for (const std::string& c : candidates()) {
-    double r = agent::_name_ratio(flat, no_blanks(c));
+    double r = seams::phone_apps->name_ratio(flat, no_blanks(c));
     if (r > best_score) {
       best_score = r;
       best = &c;

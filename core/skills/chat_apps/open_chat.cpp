@@ -9,6 +9,7 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/language/tables/words.h"
@@ -26,7 +27,7 @@ std::string _named_recipient(std::string_view said) {
   std::string who = text::strip(m->group("who"), " .");
   std::string low = text::lower(who);
   if (who.empty() || agent::NOT_A_NAME.contains(low) || agent::NAME_SKIP.contains(low)) return "";
-  if (agent::_phone_app_in(low)) return "";
+  if (seams::phone_apps->phone_app_in(low)) return "";
   if (agent::SEND_STRONG().search(who) || agent::READ_STRONG_RE().search(who)) return "";
   return who;
 }

@@ -4,6 +4,7 @@
 
 #include "core/agent/chat_apps_neighbours.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/pc/whatsapp.h"
@@ -15,10 +16,11 @@ namespace chat_apps {
 namespace {
 
 TEST(NamedRecipient, Utterances) {
-  agent::_phone_app_in.set([](const std::string& low) -> agent::MaybeText {
+  seams::Scoped<seams::PhoneApps> apps(seams::phone_apps);
+  apps->phone_app_in = [](const std::string& low) -> agent::MaybeText {
     if (low == "instagram") return low;
     return std::nullopt;
-  });
+  };
   struct Case {
     std::string said, want;
   } cases[] = {
@@ -34,7 +36,6 @@ TEST(NamedRecipient, Utterances) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(_named_recipient(c.said), c.want) << c.said;
-  agent::_phone_app_in.set(nullptr);
 }
 
 // The PC's chat roads recorded: WhatsApp Desktop's search, send and chat opening, the chat app's

@@ -11,6 +11,7 @@
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/phones/phones.h"
 #include "core/skills/app_control/app_control.h"
@@ -71,8 +72,8 @@ ChatSearch _phone_people(const std::string& name, const std::string& app, bool e
   if (question) return fail(*question);
   nlohmann::ordered_json target = id ? nlohmann::ordered_json(*id) : nlohmann::ordered_json(nullptr);
 
-  std::string pkg = agent::_phone_app_pkg(app);
-  if (pkg.empty()) return fail(agent::_phone_app_missing(app, "open"));
+  std::string pkg = seams::phone_apps->phone_app_pkg(app);
+  if (pkg.empty()) return fail(seams::phone_apps->phone_app_missing(app, "open"));
 
   std::string front;
   try {

@@ -175,9 +175,8 @@ TEST_F(People, NothingToSearchEndsAtOnce) {
 
 TEST_F(People, FailuresBeforeTheSearch) {
   // No package for the app: the missing-app answer.
-  agent::_phone_app_missing.set([](const std::string& a, const std::string&) { return "No " + a + " here, sir."; });
+  phone_apps_face->phone_app_missing = [](const std::string& a, const std::string&) { return "No " + a + " here, sir."; };
   EXPECT_EQ(_phone_people("karan", "chatterbox").sentence, "No chatterbox here, sir.");
-  agent::_phone_app_missing.set(nullptr);
 
   // The app does not start: the phone layer's reason.
   front("com.android.launcher3");

@@ -11,6 +11,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/search_face.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/language/tables/words.h"
 #include "core/agent/watchers_face.h"
@@ -195,7 +196,7 @@ std::string stop_music() {
     bool media = text::contains(low, "youtube") || text::contains(low, "music") ||
                  std::any_of(agent::MEDIA_PKG_KEYS.begin(), agent::MEDIA_PKG_KEYS.end(),
                              [&](std::string_view k) { return text::contains(low, k); });
-    if (!low.empty() && media) return agent::TOOLS.call("phone_close_app", json{{"app", agent::_pkg_label(pkg)}});
+    if (!low.empty() && media) return agent::TOOLS.call("phone_close_app", json{{"app", seams::phone_apps->pkg_label(pkg)}});
     return "I do not see any music app open on your phone, sir.";
   }
   std::vector<std::string> titles;

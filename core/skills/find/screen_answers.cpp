@@ -10,6 +10,7 @@
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/language/tables/words.h"
 #include "core/agent/web_face.h"
@@ -87,7 +88,7 @@ std::string _front_name(const std::string& dev) {
       agent::json target = seams::app_control->phone_target("");
       std::string serial = target.is_string() ? target.get<std::string>() : "";
       std::string pkg = phones::front_package(serial);
-      std::string label = pkg.empty() ? "" : agent::_pkg_label(pkg);
+      std::string label = pkg.empty() ? "" : seams::phone_apps->pkg_label(pkg);
       return label.empty() ? pkg : label;
     }
     return pc::front_window_title();

@@ -4,6 +4,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/language/tables/vocab.h"
 #include "core/language/tables/words.h"
 #include "core/skills/phone_apps/phone_apps.h"
@@ -21,7 +22,7 @@ std::string pkg_of(const std::optional<std::string>& name, int learned_hops) {
     std::string via = pkg_of(it->get<std::string>(), learned_hops - 1);
     if (!via.empty()) return via;
   }
-  Words pkgs = agent::_phone_packages();
+  Words pkgs = seams::phone_apps->phone_packages();
   if (auto known = agent::APP_PACKAGES.get(key)) {
     if (pkgs.empty() || std::find(pkgs.begin(), pkgs.end(), *known) != pkgs.end()) return *known;
     return _pkg_for_spoken(key, pkgs, true).value_or("");
@@ -37,7 +38,7 @@ std::vector<std::pair<double, std::string>> _phone_app_near(const std::optional<
   std::string flat = _flat(name.value_or(""));
   if (text::len(flat) < 3) return {};
   std::vector<std::pair<double, std::string>> best;  // per label, in first-seen order
-  for (const std::string& pkg : agent::_phone_packages()) {
+  for (const std::string& pkg : seams::phone_apps->phone_packages()) {
     std::string label = _pkg_label(pkg);
     for (const std::string& n : _pkg_names(pkg)) {
       if (text::len(n) < 4) continue;

@@ -5,7 +5,7 @@
 #include "base/similarity.h"
 #include "base/text.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/search_neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/language/tables/vocab.h"
 #include "core/skills/phone_apps/phone_apps.h"
 
@@ -20,7 +20,7 @@ namespace {
 bool skipped(const std::string& w) { return std::find(PKG_SKIP.begin(), PKG_SKIP.end(), w) != PKG_SKIP.end(); }
 
 std::string live_label(const std::string& pkg) {
-  json map = agent::_live_labels();
+  json map = seams::phone_apps->live_labels();
   if (!map.is_object()) return "";
   auto it = map.find(pkg);
   return (it != map.end() && it->is_string()) ? it->get<std::string>() : std::string();

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/skills/phone_apps/phone_apps.h"
 
 namespace phone_apps {
@@ -15,7 +16,7 @@ Words _phone_app_options(const std::optional<std::string>& name, int n) {
   std::string flat = _flat(name.value_or(""));
   if (text::len(flat) < 3) return {};
   std::vector<std::pair<double, std::string>> pairs;
-  for (const std::string& pkg : agent::_phone_packages()) {
+  for (const std::string& pkg : seams::phone_apps->phone_packages()) {
     std::string label = _pkg_label(pkg);
     for (const std::string& nm : _pkg_names(pkg)) {
       if (text::len(nm) < 4) continue;

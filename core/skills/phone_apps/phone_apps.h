@@ -73,7 +73,6 @@ struct MusicApp {
 extern const std::vector<MusicApp> MUSIC_APPS;
 std::optional<std::pair<std::string, std::string>> _parse_play_on_app(const std::optional<std::string>& low);
 std::optional<screen::Item> _first_result_row(const Items& items, const std::string& query, int below_y = 0);
-bool _is_playing(const Items& items);
 std::string phone_play_on(const std::string& query, const std::string& app = "spotify");
 // Where the Spotify app's search link fails, the web player's search page.
 inline constexpr const char* SPOTIFY_WEB = "https://open.spotify.com/search/";

@@ -7,6 +7,7 @@
 #include "core/agent/app_neighbours.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
@@ -77,7 +78,7 @@ MaybeText _route_on_phone(const std::optional<std::string>& rest_in) {
   std::string nm;
   if (m2) {
     nm = text::strip(spaces.sub(" ", open_filler.sub(" ", m2->group("app"))));
-    if (!nm.empty() && !agent::_phone_app_pkg(nm).empty()) return open_app(nm);
+    if (!nm.empty() && !seams::phone_apps->phone_app_pkg(nm).empty()) return open_app(nm);
   }
   std::string cand = m2 ? nm : (word_count(low) <= 3 ? low : std::string());
   if (cand.empty() || text::len(cand) < 4 || word_count(cand) > 3 || agent::KNOWN_WORDS.contains(cand) ||
@@ -85,7 +86,7 @@ MaybeText _route_on_phone(const std::optional<std::string>& rest_in) {
     return std::nullopt;
   std::vector<std::pair<double, std::string>> near;
   try {
-    near = agent::_phone_app_near(cand);
+    near = seams::phone_apps->phone_app_near(cand);
   } catch (const std::exception& e) {
     print::tagged("app ka milan nahi hua", print::describe(e), 120);
     near.clear();

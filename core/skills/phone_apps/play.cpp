@@ -11,6 +11,7 @@
 #include "core/agent/app_control_face.h"
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
@@ -21,6 +22,7 @@
 #include "core/skills/app_control/app_control.h"
 #include "core/skills/calling/screen_items.h"
 #include "core/skills/phone_apps/phone_apps.h"
+#include "core/skills/search/search.h"
 
 namespace phone_apps {
 
@@ -124,15 +126,6 @@ std::optional<screen::Item> _first_result_row(const Items& items, const std::str
   return std::nullopt;
 }
 
-bool _is_playing(const Items& items) {
-  for (const screen::Item& it : items) {
-    std::string low = text::lower(text::strip(it.text));
-    if (low == "pause") return true;
-    if (rid_tail(it.rid) == "play_pause_button" && text::contains(low, "pause")) return true;
-  }
-  return false;
-}
-
 std::string phone_play_on(const std::string& query_in, const std::string& app_in) {
   std::string app = text::lower(text::strip(app_in.empty() ? std::string("spotify") : app_in));
   if (app.empty()) app = "spotify";
@@ -140,8 +133,8 @@ std::string phone_play_on(const std::string& query_in, const std::string& app_in
   if (query.empty()) return "What should I play, sir?";
   json target = seams::app_control->phone_target("");
   if (target.is_array()) return "Please choose ONE phone for this, sir.";
-  std::string pkg = agent::_phone_app_pkg(app);
-  if (pkg.empty()) return agent::_phone_app_missing(app, "open");
+  std::string pkg = seams::phone_apps->phone_app_pkg(app);
+  if (pkg.empty()) return seams::phone_apps->phone_app_missing(app, "open");
   if (app == "spotify") {
     std::string q = agent::url_quote(query);
     phones::PhoneResults r = open_url("spotify:search:" + q, target);
@@ -188,7 +181,7 @@ std::string phone_play_on(const std::string& query_in, const std::string& app_in
   _wait(1.8);
   Items after = screen_items();
   std::string title = text::strip(row->text);
-  if (_is_playing(after)) return fmt::sprintf("Playing on %s on your phone: %s", spoken_app(app), text::cut(title, 70));
+  if (search::_is_playing(after)) return fmt::sprintf("Playing on %s on your phone: %s", spoken_app(app), text::cut(title, 70));
   return fmt::sprintf("I tapped '%s' in %s on your phone, sir, but I could not confirm that it is playing.",
                       text::cut(title, 50), spoken_app(app));
 }

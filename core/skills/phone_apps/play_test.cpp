@@ -4,6 +4,7 @@
 
 #include "core/agent/search_face.h"
 #include "core/skills/phone_apps/testing/env.h"
+#include "core/skills/search/search.h"
 
 namespace phone_apps {
 namespace {
@@ -57,11 +58,11 @@ TEST(PlayRows, TheSongRowIsChosenOverControls) {
 }
 
 TEST(PlayRows, PauseControlMeansPlaying) {
-  EXPECT_TRUE(_is_playing({row("  Pause ", 900)}));
-  EXPECT_TRUE(_is_playing({row("Paused", 900, true, "com.x:id/play_pause_button")}));
-  EXPECT_FALSE(_is_playing({row("Play", 900, true, "com.x:id/play_pause_button")}));
-  EXPECT_FALSE(_is_playing({row("Paused", 900)}));
-  EXPECT_FALSE(_is_playing({}));
+  EXPECT_TRUE(search::_is_playing({row("  Pause ", 900)}));
+  EXPECT_TRUE(search::_is_playing({row("Paused", 900, true, "com.x:id/play_pause_button")}));
+  EXPECT_FALSE(search::_is_playing({row("Play", 900, true, "com.x:id/play_pause_button")}));
+  EXPECT_FALSE(search::_is_playing({row("Paused", 900)}));
+  EXPECT_FALSE(search::_is_playing({}));
 }
 
 class Play : public Env {

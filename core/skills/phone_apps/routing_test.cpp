@@ -36,7 +36,6 @@ class Routing : public Env {
     agent::_parse_app_message.set(nullptr);
     agent::_phone_app_message.set(nullptr);
     agent::_parse_video_call.set(nullptr);
-    agent::_phone_app_near.set(nullptr);
     Env::TearDown();
   }
   std::string route(const std::string& rest) {
@@ -81,11 +80,10 @@ TEST_F(Routing, RouterRules) {
 TEST_F(Routing, NearMatchThresholds) {
   // The near list is scripted: scores and labels as the installed apps would give them.
   std::vector<std::pair<double, std::string>> near;
-  agent::set_phone_packages([] { return Words{}; });
   auto with = [&](std::vector<std::pair<double, std::string>> n, const std::string& rest) {
     near = std::move(n);
     ran.clear();
-    agent::_phone_app_near.set([&](const std::string&) { return near; });
+    phone_apps_face->phone_app_near = [&](const std::string&) { return near; };
     MaybeText r = _route_on_phone(rest);
     return r ? ran.back() : std::string("none");
   };

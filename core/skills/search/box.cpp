@@ -4,7 +4,7 @@
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
-#include "core/agent/search_neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/language/tables/vocab.h"
 #include "core/phones/phones.h"
 #include "core/skills/search/search.h"
@@ -28,7 +28,7 @@ std::string _phone_context_app() {
   if (auto key = agent::APP_PACKAGES.first_key_for(pkg)) return *key;
   std::string label = agent::PKG_LABELS.get(pkg, "");
   if (label.empty()) {
-    json live = agent::_live_labels();
+    json live = seams::phone_apps->live_labels();
     if (live.is_object() && live.contains(pkg) && live[pkg].is_string()) label = live[pkg].get<std::string>();
   }
   return text::lower(label);

@@ -50,9 +50,8 @@ TEST_F(ContextApp, NamesForThePackageInFront) {
     front(pkg);
     EXPECT_EQ(_phone_context_app(), want) << pkg;
   }
-  agent::_live_labels.set([] { return nlohmann::ordered_json{{"org.unknown.thing", "Chhota Bazaar"}}; });
+  phone_apps_face->live_labels = [] { return nlohmann::ordered_json{{"org.unknown.thing", "Chhota Bazaar"}}; };
   EXPECT_EQ(_phone_context_app(), "chhota bazaar");
-  agent::_live_labels.set(nullptr);
 }
 
 TEST_F(ContextApp, SeveralPhonesAreNotRead) {

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
 #include "core/agent/app_neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/phones/phones.h"
 #include "core/skills/search/internal.h"
@@ -36,8 +37,8 @@ std::string because_of(const phones::PhoneResults& done) {
 
 seams::AppSearch _phone_search_ui(const std::string& q, const std::string& a, const json& target) {
   using seams::SearchDone;
-  std::string pkg = agent::_phone_app_pkg(a);
-  if (pkg.empty()) return {SearchDone::failed, agent::_phone_app_missing(a, "open")};
+  std::string pkg = seams::phone_apps->phone_app_pkg(a);
+  if (pkg.empty()) return {SearchDone::failed, seams::phone_apps->phone_app_missing(a, "open")};
   std::string front = target.is_array() ? "" : phones::front_package(serial_of(target));
   if (front != pkg) {
     phones::PhoneResults done = phones::open_app(pkg, target);

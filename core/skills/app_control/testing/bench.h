@@ -16,6 +16,7 @@
 #include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/watchers_face.h"
 #include "core/pc/testing/fake_pc.h"
@@ -79,18 +80,6 @@ inline void watch_skipped() {
 inline void reset_watch() {
   std::lock_guard<std::mutex> g(watch_mu());
   watch_record() = FakeWatch{};
-}
-
-// The neighbours as their owners' registration entries fill them.
-inline void install_neighbours() {
-  agent::set_phone_packages([] { return phone_apps::_phone_packages(); });
-  agent::_phone_app_pkg.set([](const std::string& n) { return phone_apps::_phone_app_pkg(n); });
-  agent::_phone_app_missing.set(
-      [](const std::string& n, const std::string& verb) { return phone_apps::_phone_app_missing(n, verb); });
-  agent::_pkg_label.set([](const std::string& p) { return phone_apps::_pkg_label(p); });
-  agent::_name_ratio.set([](const std::string& a, const std::string& b) { return phone_apps::_name_ratio(a, b); });
-  agent::_phones_named.set([](const std::string& n, const json& rows) { return phone_apps::_phones_named(n, rows); });
-  agent::whatsapp_clear_search.set([] { return whatsapp_pc::whatsapp_clear_search(); });
 }
 
 class Bench : public pc::testing::PcTest {
@@ -189,11 +178,23 @@ class Bench : public pc::testing::PcTest {
   }
   agent::ChoicePending offer() { return agent::choices()->pending(); }
 
+  // The neighbours as their owners' registration entries fill them.
+  void install_neighbours() {
+    phone_apps_face->phone_packages = phone_apps::_phone_packages;
+    phone_apps_face->phone_app_pkg = phone_apps::_phone_app_pkg;
+    phone_apps_face->phone_app_missing = phone_apps::_phone_app_missing;
+    phone_apps_face->pkg_label = phone_apps::_pkg_label;
+    phone_apps_face->name_ratio = phone_apps::_name_ratio;
+    phone_apps_face->phones_named = phone_apps::_phones_named;
+    agent::whatsapp_clear_search.set([] { return whatsapp_pc::whatsapp_clear_search(); });
+  }
+
   fakes::FakeAdb adb;
   std::map<std::string, shop::BenchReport> reports;
   std::string dev = "pc";
   double clock = 10000.0;
   seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
+  seams::Scoped<seams::PhoneApps> phone_apps_face{seams::phone_apps};
   // The fake ad watcher.
   seams::Scoped<seams::Watchers> watchers_face{seams::watchers};
   std::vector<double> tool_waits;

@@ -1,7 +1,7 @@
 #pragma once
 // A target phone made of lists: its packages, the app in front, the companion app's labels, a
 // contacts book that folds names the way the real one does, a data folder of its own, a clock,
-// and every hook put back after the test.
+// and every face and hook put back after the test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "core/agent/app_control_face.h"
-#include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
-#include "core/agent/search_neighbours.h"
 #include "core/contacts/contacts.h"
 #include "core/skills/phone_apps/phone_apps.h"
 #include "settings/paths.h"
@@ -47,12 +46,11 @@ class Env : public ::testing::Test {
     agent::NOW_FN = [this] { return clock; };
     agent::set_contacts(std::make_shared<FoldingBook>());
     agent::set_choices(nullptr);
-    agent::set_phone_packages([this] { return packages; });
     app_control_face->phone_target = [this](const std::string&) { return target; };
-    agent::_live_labels.set([] { return _live_labels(); });
-    agent::_pkg_names.set([](const std::string& p) { return _pkg_names(p); });
-    agent::_phone_app_pkg.set([](const std::string& n) { return _phone_app_pkg(n); });
-    agent::_phone_app_missing.set([](const std::string& n, const std::string& v) { return _phone_app_missing(n, v); });
+    phone_apps_face->phone_packages = [this] { return packages; };
+    phone_apps_face->live_labels = _live_labels;
+    phone_apps_face->phone_app_pkg = _phone_app_pkg;
+    phone_apps_face->phone_app_missing = _phone_app_missing;
     BRIDGE_IDS_FN = [this] { return bridge_ids; };
     BRIDGE_APPS_FN = [this](const std::string& id) {
       ++bridge_asks;
@@ -69,13 +67,8 @@ class Env : public ::testing::Test {
     agent::NOW_FN = nullptr;
     agent::set_contacts(nullptr);
     agent::set_choices(nullptr);
-    agent::set_phone_packages(nullptr);
     agent::set_target_dev(nullptr);
     agent::set_devices(nullptr);
-    agent::_live_labels.set(nullptr);
-    agent::_pkg_names.set(nullptr);
-    agent::_phone_app_pkg.set(nullptr);
-    agent::_phone_app_missing.set(nullptr);
     BRIDGE_IDS_FN = nullptr;
     BRIDGE_APPS_FN = nullptr;
     SLEEP_FN = nullptr;
@@ -93,6 +86,7 @@ class Env : public ::testing::Test {
   std::vector<std::string> packages;
   json target = nullptr;
   seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
+  seams::Scoped<seams::PhoneApps> phone_apps_face{seams::phone_apps};
   std::vector<std::string> bridge_ids;
   std::map<std::string, json> bridge_apps;
   int bridge_asks = 0;

@@ -1,0 +1,25 @@
+#include "core/agent/phone_apps_face.h"
+
+#include "base/similarity.h"
+#include "core/agent/tables/tools.h"
+
+namespace seams {
+
+PhoneApps phone_apps_stand_ins() {
+  using json = nlohmann::ordered_json;
+  return {
+      .pkg_label = [](const std::string& pkg) { return pkg; },
+      .name_ratio = [](const std::string& a, const std::string& b) { return similarity::ratio(a, b); },
+      .phone_packages = [] { return std::vector<std::string>{}; },
+      .live_labels = [] { return json::object(); },
+      .phones_named = [](const std::string&, const json&) { return json::array(); },
+      .phone_app_pkg = [](const std::string&) { return std::string(); },
+      .phone_app_near = [](const std::string&) { return std::vector<std::pair<double, std::string>>{}; },
+      .phone_app_in = [](const std::string&) -> std::optional<std::string> { return std::nullopt; },
+      .close_name = [](const std::string&) { return std::string(); },
+      .phone_app_missing = [](const std::string&, const std::string&) { return std::string(agent::NOT_READY); },
+      .learn_app = [](const std::string&, const std::string&) {},
+  };
+}
+
+}  // namespace seams
