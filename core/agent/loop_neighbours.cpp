@@ -9,7 +9,5 @@ Text _same_text(const Text& t) { return t; }
 Text _empty_text() { return ""; }
 MaybeText _no_answer(const Text&) { return std::nullopt; }
 Words _no_words() { return {}; }
-Text _no_objection(const Text&) { return ""; }
-Text _no_objection2(const Text&, const json&) { return ""; }
 
 }  // namespace agent

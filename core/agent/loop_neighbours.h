@@ -1,11 +1,11 @@
 #pragma once
-// What the agent loop calls of other subsystems: the phone layer, messaging, the tool-call guards,
-// the screen agents and the PC's front window.
+// What the agent loop calls of other subsystems: the phone layer, messaging, the screen agents and
+// the PC's front window (the tool-call guards are phone mode's face).
 //
 // Each is a hook with the least stand-in its owner's contract allows (no phone is connected, no
 // window is in front), so the model chain answers everything until the owner fills the hook from
 // its registration entry:
-//     agent::_tool_blocked.set(my_guard);      // nullptr puts the stand-in back
+//     agent::_front_window_title.set(my_title);   // nullptr puts the stand-in back
 // Tests fill them the same way.
 #include <functional>
 #include <mutex>
@@ -66,11 +66,6 @@ Words _no_words();
 // ---- PC control: the title of the window in front ("" for none)
 inline Hook<Text()> _front_window_title{_empty_text};
 
-// ---- phone apps and phone-mode routing: the tool-call guards ("" lets the call through)
-Text _no_objection(const Text& name);
-Text _no_objection2(const Text& name, const nlohmann::ordered_json& args);
-inline Hook<Text(const Text&)> _tool_blocked{_no_objection};
-inline Hook<Text(const Text&, const nlohmann::ordered_json&)> _tool_invented{_no_objection2};
 
 
 }  // namespace agent

@@ -22,4 +22,17 @@ PhoneApps phone_apps_stand_ins() {
   };
 }
 
+PhoneMode phone_mode_stand_ins() {
+  using Maybe = std::optional<std::string>;
+  return {
+      .route_on_phone = [](const std::string&) -> Maybe { return std::nullopt; },
+      .scroll_or_type = [](const std::string&, const std::string&) -> Maybe { return std::nullopt; },
+      .call_or_search = [](const std::string&, const std::string&) -> Maybe { return std::nullopt; },
+      .parse_search = [](const std::string&) { return std::pair<Maybe, Maybe>{}; },
+      .try_learned = [](const std::string&) -> Maybe { return std::nullopt; },
+      .tool_blocked = [](const std::string&) { return std::string(); },
+      .tool_invented = [](const std::string&, const nlohmann::ordered_json&) { return std::string(); },
+  };
+}
+
 }  // namespace seams

@@ -1,6 +1,8 @@
 #pragma once
 // What other subsystems call of phone apps: what a package is called, the target phone's app list,
-// which installed app a spoken name means, and the answer when it is not on the phone.
+// which installed app a spoken name means, and the answer when it is not on the phone; and of its
+// phone mode: the router's phone-mode steps, taught routines, and the guards on the model's tool
+// calls.
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,5 +43,26 @@ struct PhoneApps {
 // found, learned or offered, and the missing-app answer says it cannot be done yet.
 PhoneApps phone_apps_stand_ins();
 inline Face<PhoneApps> phone_apps{"phone_apps", phone_apps_stand_ins};
+
+struct PhoneMode {
+  // The phone-mode router: the sentence of the phone command it carried out, or no value.
+  Slot<std::optional<std::string>(const std::string& rest)> route_on_phone;
+  // (utterance, lower-cased): a phone scroll, typing, play-in-app or chat-app message, or no value.
+  Slot<std::optional<std::string>(const std::string& orig, const std::string& low)> scroll_or_type;
+  // (utterance, lower-cased): ending a call, a call, or an in-app search, or no value.
+  Slot<std::optional<std::string>(const std::string& orig, const std::string& low)> call_or_search;
+  // (query, place) of a search command; no value in both when it is none.
+  Slot<std::pair<std::optional<std::string>, std::optional<std::string>>(const std::string& orig)> parse_search;
+  // Runs a taught routine that matches the utterance: its sentence, or no value.
+  Slot<std::optional<std::string>(const std::string& text)> try_learned;
+  // Why the model may not run a tool now, or "" to let the call through.
+  Slot<std::string(const std::string& name)> tool_blocked;
+  // Why a call's arguments are made up rather than heard, or "" to let it through.
+  Slot<std::string(const std::string& name, const nlohmann::ordered_json& args)> tool_invented;
+};
+
+// Takes no utterance, parses nothing, runs no routine and lets every tool call through.
+PhoneMode phone_mode_stand_ins();
+inline Face<PhoneMode> phone_mode{"phone_apps (phone mode)", phone_mode_stand_ins};
 
 }  // namespace seams

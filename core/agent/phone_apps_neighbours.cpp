@@ -2,9 +2,6 @@
 
 namespace agent {
 
-Text _no_text(const Text&) { return ""; }
-Text _where_kept(const Text& text, const Text&) { return text; }
-
 namespace learned {
 std::pair<MaybeText, double> no_match(const Text&, double) { return {std::nullopt, 0.0}; }
 Text pc_place(const Text&) { return "pc"; }

@@ -1,6 +1,6 @@
 #pragma once
-// The phone-mode text tests, the web answers' subject, and what the phone-mode router calls of the
-// routine book and the chat-app skills (phone apps themselves are core/agent/phone_apps_face.h).
+// What the phone-mode router calls of the routine book and the chat-app skills (phone apps
+// themselves are core/agent/phone_apps_face.h).
 //
 // Each hook's stand-in declines (no name, no routine, nothing parsed) or answers NOT_READY; the
 // owner fills it from its registration entry:
@@ -16,15 +16,6 @@
 #include "core/agent/router_neighbours.h"
 
 namespace agent {
-
-Text _no_text(const Text& t);
-
-// ---- phone-mode text tests
-// The text a type-here command asks to type, or "".
-inline Hook<Text(const Text&)> _type_here_text{_no_text};
-// (utterance, routine name) -> the utterance without the routine's place words.
-Text _where_kept(const Text& text, const Text& recipe_name);
-inline Hook<Text(const Text&, const Text&)> _strip_where{_where_kept};
 
 // ---- the routine book (learned routines)
 namespace learned {

@@ -10,7 +10,6 @@
 
 namespace agent {
 
-MaybeText _declines2(const Text&, const Text&) { return std::nullopt; }
 TextPair _no_pair(const Text&) { return {std::nullopt, std::nullopt}; }
 Text _not_ready2(const Text&, const Text&) { return std::string(NOT_READY); }
 Text _not_ready4(const Text&, const Text&, const Text&, bool) { return std::string(NOT_READY); }

@@ -1,12 +1,11 @@
 #pragma once
 // What the spoken-command router calls of other subsystems, beside the skills it runs through
-// TOOLS: the phone-mode router and its parsers, the chat-app opener, and PC control's browser
-// and app-name helpers.
+// TOOLS and the owners' faces: the chat-app opener, and PC control's browser and app-name helpers.
 //
 // Each is a hook whose stand-in declines (parsers find nothing, routers take nothing, tests say
 // no) or, for an action, answers agent::NOT_READY, so an unowned utterance goes on to the model
 // and nothing claims success. The owner fills a hook from its registration entry:
-//     agent::_route_on_phone.set(my_phone_router);   // nullptr puts the stand-in back
+//     agent::_parse_video_call.set(my_parser);   // nullptr puts the stand-in back
 // PC control's browser openers fail (throw) until PC control fills them.
 #include <optional>
 #include <string>
@@ -21,19 +20,9 @@ namespace agent {
 // (first, second) of a parse; no value in both when the text is not the parser's.
 using TextPair = std::pair<MaybeText, MaybeText>;
 
-MaybeText _declines2(const Text& a, const Text& b);
 TextPair _no_pair(const Text& t);
 Text _not_ready2(const Text& a, const Text& b);
 
-// ---- phone apps and phone-mode routing
-// The phone-mode router: the sentence of the phone command it carried out, or no value.
-inline Hook<MaybeText(const Text&)> _route_on_phone{_no_answer};
-// (utterance, lower-cased): a phone scroll, typing, play-in-app or chat-app message, or no value.
-inline Hook<MaybeText(const Text&, const Text&)> _phone_scroll_or_type{_declines2};
-// (utterance, lower-cased): ending a call, a call, or an in-app search, or no value.
-inline Hook<MaybeText(const Text&, const Text&)> _phone_call_or_search{_declines2};
-// (query, place) of a search command.
-inline Hook<TextPair(const Text&)> _parse_phone_search{_no_pair};
 
 // ---- phone contacts and calling: (who, "video" or "voice") of a chat-app call command
 inline Hook<TextPair(const Text&)> _parse_video_call{_no_pair};
@@ -67,8 +56,6 @@ Text _no_name(const Text& message);
 inline Hook<Text(const Text&)> _message_is_name{_no_name};
 
 // ---- learned routines
-// Runs a taught routine that matches the utterance: its sentence, or no value.
-inline Hook<MaybeText(const Text&)> _try_learned{_no_answer};
 namespace learned {
 // (routine, slot values, phone serial or null) -> (ok, steps done); (false, 0) for no routine.
 std::pair<bool, int> no_routine(const Text& name, const nlohmann::ordered_json& values,

@@ -10,6 +10,7 @@
 #include "core/loop/agent.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/live/internal.h"
 #include "core/live/policy.h"
@@ -497,7 +498,7 @@ void Bridge::on_tool_call(const json& tool_call, std::unique_lock<std::mutex>& l
     std::string key = call_key(name, args);
     std::string blocked;
     try {
-      blocked = agent::_tool_blocked(name);
+      blocked = seams::phone_mode->tool_blocked(name);
     } catch (const std::exception&) {
       blocked.clear();
     }

@@ -14,6 +14,7 @@
 #include "base/testing/trace_log.h"
 #include "base/text.h"
 #include "core/agent/loop_neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/live/bridge.h"
 #include "core/live/live.h"
@@ -551,13 +552,13 @@ TEST_F(LiveTools, NoiseAndTheGuardRefuseBeforeAnythingRunsButReadOnlyToolsStillR
                   {{"id", "2"}, {"name", "web_answer"}, {"args", {{"question", "weather"}}}},
                   {{"id", "3"}, {"name", "pc_type"}, {"args", {{"text", "x"}}}}})))};
   fake.push(s);
-  agent::_tool_blocked.set([](const std::string& name) {
+  seams::Scoped<seams::PhoneMode> guards(seams::phone_mode);
+  guards->tool_blocked = [](const std::string& name) {
     return name == "pc_type" ? std::string("Phone mode is on, sir -- that is a PC action.") : std::string();
-  });
+  };
   start();
   ASSERT_TRUE(fake.wait([](const auto& c) { return !c.empty() && c[0].messages("toolResponse").size() == 1; }));
   finish();
-  agent::_tool_blocked.set(nullptr);
   json r = message(0, "toolResponse")["toolResponse"]["functionResponses"];
   EXPECT_TRUE(text::startswith(r[0]["response"]["result"].get<std::string>(),
                                "IGNORED -- what was heard ('ありがとう ございます') is not his language;"));

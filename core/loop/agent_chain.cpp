@@ -15,6 +15,7 @@
 #include "core/loop/loop_internal.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/language/tables/prompts.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/brains/brain_azure.h"
 #include "core/brains/brain_bedrock.h"
@@ -218,8 +219,8 @@ std::vector<std::string> run_calls(const Calls& calls, ArgsOf args_of, Failed fa
     if (!TOOLS.find(call.name)) continue;
     if (StopScope::raised()) break;
     json args = args_of(call);
-    std::string refusal = _tool_blocked(call.name);
-    if (refusal.empty()) refusal = _tool_invented(call.name, args);
+    std::string refusal = seams::phone_mode->tool_blocked(call.name);
+    if (refusal.empty()) refusal = seams::phone_mode->tool_invented(call.name, args);
     if (!refusal.empty()) {
       _trace_tool(call.name, args, "BLOCKED: " + refusal);
       out.push_back(refusal);
@@ -284,7 +285,7 @@ std::string Agent::plain(const GeminiResponse& answer) {
   }
   try {
     print::tagged("tool-call came back as text, running it", t, 120);
-    std::string refusal = _tool_blocked(name);
+    std::string refusal = seams::phone_mode->tool_blocked(name);
     if (!refusal.empty()) return refusal;
     if (StopScope::raised()) return STOPPED;
     std::string r = TOOLS.call(name, kw);

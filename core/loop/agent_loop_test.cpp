@@ -152,9 +152,9 @@ TEST_F(LoopTest, ToolOutputsGuardsAndFailures) {
   bind("open_website", [](const json& a) { return "Opened " + a["site"].get<std::string>() + "."; });
   bind("pc_open_app", [](const json&) -> std::string { throw std::runtime_error("429 RESOURCE_EXHAUSTED here"); });
   bind("pc_type", [](const json&) -> std::string { throw std::runtime_error("timeout and 429"); });
-  agent::_tool_blocked.set([](const std::string& name) {
+  phone_mode_face->tool_blocked = [](const std::string& name) {
     return name == "pc_press" ? std::string("That was a question, sir -- I did nothing.") : std::string();
-  });
+  };
   gem.push(gemini_calls({{"pc_press", {{"keys", "enter"}}},
                          {"no_such_tool", {{"x", 1}}},
                          {"open_website", {{"site", "gmail"}}},
@@ -355,7 +355,7 @@ TEST_F(LoopTest, BackupTurnRunsToolsBehindTheGuards) {
     return std::string("Opened.");
   });
   bind("pc_open_app", [](const json&) -> std::string { throw std::runtime_error("boom"); });
-  agent::_tool_blocked.set([](const std::string& n) { return n == "pc_press" ? std::string("No.") : std::string(); });
+  phone_mode_face->tool_blocked = [](const std::string& n) { return n == "pc_press" ? std::string("No.") : std::string(); };
   agent::Backend b;
   b.label = "X";
   b.ask = [](std::string_view, const std::vector<brains::Turn>& turns, const std::vector<brains::ToolSpec>&) {

@@ -4,6 +4,7 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/language/tables/words.h"
@@ -53,7 +54,7 @@ Step phone_mention(Turn& t) {
     if (!t.said_phone && agent::_phone_focused(t.low)) rest = text::strip(t.orig);
   }
   if (rest && !rest->empty()) {
-    if (agent::MaybeText r = agent::_route_on_phone(*rest)) return answer(std::move(r));
+    if (agent::MaybeText r = seams::phone_mode->route_on_phone(*rest)) return answer(std::move(r));
     if (t.said_phone) {
       t.orig = *rest;
       t.low = text::lower(*rest);
@@ -87,8 +88,8 @@ Step phone_mention(Turn& t) {
 
 Step device_branch(Turn& t) {
   if (agent::_target_dev() == "phone") {
-    if (agent::MaybeText r = agent::_phone_scroll_or_type(t.orig, t.low)) return answer(std::move(r));
-    if (agent::MaybeText r = agent::_phone_call_or_search(t.orig, t.low)) return answer(std::move(r));
+    if (agent::MaybeText r = seams::phone_mode->scroll_or_type(t.orig, t.low)) return answer(std::move(r));
+    if (agent::MaybeText r = seams::phone_mode->call_or_search(t.orig, t.low)) return answer(std::move(r));
     t.phone_branch = true;
     return pass();
   }
@@ -110,7 +111,7 @@ Step device_branch(Turn& t) {
   if (vwho && !vwho->empty() && !question)
     return answer(tool("call_anyone", {{"who", *vwho}, {"kind", vkind.value_or("")}}));
   // The search parse, for the site-search rules right after.
-  std::tie(t.q, t.app) = agent::_parse_phone_search(t.orig);
+  std::tie(t.q, t.app) = seams::phone_mode->parse_search(t.orig);
   return pass();
 }
 

@@ -6,6 +6,7 @@
 #include "core/language/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/router/rules.h"
 
@@ -57,7 +58,7 @@ Step routine_rules(Turn& t) {
   }
 
   // 2. A taught routine that matches the utterance.
-  if (agent::MaybeText r = agent::_try_learned(t.orig)) return answer(std::move(r));
+  if (agent::MaybeText r = seams::phone_mode->try_learned(t.orig)) return answer(std::move(r));
   return pass();
 }
 

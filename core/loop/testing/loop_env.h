@@ -12,6 +12,7 @@
 #include "core/loop/agent.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
+#include "core/agent/phone_apps_face.h"
 #include "core/agent/repair_face.h"
 #include "core/agent/router_face.h"
 #include "core/agent/tables/tools.h"
@@ -46,8 +47,6 @@ class LoopTest : public ::testing::Test {
     SECOND_EAR_FN = nullptr;
     GROQ_BACKEND_FN = nullptr;
     BACKUPS_FN = nullptr;
-    _tool_blocked.set(nullptr);
-    _tool_invented.set(nullptr);
     _front_window_title.set(nullptr);
     for (const auto& name : bound) TOOLS.unbind(name);
     _current.reset();
@@ -78,6 +77,7 @@ class LoopTest : public ::testing::Test {
   // The router and heard-speech repair as the test sets them; the stand-ins come back after.
   seams::Scoped<seams::Router> router_face{seams::router};
   seams::Scoped<seams::Repair> repair_face{seams::repair};
+  seams::Scoped<seams::PhoneMode> phone_mode_face{seams::phone_mode};
 
  private:
   config::testing::ScopedSettings settings_;

@@ -83,6 +83,7 @@ class RouterEnv {
   seams::Scoped<seams::Repair> repair_face{seams::repair};
   seams::Scoped<seams::Speech> speech_face{seams::speech};
   seams::Scoped<seams::PhoneApps> phone_apps_face{seams::phone_apps};
+  seams::Scoped<seams::PhoneMode> phone_mode_face{seams::phone_mode};
 
   RouterEnv() {
     reset_records();
@@ -107,11 +108,11 @@ class RouterEnv {
     fake(screen_agents_face->pending_kind, "vision_agent.pending_kind");
     fake(screen_agents_face->cancel, "vision_agent.cancel");
     fake(screen_agents_face->resume, "vision_agent.resume");
-    fake(agent::_route_on_phone, "_route_on_phone");
-    fake(agent::_phone_scroll_or_type, "_phone_scroll_or_type");
-    fake(agent::_phone_call_or_search, "_phone_call_or_search");
+    fake(phone_mode_face->route_on_phone, "_route_on_phone");
+    fake(phone_mode_face->scroll_or_type, "_phone_scroll_or_type");
+    fake(phone_mode_face->call_or_search, "_phone_call_or_search");
     fake(repair_face->scroll_direction, "_scroll_direction");
-    fake(agent::_parse_phone_search, "_parse_phone_search");
+    fake(phone_mode_face->parse_search, "_parse_phone_search");
     fake(phone_apps_face->phone_app_missing, "_phone_app_missing");
     fake(phone_apps_face->learn_app, "_learn_app");
     fake(app_control_face->site_key, "_site_key");
@@ -150,7 +151,7 @@ class RouterEnv {
     fake(messaging_face->send_to, "send_to");
     fake(app_control_face->in_chat_context, "_in_chat_context");
     fake(app_control_face->in_whatsapp_context, "_in_whatsapp_context");
-    fake(agent::_try_learned, "_try_learned");
+    fake(phone_mode_face->try_learned, "_try_learned");
     fake(agent::learned::play, "learned.play");
     fake(app_control_face->phone_target, "_phone_target");
     fake(app_control_face->phone_type_text, "phone_type_text");
@@ -165,10 +166,6 @@ class RouterEnv {
 
   ~RouterEnv() {
     for (const std::string& name : ROUTER_TOOLS()) agent::TOOLS.unbind(name);
-    agent::_route_on_phone.set(nullptr);
-    agent::_phone_scroll_or_type.set(nullptr);
-    agent::_phone_call_or_search.set(nullptr);
-    agent::_parse_phone_search.set(nullptr);
     agent::_parse_video_call.set(nullptr);
     agent::_phone_message_in_app.set(nullptr);
     agent::open_in_browser.set(nullptr);
@@ -179,7 +176,6 @@ class RouterEnv {
     agent::_pending_msg_answer.set(nullptr);
     agent::_pending_other_name.set(nullptr);
     agent::_message_is_name.set(nullptr);
-    agent::_try_learned.set(nullptr);
     agent::learned::play.set(nullptr);
     agent::set_phone_contacts(nullptr);
     agent::set_devices(nullptr);

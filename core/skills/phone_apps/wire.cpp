@@ -1,11 +1,8 @@
 #include "core/skills/phone_apps/wire.h"
 
 #include "base/pyprint.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/phone_apps_neighbours.h"
-#include "core/agent/router_neighbours.h"
 #include "core/skills/phone_apps/phone_apps.h"
 
 namespace phone_apps {
@@ -28,18 +25,22 @@ void wire(wiring::Registry& r) {
                                    .learn_app = _learn_app,
                                });
 
-  // The router's phone-mode steps and routines.
-  agent::_route_on_phone.set([](const std::string& rest) { return _route_on_phone(rest); });
-  agent::_phone_scroll_or_type.set([](const std::string& o, const std::string& l) { return _phone_scroll_or_type(o, l); });
-  agent::_phone_call_or_search.set([](const std::string& o, const std::string& l) { return _phone_call_or_search(o, l); });
-  agent::_parse_phone_search.set([](const std::string& o) -> agent::TextPair { return _parse_phone_search(o); });
-  agent::_type_here_text.set([](const std::string& o) { return _type_here_text(o); });
-  agent::_strip_where.set([](const std::string& t, const std::string& name) { return _strip_where(t, name); });
-  agent::_try_learned.set([](const std::string& t) { return _try_learned(t); });
-
-  // The guards on the model's tool calls.
-  agent::_tool_blocked.set([](const std::string& name) { return _tool_blocked(name); });
-  agent::_tool_invented.set([](const std::string& name, const json& args) { return _tool_invented(name, args); });
+  r.install(seams::phone_mode,
+            {
+                .route_on_phone = _route_on_phone,
+                .scroll_or_type = _phone_scroll_or_type,
+                .call_or_search = _phone_call_or_search,
+                .parse_search = _parse_phone_search,
+                .try_learned = _try_learned,
+                .tool_blocked = _tool_blocked,
+                .tool_invented = _tool_invented,
+            },
+            {
+                {"core.agent", "_parse_phone_search",
+                 [](const std::vector<pyprint::Value>& a) {
+                   return pyprint::Value(_parse_phone_search(a.empty() ? std::string() : a[0].s));
+                 }},
+            });
 
   r.warm("phone_apps.patterns", [] {
     (void)_phone_app_in("");
@@ -51,9 +52,6 @@ void wire(wiring::Registry& r) {
     (void)_strip_where("a", "b");
     (void)_first_result_row({}, "");
     (void)_phones_named("the 2467 phone", json::array());
-  });
-  r.probe("core.agent", "_parse_phone_search", [](const std::vector<pyprint::Value>& a) {
-    return pyprint::Value(_parse_phone_search(a.empty() ? std::string() : a[0].s));
   });
 }
 
