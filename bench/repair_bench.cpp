@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   repair::wire(registry);
 
   std::string target = "pc";
-  agent::set_target_dev([&] { return target; });
+  agent::TARGET_DEV_FN = [&] { return target; };
   std::vector<std::pair<std::string, std::string>> phone;
   for (int i = 0; i < 300; ++i) phone.emplace_back("Contact " + std::to_string(i) + " Sharmavala", "+9198765" + std::to_string(10000 + i));
   phone.emplace_back("Rahul Verma", "+919811111111");

@@ -48,7 +48,6 @@ Slot<NumberedChoices>& choices_slot() {
 std::mutex fn_mu;
 PhoneContactMatchesFn phone_matches_fn;
 PhoneContactsFn phone_contacts_fn;
-TargetDevFn target_dev_fn;
 
 bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
 
@@ -403,11 +402,6 @@ void set_phone_contact_matches(PhoneContactMatchesFn fn) {
   phone_matches_fn = std::move(fn);
 }
 
-void set_target_dev(TargetDevFn fn) {
-  std::lock_guard<std::mutex> g(fn_mu);
-  target_dev_fn = std::move(fn);
-}
-
 std::vector<std::pair<std::string, std::string>> _phone_contact_matches(std::string_view name,
                                                                         int limit) {
   PhoneContactMatchesFn fn;
@@ -447,12 +441,7 @@ bool phone_has_focus() {
 }
 
 std::string _target_dev() {
-  TargetDevFn fn;
-  {
-    std::lock_guard<std::mutex> g(fn_mu);
-    fn = target_dev_fn;
-  }
-  if (fn) return fn();
+  if (TARGET_DEV_FN) return TARGET_DEV_FN();
   std::string dev = _ask_dev.get_str("dev");
   double at = _ask_dev.get_num("at");
   if (!dev.empty() && now_seconds() - at < life::ASK_DEV) return dev;

@@ -191,10 +191,7 @@ void set_choices(std::shared_ptr<NumberedChoices> c);
 // most `limit`; the stand-in has no phone and finds none.
 using PhoneContactMatchesFn =
     std::function<std::vector<std::pair<std::string, std::string>>(std::string_view name, int limit)>;
-// "phone" or "pc": the device the current command is aimed at.
-using TargetDevFn = std::function<std::string()>;
 void set_phone_contact_matches(PhoneContactMatchesFn fn);
-void set_target_dev(TargetDevFn fn);
 std::vector<std::pair<std::string, std::string>> _phone_contact_matches(std::string_view name,
                                                                         int limit = 5);
 // (name, number) pairs of the target phone's contact list, read afresh when `fresh`; an empty
@@ -202,8 +199,11 @@ std::vector<std::pair<std::string, std::string>> _phone_contact_matches(std::str
 using PhoneContactsFn = std::function<std::vector<std::pair<std::string, std::string>>(bool fresh)>;
 void set_phone_contacts(PhoneContactsFn fn);
 std::vector<std::pair<std::string, std::string>> phone_contacts(bool fresh = false);
-// The stand-in: the device of the latest routed turn when that is under 30 seconds old, else
-// "phone" when commands go to the phone (phone_has_focus), else "pc".
+// "phone" or "pc", the device the current command is aimed at: the device of the latest routed
+// turn when that is under 30 seconds old, else "phone" when commands go to the phone
+// (phone_has_focus), else "pc".
 std::string _target_dev();
+// Test seam: the device _target_dev answers.
+inline std::function<std::string()> TARGET_DEV_FN;
 
 }  // namespace agent

@@ -89,7 +89,7 @@ class NeighbourGuard {
     set_devices(nullptr);
     set_choices(nullptr);
     set_phone_contact_matches(nullptr);
-    set_target_dev(nullptr);
+    TARGET_DEV_FN = nullptr;
     set_phone_contacts(nullptr);
   }
 };

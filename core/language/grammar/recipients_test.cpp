@@ -85,7 +85,7 @@ TEST_F(Recipients, PhoneKnows) {
   EXPECT_FALSE(_phone_knows("Nirav"));  // aimed at the PC
   EXPECT_TRUE(phone.asked.empty());
 
-  set_target_dev([] { return std::string("phone"); });
+  TARGET_DEV_FN = [] { return std::string("phone"); };
   EXPECT_TRUE(_phone_knows(" Nirav "));
   EXPECT_EQ(phone.asked.back(), " Nirav ");  // handed on unstripped
   EXPECT_TRUE(_phone_knows("ab"));
@@ -100,7 +100,7 @@ TEST_F(Recipients, PhoneKnows) {
 
   phone.fail = true;
   EXPECT_FALSE(_phone_knows("Nirav"));
-  set_target_dev([]() -> std::string { throw std::runtime_error("no registry"); });
+  TARGET_DEV_FN = []() -> std::string { throw std::runtime_error("no registry"); };
   EXPECT_FALSE(_phone_knows("Nirav"));
 }
 

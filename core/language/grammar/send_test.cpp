@@ -94,7 +94,7 @@ TEST_F(SendParsing, HindiOrderFallsBackToThePhoneContacts) {
   EXPECT_FALSE(_parse_send("Nirav ko hello bhej do"));  // aimed at the PC: phone not asked
   EXPECT_TRUE(phone.asked.empty());
 
-  set_target_dev([] { return std::string("phone"); });
+  TARGET_DEV_FN = [] { return std::string("phone"); };
   auto got = _parse_send("Nirav ko hello bhej do");
   ASSERT_TRUE(got);
   EXPECT_EQ(got->first, "Nirav");

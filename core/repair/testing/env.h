@@ -48,7 +48,7 @@ class RepairTest : public ::testing::Test {
   void SetUp() override {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(paths::MEMORY_DIR(), ec)) fs::remove_all(e.path(), ec);
-    agent::set_target_dev([this] { return target; });
+    agent::TARGET_DEV_FN = [this] { return target; };
     agent::set_phone_contacts([this](bool) {
       if (phone_fails) throw std::runtime_error("phone gone");
       return phone;

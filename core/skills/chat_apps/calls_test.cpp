@@ -17,7 +17,7 @@ class Calls : public calling::testing::CallingTest {
     book->add("mummy", "+919876543210");
     book->add("dost", "Dost Kumar");
     agent::set_contacts(book);
-    agent::set_target_dev([this] { return dev; });
+    agent::TARGET_DEV_FN = [this] { return dev; };
     agent::pc_whatsapp_call.set([this](const std::string& who, bool video) {
       pc_calls.push_back(who + (video ? " video" : " voice"));
       return pc_reply;
@@ -25,7 +25,7 @@ class Calls : public calling::testing::CallingTest {
   }
   void TearDown() override {
     agent::set_contacts(nullptr);
-    agent::set_target_dev(nullptr);
+    agent::TARGET_DEV_FN = nullptr;
     agent::pc_whatsapp_call.set(nullptr);
     CallingTest::TearDown();
   }

@@ -30,7 +30,7 @@ class ChatCommand : public ChatAppTest, protected e2e::testing::Assistant {
     agent::NOW_FN = nullptr;  // the model loop keeps real time
     agent::SEND_WAIT = 0.0;
     start({.gemini_key = "AIza-e2e-chat-apps-key-00"});
-    agent::set_target_dev([] { return std::string("phone"); });
+    agent::TARGET_DEV_FN = [] { return std::string("phone"); };
     wiring::Registry r;
     phones::wire(r);
     router::wire(r);
@@ -49,7 +49,7 @@ class ChatCommand : public ChatAppTest, protected e2e::testing::Assistant {
     agent::_parse_app_chat.set(nullptr);
     agent::_phone_open_chat.set(nullptr);
     agent::_phone_app_message.set(nullptr);
-    agent::set_target_dev(nullptr);
+    agent::TARGET_DEV_FN = nullptr;
     ChatAppTest::TearDown();
   }
   seams::Scoped<seams::Messaging> messaging_face{seams::messaging};

@@ -44,7 +44,7 @@ class OpenChatTools : public calling::testing::CallingTest {
  protected:
   void SetUp() override {
     CallingTest::SetUp();
-    agent::set_target_dev([this] { return dev; });
+    agent::TARGET_DEV_FN = [this] { return dev; };
     agent::_front_window_title.set([this] { return title; });
     pc::WHATSAPP_OPTIONS_FN = [](const std::string&) { return std::vector<std::string>{"Papa"}; };
     pc::WHATSAPP_SEND_FN = [this](const std::string& to, const std::string& m) {
@@ -62,7 +62,7 @@ class OpenChatTools : public calling::testing::CallingTest {
     agent::_pending_send.reset();
   }
   void TearDown() override {
-    agent::set_target_dev(nullptr);
+    agent::TARGET_DEV_FN = nullptr;
     agent::_front_window_title.set(nullptr);
     agent::_message_is_name.set(nullptr);
     agent::pc_send_open_chat.set(nullptr);

@@ -26,7 +26,7 @@ class MessageCommand : public messaging::testing::PhoneChat, protected e2e::test
     PhoneChat::SetUp();
     agent::NOW_FN = nullptr;  // the model loop keeps real time
     start({.gemini_key = "AIza-e2e-messaging-key-00"});
-    agent::set_target_dev([] { return std::string("phone"); });
+    agent::TARGET_DEV_FN = [] { return std::string("phone"); };
     wiring::Registry r;
     messaging::wire(r);
     unbind_at_stop(r.bound_tools());
@@ -41,7 +41,7 @@ class MessageCommand : public messaging::testing::PhoneChat, protected e2e::test
   }
   void TearDown() override {
     stop();
-    agent::set_target_dev(nullptr);
+    agent::TARGET_DEV_FN = nullptr;
     PhoneChat::TearDown();
   }
   std::string command(const std::string& text) { return reply(text); }

@@ -37,7 +37,7 @@ class Routines : public Env {
     book = std::make_shared<LearningBook>();
     book->add("Ravi", "Ravi");
     agent::set_contacts(book);
-    agent::set_target_dev([this] { return dev; });
+    agent::TARGET_DEV_FN = [this] { return dev; };
   }
   void TearDown() override {
     agent::learned::match.set(nullptr);

@@ -81,7 +81,7 @@ class Cart : public pc::testing::HeadlessChromium {
     port_env_ = std::make_unique<base::testing::ScopedEnv>("PC_CDP_PORT", std::to_string(port_));
     desk_ = std::make_shared<platform::FakeDesktop>();
     platform::set_desktop(desk_);
-    agent::set_target_dev([] { return std::string("pc"); });
+    agent::TARGET_DEV_FN = [] { return std::string("pc"); };
     agents_face_->pc_run = [this](const std::string& goal) {
       goals_.push_back(goal);
       return std::string("pc agent done");
@@ -96,7 +96,7 @@ class Cart : public pc::testing::HeadlessChromium {
   }
   void TearDown() override {
     SLEEP_FN = nullptr;
-    agent::set_target_dev(nullptr);
+    agent::TARGET_DEV_FN = nullptr;
     platform::set_desktop(nullptr);
     port_env_.reset();
     HeadlessChromium::TearDown();
@@ -181,7 +181,7 @@ class NoBrowser : public ::testing::Test {
   void SetUp() override {
     desk_ = std::make_shared<platform::FakeDesktop>();
     platform::set_desktop(desk_);
-    agent::set_target_dev([this] { return dev_; });
+    agent::TARGET_DEV_FN = [this] { return dev_; };
     agents_face_->pc_run = [this](const std::string& goal) {
       goals_.push_back(goal);
       return std::string("pc agent done");
@@ -191,7 +191,7 @@ class NoBrowser : public ::testing::Test {
   }
   void TearDown() override {
     SLEEP_FN = nullptr;
-    agent::set_target_dev(nullptr);
+    agent::TARGET_DEV_FN = nullptr;
     platform::set_desktop(nullptr);
   }
   void window(const std::string& title) {

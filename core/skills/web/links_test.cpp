@@ -19,7 +19,7 @@ class Links : public pc::testing::PcTest {
     PcTest::SetUp();
     pc::CDP_GOTO_FN = [this](int, const std::string& url, double) { cdp.push_back(url); };
     agent::NOW_FN = [this] { return clock; };
-    agent::set_target_dev([] { return std::string("pc"); });
+    agent::TARGET_DEV_FN = [] { return std::string("pc"); };
     _reset_subject();
     agent::_last_web.reset();
     agent::_current.reset();
@@ -28,7 +28,7 @@ class Links : public pc::testing::PcTest {
   void TearDown() override {
     WEB_RESULTS_FN = nullptr;
     agent::NOW_FN = nullptr;
-    agent::set_target_dev(nullptr);
+    agent::TARGET_DEV_FN = nullptr;
     agent::_last_web.reset();
     agent::_current.reset();
     agent::choices()->clear();
@@ -102,7 +102,7 @@ TEST_F(Links, APageThePhoneDidNotOpenIsNotCalledOpened) {
   phones::_reset_for_tests();
   phones::SLEEP_FN = [](double) {};
   agent::set_devices(std::make_shared<PhoneS1>());
-  agent::set_target_dev([] { return std::string("phone"); });
+  agent::TARGET_DEV_FN = [] { return std::string("phone"); };
   last_web("shoes", {"https://s.example/a"});
   std::optional<std::string> said = _open_link_command("link kholo");
   agent::set_devices(nullptr);

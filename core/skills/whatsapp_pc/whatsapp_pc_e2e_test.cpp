@@ -26,7 +26,7 @@ class Command : public testing::Bench, protected e2e::testing::Assistant {
   void SetUp() override {
     Bench::SetUp();
     start({.gemini_key = "AIza-e2e-whatsapp-pc-key-0"});
-    agent::set_target_dev([] { return std::string("pc"); });
+    agent::TARGET_DEV_FN = [] { return std::string("pc"); };
     wiring::Registry r;
     messaging::wire(r);
     wire(r);
@@ -35,7 +35,7 @@ class Command : public testing::Bench, protected e2e::testing::Assistant {
   }
   void TearDown() override {
     stop();
-    agent::set_target_dev(nullptr);
+    agent::TARGET_DEV_FN = nullptr;
     pc::SEE_AND_CLICK_FN = nullptr;
     pc::WHATSAPP_SEND_FN = nullptr;
     pc::WHATSAPP_OPTIONS_FN = nullptr;

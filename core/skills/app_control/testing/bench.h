@@ -101,7 +101,7 @@ class Bench : public pc::testing::PcTest {
     phones::set_front_app([this](const std::string& serial) { return front_fn ? front_fn(serial) : std::string(); });
     agent::set_devices(std::make_shared<devices::Registry>());
     agent::set_choices(nullptr);
-    agent::set_target_dev([this] { return dev; });
+    agent::TARGET_DEV_FN = [this] { return dev; };
     install_neighbours();
     app_control_face->phone_target = [](const std::string& w) { return _phone_target(w); };
     watchers_face->ad_watch_start = watch_start;
@@ -118,7 +118,7 @@ class Bench : public pc::testing::PcTest {
     std::ofstream(rule / "argv.json") << R"(["**"])";
   }
   void TearDown() override {
-    agent::set_target_dev(nullptr);
+    agent::TARGET_DEV_FN = nullptr;
     agent::set_devices(nullptr);
     agent::set_choices(nullptr);
     agent::_last_app.reset();

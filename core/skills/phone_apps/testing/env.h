@@ -67,7 +67,7 @@ class Env : public ::testing::Test {
     agent::NOW_FN = nullptr;
     agent::set_contacts(nullptr);
     agent::set_choices(nullptr);
-    agent::set_target_dev(nullptr);
+    agent::TARGET_DEV_FN = nullptr;
     agent::set_devices(nullptr);
     BRIDGE_IDS_FN = nullptr;
     BRIDGE_APPS_FN = nullptr;
