@@ -186,9 +186,11 @@ Hits _bing_hits(const std::string& query, int limit) {
     auto h = head.search(b);
     if (!h) continue;
     std::string target = unwrap_bing(unescape(h->group(1)));
-    if (target.rfind("http", 0) == 0) {
+    std::string title = clean(h->group(2));
+    // A hit with no title would be read out as nothing; the DuckDuckGo reader skips it too.
+    if (target.rfind("http", 0) == 0 && !title.empty()) {
       auto p = para.search(b);
-      out.push_back({clean(h->group(2)), target, p ? clean(p->group(1)) : ""});
+      out.push_back({title, target, p ? clean(p->group(1)) : ""});
     }
     if (static_cast<int>(out.size()) >= limit) break;
   }

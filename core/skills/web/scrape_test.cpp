@@ -223,6 +223,7 @@ TEST_F(Web, BingResults) {
                                   "Gold <strong>Rate</strong>", "Jaipur\u00b7today&nbsp;22K  rate") +
                        bing_block("https://www.bing.com/ck/a?u=zz" + urlsafe_unpadded(target), "No prefix", "x") +
                        bing_block("https://e.in/", "Plain", "") + bing_block("https://e.in/", "Twice", "") +
+                       bing_block("https://e.in/blank", "<b> </b>", "x") +
                        R"(<li class="b_algo"><div>no heading</div></li>)"));
   Hits hits = _bing_hits("gold rate");
   ASSERT_EQ(hits.size(), 3u);
