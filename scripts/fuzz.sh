@@ -3,6 +3,7 @@
 # on a copy of its seed corpus, four at a time. A crash fails the run and its input is kept in
 # build/fuzz/crashes/<target>/; it reproduces with: build/fuzz/tests/fuzz/<target>_fuzz <file>
 # Usage: scripts/fuzz.sh [seconds per target, default 5]      (longer runs: scripts/fuzz.sh 600)
+#        scripts/fuzz.sh build                                  (only builds the targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-5}
@@ -12,6 +13,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -D
 targets=$(cd tests/fuzz && ls *_fuzz.cpp | sed 's/\.cpp$//')
 # shellcheck disable=SC2086
 ninja -C "$build" $targets >/dev/null
+[ "$secs" = build ] && exit 0
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Four targets at once (each is single-threaded and may grow to its memory limit).

@@ -22,12 +22,19 @@ ctest_s=$((SECONDS - t0))
 # Each suite is a process of its own with its own server and browser, three at a time; the one that
 # measures the page's CPU runs after them, alone.
 (cd tests/browser && { npm ci --no-audit --no-fund --silent || npm install --no-audit --no-fund --silent; })
+# The fuzz targets build with clang meanwhile: the suites mostly wait on the page.
+fuzz_build=
+if command -v clang++ >/dev/null; then
+  bash scripts/fuzz.sh build >"$log/fuzz-build" 2>&1 &
+  fuzz_build=$!
+fi
 t0=$SECONDS
 export VTX_PAGE_SERVER="$PWD/$build/tests/browser/vtx_page_server"
 measuring=suite_idle.mjs
 others=$(cd tests/browser && ls suite_*.mjs | grep -vxF "$measuring")
 # shellcheck disable=SC2086
 (cd tests/browser && node --test --test-concurrency=3 $others) | tee "$log/browser"
+[ -z "$fuzz_build" ] || wait "$fuzz_build" || { cat "$log/fuzz-build"; exit 1; }
 (cd tests/browser && node --test "$measuring") | tee -a "$log/browser"
 browser_s=$((SECONDS - t0))
 # The fuzz targets, a few seconds each (longer: bash scripts/fuzz.sh 600).
