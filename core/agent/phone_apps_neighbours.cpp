@@ -9,7 +9,4 @@ Words no_slots(const Text&) { return {}; }
 void nothing_to_clear() {}
 }  // namespace learned
 
-std::optional<AppMessage> _no_app_message(const Text&) { return std::nullopt; }
-std::optional<std::pair<Text, Text>> _no_app_chat(const Text&) { return std::nullopt; }
-
 }  // namespace agent

@@ -12,7 +12,6 @@ namespace agent {
 
 TextPair _no_pair(const Text&) { return {std::nullopt, std::nullopt}; }
 Text _not_ready2(const Text&, const Text&) { return std::string(NOT_READY); }
-Text _not_ready4(const Text&, const Text&, const Text&, bool) { return std::string(NOT_READY); }
 
 bool _no_browser(const Text&, const Text&) { throw std::runtime_error("PC control is not connected"); }
 bool _no_chrome(const Text&) { throw std::runtime_error("PC control is not connected"); }

@@ -1,6 +1,6 @@
 #pragma once
 // What the spoken-command router calls of other subsystems, beside the skills it runs through
-// TOOLS and the owners' faces: the chat-app opener, and PC control's browser and app-name helpers.
+// TOOLS: PC control's browser and app-name helpers, the calling parsers, the device pick.
 //
 // Each is a hook whose stand-in declines (parsers find nothing, routers take nothing, tests say
 // no) or, for an action, answers agent::NOT_READY, so an unowned utterance goes on to the model
@@ -26,10 +26,6 @@ Text _not_ready2(const Text& a, const Text& b);
 
 // ---- phone contacts and calling: (who, "video" or "voice") of a chat-app call command
 inline Hook<TextPair(const Text&)> _parse_video_call{_no_pair};
-
-// ---- chat-app messaging: (app, person, message, exact) -> the sentence of messaging them
-Text _not_ready4(const Text& app, const Text& who, const Text& message, bool exact);
-inline Hook<Text(const Text&, const Text&, const Text&, bool)> _phone_message_in_app{_not_ready4};
 
 // ---- PC control
 // (address, hint): opens the address in the PC's browser.

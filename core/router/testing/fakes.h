@@ -20,6 +20,7 @@
 
 #include "core/agent/agents_face.h"
 #include "core/agent/app_control_face.h"
+#include "core/agent/chat_apps_face.h"
 #include "core/agent/devices_face.h"
 #include "core/agent/find_face.h"
 #include "core/agent/frame.h"
@@ -72,6 +73,7 @@ class RouterEnv {
   std::shared_ptr<agent::BookInMemory> book = std::make_shared<agent::BookInMemory>();
   // The faces the router calls, each a copy the recorders fill; the program's come back after.
   seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
+  seams::Scoped<seams::ChatApps> chat_apps_face{seams::chat_apps};
   seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
   seams::Scoped<seams::ScreenAgents> screen_agents_face{seams::screen_agents};
   seams::Scoped<seams::Sites> sites_face{seams::sites};
@@ -124,7 +126,7 @@ class RouterEnv {
     fake(search_face->pc_site_search, "_pc_site_search");
     fake(search_face->phone_open_result, "_phone_open_result");
     fake(search_face->phone_search_here, "_phone_search_here");
-    fake(agent::_phone_message_in_app, "_phone_message_in_app");
+    fake(chat_apps_face->phone_message_in_app, "_phone_message_in_app");
     fake(repair_face->all_gibberish, "_all_gibberish");
     fake(agent::open_in_browser, "open_in_browser");
     fake(agent::open_in_chrome, "open_in_chrome");
@@ -167,7 +169,6 @@ class RouterEnv {
   ~RouterEnv() {
     for (const std::string& name : ROUTER_TOOLS()) agent::TOOLS.unbind(name);
     agent::_parse_video_call.set(nullptr);
-    agent::_phone_message_in_app.set(nullptr);
     agent::open_in_browser.set(nullptr);
     agent::open_in_chrome.set(nullptr);
     agent::looks_like_app.set(nullptr);

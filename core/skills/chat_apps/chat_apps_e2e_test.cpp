@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/loop/agent.h"
+#include "core/agent/chat_apps_face.h"
 #include "core/agent/messaging_face.h"
-#include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_face.h"
 #include "core/agent/wiring.h"
 #include "core/phones/wire.h"
@@ -43,17 +43,12 @@ class ChatCommand : public ChatAppTest, protected e2e::testing::Assistant {
   }
   void TearDown() override {
     stop();
-    // What the registration entries filled goes back to the stand-ins.
-    agent::_phone_message_in_app.set(nullptr);
-    agent::_parse_app_message.set(nullptr);
-    agent::_parse_app_chat.set(nullptr);
-    agent::_phone_open_chat.set(nullptr);
-    agent::_phone_app_message.set(nullptr);
     agent::TARGET_DEV_FN = nullptr;
     ChatAppTest::TearDown();
   }
   seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
   seams::Scoped<seams::Router> router_face{seams::router};
+  seams::Scoped<seams::ChatApps> chat_apps_face{seams::chat_apps};
 };
 
 TEST_F(ChatCommand, PeopleFoundAreOfferedAndThePickIsOpened) {

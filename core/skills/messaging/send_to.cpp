@@ -2,6 +2,7 @@
 // WhatsApp.
 #include "base/regex.h"
 #include "base/text.h"
+#include "core/agent/chat_apps_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
@@ -53,7 +54,7 @@ std::string send_to(const std::string& who, const std::string& message, const st
   if (agent::_target_dev() == "phone") {
     std::string app = _named_app(said);
     if (app.empty()) app = _phone_front_messenger();
-    if (!app.empty() && app != "whatsapp") return agent::_phone_message_in_app(app, who, message, false);
+    if (!app.empty() && app != "whatsapp") return seams::chat_apps->phone_message_in_app(app, who, message, false);
     return whatsapp_message(who, message);
   }
   std::string app = _named_app(said);

@@ -7,6 +7,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
+#include "core/agent/chat_apps_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/repair_face.h"
@@ -34,7 +35,7 @@ MaybeText _phone_scroll_or_type(const std::string& orig, const std::string& low)
   }
   if (auto play = _parse_play_on_app(low))
     return _skill("phone_play_on", json{{"query", play->second}, {"app", play->first}});
-  return agent::_phone_app_message(orig);
+  return seams::chat_apps->phone_app_message(orig);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/app_neighbours.h"
+#include "core/agent/chat_apps_face.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
@@ -47,8 +48,8 @@ MaybeText _route_on_phone(const std::optional<std::string>& rest_in) {
   const std::string low = text::lower(text::strip(rest));
   if (low.empty()) return std::nullopt;
   if (agent::_is_question(low)) return std::nullopt;
-  if (agent::_parse_app_message(rest) || _parse_play_on_app(low)) return std::nullopt;
-  if (auto chat = agent::_parse_app_chat(rest))
+  if (seams::chat_apps->parse_app_message(rest) || _parse_play_on_app(low)) return std::nullopt;
+  if (auto chat = seams::chat_apps->parse_app_chat(rest))
     return _skill("_phone_open_chat", json{{"name", chat->second}, {"app", chat->first}});
   if (agent::END_CALL_RE().search(low)) return _skill("phone_end_call");
   auto [who, kind] = agent::_parse_video_call(low);

@@ -1,5 +1,6 @@
 // The phone-mode router, its parsers and the call-or-search step, with every skill recorded.
 #include "base/text.h"
+#include "core/agent/chat_apps_face.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
@@ -32,9 +33,6 @@ class Routing : public Env {
   }
   void TearDown() override {
     SKILL_FN = nullptr;
-    agent::_parse_app_chat.set(nullptr);
-    agent::_parse_app_message.set(nullptr);
-    agent::_phone_app_message.set(nullptr);
     agent::_parse_video_call.set(nullptr);
     Env::TearDown();
   }
@@ -48,6 +46,7 @@ class Routing : public Env {
   bool watch_fails = false;
   seams::Scoped<seams::Watchers> watchers_face{seams::watchers};
   seams::Scoped<seams::Repair> repair_face{seams::repair};
+  seams::Scoped<seams::ChatApps> chat_apps_face{seams::chat_apps};
 };
 
 TEST_F(Routing, RouterRules) {
@@ -97,10 +96,10 @@ TEST_F(Routing, NearMatchThresholds) {
 }
 
 TEST_F(Routing, ChatsAndChatCallsAreHandedOn) {
-  agent::_parse_app_chat.set([](const std::string& t) -> std::optional<std::pair<std::string, std::string>> {
+  chat_apps_face->parse_app_chat = [](const std::string& t) -> std::optional<std::pair<std::string, std::string>> {
     if (t == "telegram pe Ravi ki chat kholo") return std::make_pair(std::string("telegram"), std::string("Ravi"));
     return std::nullopt;
-  });
+  };
   agent::_parse_video_call.set([](const std::string& t) -> agent::TextPair {
     if (t == "ravi ko whatsapp video call karo") return {std::string("ravi"), std::string("video")};
     return {};
@@ -158,7 +157,7 @@ TEST_F(Routing, ScrollTypePlayAndMessage) {
   EXPECT_EQ(step("yahan likho hello world"), typing.said);
   EXPECT_EQ(step("spotify pe lofi beats laga"), "did phone_play_on");
   EXPECT_EQ(ran.back(), "phone_play_on {\"query\":\"lofi beats\",\"app\":\"spotify\"}");
-  agent::_phone_app_message.set([](const std::string& t) -> MaybeText { return "messaged: " + t; });
+  chat_apps_face->phone_app_message = [](const std::string& t) -> MaybeText { return "messaged: " + t; };
   EXPECT_EQ(step("insta pe Ravi ko hi bolo"), "messaged: insta pe Ravi ko hi bolo");
   agent::_current.set("question", true);
   EXPECT_EQ(step("scroll karo"), "none");

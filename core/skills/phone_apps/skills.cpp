@@ -2,6 +2,7 @@
 // them all.
 #include <stdexcept>
 
+#include "core/agent/chat_apps_face.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/tables/tools.h"
@@ -27,7 +28,7 @@ std::string _skill(const std::string& name, const json& args) {
     auto it = args.find("video");
     return calling::_whatsapp_call_on_phone(str(args, "who"), it != args.end() && it->is_boolean() && it->get<bool>());
   }
-  if (name == "_phone_open_chat") return agent::_phone_open_chat(str(args, "name"), str(args, "app"));
+  if (name == "_phone_open_chat") return seams::chat_apps->phone_open_chat(str(args, "name"), str(args, "app"));
   return agent::TOOLS.call(name, args);
 }
 
