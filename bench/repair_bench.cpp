@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/agent/calling_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/repair/repair.h"
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> phone;
   for (int i = 0; i < 300; ++i) phone.emplace_back("Contact " + std::to_string(i) + " Sharmavala", "+9198765" + std::to_string(10000 + i));
   phone.emplace_back("Rahul Verma", "+919811111111");
-  agent::set_phone_contacts([&](bool) { return phone; });
+  seams::Scoped<seams::Calling> calling(seams::calling);
+  calling->phone_contacts = [&](bool) { return phone; };
   auto book = std::make_shared<agent::BookInMemory>();
   for (int i = 0; i < 40; ++i) book->add("Friend" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i), "Friend " + std::to_string(i));
   book->add_kin("papa", "Office Desk");

@@ -45,10 +45,6 @@ Slot<NumberedChoices>& choices_slot() {
   return s;
 }
 
-std::mutex fn_mu;
-PhoneContactMatchesFn phone_matches_fn;
-PhoneContactsFn phone_contacts_fn;
-
 bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
 
 // The consonants of a folding key, spaces left out.
@@ -396,37 +392,6 @@ std::shared_ptr<NumberedChoices> choices() { return choices_slot().get(); }
 void set_choices(std::shared_ptr<NumberedChoices> c) { choices_slot().set(std::move(c)); }
 
 // ---- phone side
-
-void set_phone_contact_matches(PhoneContactMatchesFn fn) {
-  std::lock_guard<std::mutex> g(fn_mu);
-  phone_matches_fn = std::move(fn);
-}
-
-std::vector<std::pair<std::string, std::string>> _phone_contact_matches(std::string_view name,
-                                                                        int limit) {
-  PhoneContactMatchesFn fn;
-  {
-    std::lock_guard<std::mutex> g(fn_mu);
-    fn = phone_matches_fn;
-  }
-  if (!fn) return {};
-  return fn(name, limit);
-}
-
-void set_phone_contacts(PhoneContactsFn fn) {
-  std::lock_guard<std::mutex> g(fn_mu);
-  phone_contacts_fn = std::move(fn);
-}
-
-std::vector<std::pair<std::string, std::string>> phone_contacts(bool fresh) {
-  PhoneContactsFn fn;
-  {
-    std::lock_guard<std::mutex> g(fn_mu);
-    fn = phone_contacts_fn;
-  }
-  if (!fn) return {};
-  return fn(fresh);
-}
 
 bool phone_has_focus() {
   try {

@@ -1,6 +1,6 @@
 #pragma once
 // What the grammar reads of other subsystems: the contacts book, the device registry, the open
-// numbered choice, the phone's own contact list and the target-device test.
+// numbered choice and the target-device test.
 //
 // Each is an interface with an in-memory stand-in installed at start, so the grammar works (as if
 // no contact is saved and no phone is connected) before the owning subsystem exists. The owner
@@ -186,22 +186,9 @@ class ChoicesInMemory : public NumberedChoices {
 std::shared_ptr<NumberedChoices> choices();
 void set_choices(std::shared_ptr<NumberedChoices> c);
 
-// ---- the phone side that recipient checks consult
-// (name, number) pairs of the target phone's contacts matching a spoken name, best first, at
-// most `limit`; the stand-in has no phone and finds none.
-using PhoneContactMatchesFn =
-    std::function<std::vector<std::pair<std::string, std::string>>(std::string_view name, int limit)>;
-void set_phone_contact_matches(PhoneContactMatchesFn fn);
-std::vector<std::pair<std::string, std::string>> _phone_contact_matches(std::string_view name,
-                                                                        int limit = 5);
-// (name, number) pairs of the target phone's contact list, read afresh when `fresh`; an empty
-// list when it cannot be read. The stand-in has no phone.
-using PhoneContactsFn = std::function<std::vector<std::pair<std::string, std::string>>(bool fresh)>;
-void set_phone_contacts(PhoneContactsFn fn);
-std::vector<std::pair<std::string, std::string>> phone_contacts(bool fresh = false);
-// "phone" or "pc", the device the current command is aimed at: the device of the latest routed
-// turn when that is under 30 seconds old, else "phone" when commands go to the phone
-// (phone_has_focus), else "pc".
+// ---- the device the current command is aimed at
+// "phone" or "pc": the device of the latest routed turn when that is under 30 seconds old, else
+// "phone" when commands go to the phone (phone_has_focus), else "pc".
 std::string _target_dev();
 // Test seam: the device _target_dev answers.
 inline std::function<std::string()> TARGET_DEV_FN;

@@ -17,7 +17,6 @@ bool _no_browser(const Text&, const Text&) { throw std::runtime_error("PC contro
 bool _no_chrome(const Text&) { throw std::runtime_error("PC control is not connected"); }
 bool _no_app(const Text&) { return false; }
 
-Text _no_name(const Text&) { return ""; }
 namespace learned {
 std::pair<bool, int> no_routine(const Text&, const json&, const json&) { return {false, 0}; }
 }  // namespace learned

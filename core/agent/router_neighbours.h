@@ -24,9 +24,6 @@ TextPair _no_pair(const Text& t);
 Text _not_ready2(const Text& a, const Text& b);
 
 
-// ---- phone contacts and calling: (who, "video" or "voice") of a chat-app call command
-inline Hook<TextPair(const Text&)> _parse_video_call{_no_pair};
-
 // ---- PC control
 // (address, hint): opens the address in the PC's browser.
 bool _no_browser(const Text& url, const Text& hint);
@@ -37,19 +34,6 @@ inline Hook<bool(const Text&)> open_in_chrome{_no_chrome};
 // Whether a name looks like an app of the PC.
 bool _no_app(const Text& name);
 inline Hook<bool(const Text&)> looks_like_app{_no_app};
-
-// ---- phone contacts, pending answers and calling
-// (who, goal) of a request to let the assistant hold a call.
-inline Hook<TextPair(const Text&)> _parse_ai_call{_no_pair};
-// The answer (lower case) to an open call confirmation: its sentence, or no value.
-inline Hook<MaybeText(const Text&)> _pending_call_answer{_no_answer};
-// The answer (lower case) to an open message confirmation: its sentence, or no value.
-inline Hook<MaybeText(const Text&)> _pending_msg_answer{_no_answer};
-// Another name said to a contact offer made on the phone: the sentence of what it did, or no value.
-inline Hook<MaybeText(const Text&)> _pending_other_name{_no_answer};
-// The contact name a message text really is, or "".
-Text _no_name(const Text& message);
-inline Hook<Text(const Text&)> _message_is_name{_no_name};
 
 // ---- learned routines
 namespace learned {

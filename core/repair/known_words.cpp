@@ -3,6 +3,7 @@
 
 #include "base/regex.h"
 #include "base/text.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
@@ -60,7 +61,7 @@ const std::set<std::string>& _app_words() {
 std::set<std::string> _contact_words() {
   std::set<std::string> out;
   if (agent::_target_dev() != "phone") return out;
-  for (const auto& [name, number] : agent::phone_contacts()) add_runs(name, out);
+  for (const auto& [name, number] : seams::calling->phone_contacts(false)) add_runs(name, out);
   return out;
 }
 

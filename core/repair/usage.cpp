@@ -12,6 +12,7 @@
 #include "base/json_io.h"
 #include "base/print.h"
 #include "base/text.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
@@ -97,7 +98,7 @@ void add_once(Words& out, const std::string& w) {
 
 void add_contacts(Words& out) {
   std::unordered_map<std::string, std::string> by_key;
-  for (const auto& [name, number] : agent::phone_contacts()) {
+  for (const auto& [name, number] : seams::calling->phone_contacts(false)) {
     std::string clean = clean_name(name);
     size_t n = text::len(clean);
     if (n >= 2 && n <= 30) by_key.emplace(agent::_raw_key(name), clean);  // the first contact keeps its key

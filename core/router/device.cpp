@@ -1,5 +1,6 @@
 // The phone mention, the device of the turn, the media rules, and the device branch.
 #include "base/text.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/devices_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
@@ -107,7 +108,7 @@ Step device_branch(Turn& t) {
     if (ct && !ct->empty()) return answer(tool("close_app", {{"name", *ct}}));
   }
   // Chat-app video or voice call.
-  auto [vwho, vkind] = agent::_parse_video_call(t.orig);
+  auto [vwho, vkind] = seams::calling->parse_video_call(t.orig);
   if (vwho && !vwho->empty() && !question)
     return answer(tool("call_anyone", {{"who", *vwho}, {"kind", vkind.value_or("")}}));
   // The search parse, for the site-search rules right after.

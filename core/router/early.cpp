@@ -1,6 +1,7 @@
 // Commands whose shape is clear early: focus, writing, voice, smart home, stopping the song,
 // the site builder, contact and find-in-app questions, page questions and AI-held calls.
 #include "base/text.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/find_face.h"
@@ -93,7 +94,7 @@ Step early_rules(Turn& t) {
   }
 
   // 10. A call the assistant holds for the user.
-  if (auto [who, goal] = agent::_parse_ai_call(t.orig); who && !who->empty() && !question)
+  if (auto [who, goal] = seams::calling->parse_ai_call(t.orig); who && !who->empty() && !question)
     return answer(tool("ai_call", {{"who", *who}, {"goal", goal.value_or("")}}));
   return pass();
 }

@@ -2,6 +2,7 @@
 // reading a person's chat.
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/router_neighbours.h"
@@ -24,7 +25,7 @@ Step open_chat_rules(Turn& t) {
   if (!text::contains(agent::_padded(t.low), " ko ") && seams::app_control->in_chat_context()) {
     std::optional<std::string> message = agent::_parse_open_send(t.orig);
     if (message && !message->empty()) {
-      std::string name = agent::_message_is_name(*message);
+      std::string name = seams::calling->message_is_name(*message);
       if (!name.empty()) {
         agent::_pending_send.update(json{{"contact", name}, {"at", agent::now_seconds()}});
         return answer("What should I send to " + name + ", sir?");

@@ -1,6 +1,7 @@
 // Forgetting a learned alias, the answers to call and message confirmations, and the spoken
 // switch for confirming calls to bare numbers.
 #include "base/text.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
@@ -42,8 +43,8 @@ Step answer_rules(Turn& t) {
 
   // 2. and 3. The answer to an open call or message confirmation.
   std::string said = !t.low.empty() ? t.low : text::lower(t.text);
-  if (agent::MaybeText r = agent::_pending_call_answer(said)) return answer(std::move(r));
-  if (agent::MaybeText r = agent::_pending_msg_answer(said)) return answer(std::move(r));
+  if (agent::MaybeText r = seams::calling->pending_call_answer(said)) return answer(std::move(r));
+  if (agent::MaybeText r = seams::calling->pending_msg_answer(said)) return answer(std::move(r));
 
   // 4. Confirm calls to bare numbers, or not.
   std::optional<re::Match> confirm;

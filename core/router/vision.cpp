@@ -2,6 +2,7 @@
 // phones, and replies the assistant writes into the open chat.
 #include "base/text.h"
 #include "core/agent/agents_face.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
@@ -70,7 +71,7 @@ Step vision_rules(Turn& t) {
     // 5. How many contacts the phone has (the list as last read).
     if (CONTACT_WORD_RE().search(t.low) && CONTACT_COUNT_RE().search(t.low) &&
         (agent::_target_dev() == "phone" || PHONE_NAME_RE().search(t.low))) {
-      size_t n = agent::phone_contacts(false).size();
+      size_t n = seams::calling->phone_contacts(false).size();
       if (n > 0) return answer("Your phone has " + std::to_string(n) + " contacts, sir.");
       return answer("I could not read the contact list from your phone, sir.");
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/agent/calling_face.h"
 #include "core/agent/neighbours.h"
 
 namespace agent::testing {
@@ -53,7 +54,7 @@ struct FakePhone {
   std::vector<std::string> asked;     // every name looked up, as passed
   bool fail = false;
 
-  PhoneContactMatchesFn fn() {
+  auto fn() {
     return [this](std::string_view name, int limit) {
       asked.emplace_back(name);
       if (fail) throw std::runtime_error("phone unreachable");
@@ -78,19 +79,23 @@ struct FakePhone {
 // Installs fresh stand-ins for the test and restores them at the end of the scope.
 class NeighbourGuard {
  public:
-  NeighbourGuard() { reset(); }
+  NeighbourGuard() {
+    reset();
+    *calling = seams::calling_stand_ins();
+  }
   ~NeighbourGuard() { reset(); }
   NeighbourGuard(const NeighbourGuard&) = delete;
   NeighbourGuard& operator=(const NeighbourGuard&) = delete;
+
+  // The phone's contacts as the calling face gives them; a test sets its slots.
+  seams::Scoped<seams::Calling> calling{seams::calling};
 
  private:
   static void reset() {
     set_contacts(nullptr);
     set_devices(nullptr);
     set_choices(nullptr);
-    set_phone_contact_matches(nullptr);
     TARGET_DEV_FN = nullptr;
-    set_phone_contacts(nullptr);
   }
 };
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "core/agent/calling_face.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/language/tables/words.h"
@@ -91,7 +92,7 @@ bool _phone_knows(std::string_view name) {
     size_t n = text::len(s);
     if (n < 2 || n > 30) return false;
     if (NOT_A_NAME.contains(text::lower(s))) return false;
-    return !_phone_contact_matches(name, 1).empty();
+    return !seams::calling->phone_contact_matches(name, 1).empty();
   } catch (const std::exception&) {
     // An unreachable phone must never stop send parsing.
     return false;

@@ -80,7 +80,7 @@ TEST_F(Recipients, SplitWithoutSeparatorsKeepsGreedySpans) {
 TEST_F(Recipients, PhoneKnows) {
   FakePhone phone;
   phone.contacts = {"Nirav", "ab", std::string(30, 'n')};
-  set_phone_contact_matches(phone.fn());
+  guard_.calling->phone_contact_matches = phone.fn();
 
   EXPECT_FALSE(_phone_knows("Nirav"));  // aimed at the PC
   EXPECT_TRUE(phone.asked.empty());

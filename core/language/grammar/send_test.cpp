@@ -89,7 +89,7 @@ TEST_F(SendParsing, ParseSendTable) {
 TEST_F(SendParsing, HindiOrderFallsBackToThePhoneContacts) {
   FakePhone phone;
   phone.contacts = {"Nirav"};
-  set_phone_contact_matches(phone.fn());
+  guard_.calling->phone_contact_matches = phone.fn();
 
   EXPECT_FALSE(_parse_send("Nirav ko hello bhej do"));  // aimed at the PC: phone not asked
   EXPECT_TRUE(phone.asked.empty());

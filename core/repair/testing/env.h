@@ -49,10 +49,10 @@ class RepairTest : public ::testing::Test {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(paths::MEMORY_DIR(), ec)) fs::remove_all(e.path(), ec);
     agent::TARGET_DEV_FN = [this] { return target; };
-    agent::set_phone_contacts([this](bool) {
+    guard_.calling->phone_contacts = [this](bool) {
       if (phone_fails) throw std::runtime_error("phone gone");
       return phone;
-    });
+    };
     phone_apps_face->phone_packages = [this] { return packages; };
     agent::set_contacts(book);
     agent::looks_like_app.set([this](const std::string& w) {

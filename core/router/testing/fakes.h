@@ -20,6 +20,7 @@
 
 #include "core/agent/agents_face.h"
 #include "core/agent/app_control_face.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/chat_apps_face.h"
 #include "core/agent/devices_face.h"
 #include "core/agent/find_face.h"
@@ -73,6 +74,7 @@ class RouterEnv {
   std::shared_ptr<agent::BookInMemory> book = std::make_shared<agent::BookInMemory>();
   // The faces the router calls, each a copy the recorders fill; the program's come back after.
   seams::Scoped<seams::AppControl> app_control_face{seams::app_control};
+  seams::Scoped<seams::Calling> calling_face{seams::calling};
   seams::Scoped<seams::ChatApps> chat_apps_face{seams::chat_apps};
   seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
   seams::Scoped<seams::ScreenAgents> screen_agents_face{seams::screen_agents};
@@ -118,7 +120,7 @@ class RouterEnv {
     fake(phone_apps_face->phone_app_missing, "_phone_app_missing");
     fake(phone_apps_face->learn_app, "_learn_app");
     fake(app_control_face->site_key, "_site_key");
-    fake(agent::_parse_video_call, "_parse_video_call");
+    fake(calling_face->parse_video_call, "_parse_video_call");
     fake(device_tools_face->pc_close_target, "_pc_close_target");
     fake(device_tools_face->click_on_screen, "click_on_screen");
     fake(search_face->front_site, "_front_site");
@@ -145,11 +147,11 @@ class RouterEnv {
     fake(find_face->contact_ask, "_contact_ask");
     fake(find_face->find_app, "_find_app");
     fake(find_face->find_question, "_find_question");
-    fake(agent::_parse_ai_call, "_parse_ai_call");
-    fake(agent::_pending_call_answer, "_pending_call_answer");
-    fake(agent::_pending_msg_answer, "_pending_msg_answer");
-    fake(agent::_pending_other_name, "_pending_other_name");
-    fake(agent::_message_is_name, "_message_is_name");
+    fake(calling_face->parse_ai_call, "_parse_ai_call");
+    fake(calling_face->pending_call_answer, "_pending_call_answer");
+    fake(calling_face->pending_msg_answer, "_pending_msg_answer");
+    fake(calling_face->pending_other_name, "_pending_other_name");
+    fake(calling_face->message_is_name, "_message_is_name");
     fake(messaging_face->send_to, "send_to");
     fake(app_control_face->in_chat_context, "_in_chat_context");
     fake(app_control_face->in_whatsapp_context, "_in_whatsapp_context");
@@ -157,28 +159,21 @@ class RouterEnv {
     fake(agent::learned::play, "learned.play");
     fake(app_control_face->phone_target, "_phone_target");
     fake(app_control_face->phone_type_text, "phone_type_text");
-    agent::set_phone_contacts([this](bool fresh) {
+    calling_face->phone_contacts = [this](bool fresh) {
       log(std::string("phone_contacts(") + (fresh ? "true" : "false") + ")", "phone_contacts");
-      std::vector<std::pair<std::string, std::string>> out;
+      seams::PhoneContactRows out;
       for (const json& row : answer_for("phone_contacts", {fresh}))
         if (row.is_array() && row.size() == 2) out.emplace_back(row[0].get<std::string>(), row[1].get<std::string>());
       return out;
-    });
+    };
   }
 
   ~RouterEnv() {
     for (const std::string& name : ROUTER_TOOLS()) agent::TOOLS.unbind(name);
-    agent::_parse_video_call.set(nullptr);
     agent::open_in_browser.set(nullptr);
     agent::open_in_chrome.set(nullptr);
     agent::looks_like_app.set(nullptr);
-    agent::_parse_ai_call.set(nullptr);
-    agent::_pending_call_answer.set(nullptr);
-    agent::_pending_msg_answer.set(nullptr);
-    agent::_pending_other_name.set(nullptr);
-    agent::_message_is_name.set(nullptr);
     agent::learned::play.set(nullptr);
-    agent::set_phone_contacts(nullptr);
     agent::set_devices(nullptr);
     agent::set_choices(nullptr);
     agent::set_contacts(nullptr);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/pyprint.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/wiring.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/calling/wire.h"
@@ -69,6 +69,7 @@ TEST(AiCallParse, PersonAndGoal) {
 }
 
 TEST(CallingWiring, ProbesPrintAsTheSelfTestShowsThem) {
+  seams::Scoped<seams::Calling> face(seams::calling);
   agent::ToolTable tools;
   wiring::Registry r(tools);
   calling::wire(r);
@@ -80,9 +81,8 @@ TEST(CallingWiring, ProbesPrintAsTheSelfTestShowsThem) {
   EXPECT_EQ(pyprint::repr(ai({pyprint::Value("tavish ko call karke pooch ki kal aa raha hai kya")})),
             "('tavish', 'pooch ki kal aa raha hai kya')");
   EXPECT_EQ(pyprint::repr(ai({pyprint::Value("hello")})), "None");
-  // The router reads the video-call parser through its slot.
-  EXPECT_EQ(agent::_parse_video_call("papa ko video call karo").first, "papa");
-  agent::_parse_video_call.set(nullptr);
+  // The router reads the video-call parser through the face.
+  EXPECT_EQ(seams::calling->parse_video_call("papa ko video call karo").first, "papa");
 }
 
 }  // namespace

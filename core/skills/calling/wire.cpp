@@ -1,14 +1,12 @@
 #include "core/skills/calling/wire.h"
 
-#include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/calling_face.h"
 #include "core/language/tables/vocab.h"
 #include "core/skills/calling/calling.h"
 
 namespace calling {
 
 namespace {
-
 
 std::string first_arg(const std::vector<pyprint::Value>& a) { return a.empty() ? std::string() : a[0].s; }
 
@@ -21,26 +19,30 @@ void wire(wiring::Registry& r) {
   r.tool("ai_call", [](const json& a) { return ai_call(agent::text_arg(a, "who"), agent::text_arg(a, "goal")); });
   r.tool("phone_call", [](const json& a) { return phone_call(agent::text_arg(a, "number"), agent::text_arg(a, "which")); });
 
-  agent::set_phone_contacts([](bool fresh) { return phone_contacts(fresh); });
-  agent::set_phone_contact_matches([](std::string_view name, int limit) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const Candidate& c : _phone_contact_matches(name, limit)) out.emplace_back(c.name, c.number);
-    return out;
-  });
-  agent::_parse_video_call.set([](const std::string& t) { return _parse_video_call(t); });
-  agent::_parse_ai_call.set([](const std::string& t) -> agent::TextPair {
-    if (auto got = _parse_ai_call(t)) return {got->first, got->second};
-    return {};
-  });
-  agent::_pending_call_answer.set([](const std::string& low) { return _pending_call_answer(low); });
-  agent::_pending_msg_answer.set([](const std::string& low) { return _pending_msg_answer(low); });
-  agent::_pending_other_name.set([](const std::string& orig) { return _pending_other_name(orig); });
-  agent::_message_is_name.set([](const std::string& msg) { return _message_is_name(msg); });
-
-  r.probe("core.agent", "_parse_video_call",
-          [](const std::vector<pyprint::Value>& a) { return pyprint::Value(_parse_video_call(first_arg(a))); });
-  r.probe("core.agent", "_parse_ai_call",
-          [](const std::vector<pyprint::Value>& a) { return pyprint::Value(_parse_ai_call(first_arg(a))); });
+  r.install(seams::calling,
+            {
+                .phone_contacts = [](bool fresh) { return phone_contacts(fresh); },
+                .phone_contact_matches =
+                    [](std::string_view name, int limit) {
+                      seams::PhoneContactRows out;
+                      for (const Candidate& c : _phone_contact_matches(name, limit)) out.emplace_back(c.name, c.number);
+                      return out;
+                    },
+                .parse_video_call = [](const std::string& t) { return _parse_video_call(t); },
+                .parse_ai_call =
+                    [](const std::string& t) -> seams::MaybePair {
+                      if (auto got = _parse_ai_call(t)) return {got->first, got->second};
+                      return {};
+                    },
+                .pending_call_answer = [](const std::string& low) { return _pending_call_answer(low); },
+                .pending_msg_answer = [](const std::string& low) { return _pending_msg_answer(low); },
+                .pending_other_name = [](const std::string& orig) { return _pending_other_name(orig); },
+                .message_is_name = [](const std::string& msg) { return _message_is_name(msg); },
+            },
+            {{"core.agent", "_parse_video_call",
+              [](const std::vector<pyprint::Value>& a) { return pyprint::Value(_parse_video_call(first_arg(a))); }},
+             {"core.agent", "_parse_ai_call",
+              [](const std::vector<pyprint::Value>& a) { return pyprint::Value(_parse_ai_call(first_arg(a))); }}});
   r.warm("agent.app_key_in", [] { agent::app_key_in(""); });
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/regex.h"
 #include "base/text.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/chat_apps_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
@@ -42,7 +43,7 @@ std::string send_to_open_chat(const std::string& message) {
     return fmt::sprintf(
         "You did not ask me to send '%s' -- I sent NOTHING. Please say the message and I will send it.", shown);
   if (std::string who = _named_recipient(said); !who.empty()) return messaging::whatsapp_message(who, message);
-  if (std::string name = agent::_message_is_name(message); !name.empty()) {
+  if (std::string name = seams::calling->message_is_name(message); !name.empty()) {
     agent::_pending_send.update({{"contact", name}, {"at", agent::now_seconds()}});
     return fmt::sprintf("What should I send to %s, sir?", name);
   }

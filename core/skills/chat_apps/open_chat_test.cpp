@@ -64,7 +64,6 @@ class OpenChatTools : public calling::testing::CallingTest {
   void TearDown() override {
     agent::TARGET_DEV_FN = nullptr;
     agent::_front_window_title.set(nullptr);
-    agent::_message_is_name.set(nullptr);
     agent::pc_send_open_chat.set(nullptr);
     pc::WHATSAPP_OPTIONS_FN = nullptr;
     pc::WHATSAPP_SEND_FN = nullptr;
@@ -107,7 +106,7 @@ TEST_F(OpenChatTools, APersonNamedInTheWordsWinsOverTheOpenChat) {
 }
 
 TEST_F(OpenChatTools, ANameAloneAsksForTheMessage) {
-  agent::_message_is_name.set([](const std::string& m) { return m == "Tanvi" ? std::string("Tanvi") : ""; });
+  calling_face->message_is_name = [](const std::string& m) { return m == "Tanvi" ? std::string("Tanvi") : ""; };
   said("Tanvi");
   EXPECT_EQ(send_to_open_chat("Tanvi"), "What should I send to Tanvi, sir?");
   EXPECT_EQ(agent::_pending_send.get_str("contact"), "Tanvi");

@@ -120,18 +120,17 @@ TEST_F(FindBench, NumbersComeFromThePhoneThenTheBook) {
   EXPECT_EQ(contact_number("  "), "Whose number, sir?");
   EXPECT_TRUE(agent::_current.get_bool("tool_ran"));
 
-  agent::set_phone_contact_matches([](std::string_view, int limit) {
+  calling_face->phone_contact_matches = [](std::string_view, int limit) {
     EXPECT_EQ(limit, 6);
-    return std::vector<std::pair<std::string, std::string>>{
+    return seams::PhoneContactRows{
         {"Kesma O", "98765 43210"}, {"", "+911"}, {"Kesma R", ""}, {"Kesma T", "+919999900000"}};
-  });
+  };
   // the book's number stands inside a phone entry: not read twice
   EXPECT_EQ(contact_number("Kesma"), "Numbers for Kesma -- Kesma O: 98765 43210; Kesma T: +919999900000.");
-  agent::set_phone_contact_matches([](std::string_view, int) -> std::vector<std::pair<std::string, std::string>> {
+  calling_face->phone_contact_matches = [](std::string_view, int) -> seams::PhoneContactRows {
     throw std::runtime_error("adb went away");
-  });
+  };
   EXPECT_EQ(contact_number("Kesma"), "Numbers for Kesma -- Kesma: 98765 43210.");
-  agent::set_phone_contact_matches(nullptr);
 }
 
 TEST_F(FindBench, ScreenAnswersFallBackOnTheLinesThatHoldTheSearch) {

@@ -5,6 +5,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/app_neighbours.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/chat_apps_face.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
@@ -52,7 +53,7 @@ MaybeText _route_on_phone(const std::optional<std::string>& rest_in) {
   if (auto chat = seams::chat_apps->parse_app_chat(rest))
     return _skill("_phone_open_chat", json{{"name", chat->second}, {"app", chat->first}});
   if (agent::END_CALL_RE().search(low)) return _skill("phone_end_call");
-  auto [who, kind] = agent::_parse_video_call(low);
+  auto [who, kind] = seams::calling->parse_video_call(low);
   if (who && !who->empty())
     return _skill("_whatsapp_call_on_phone", json{{"who", *who}, {"video", kind.value_or("") == "video"}});
   if (agent::CLOSE_YT_RE().search(low) || agent::PHONE_CLOSE_RE().search(low)) {

@@ -1,5 +1,6 @@
 // The phone-mode router, its parsers and the call-or-search step, with every skill recorded.
 #include "base/text.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/chat_apps_face.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/repair_face.h"
@@ -33,7 +34,6 @@ class Routing : public Env {
   }
   void TearDown() override {
     SKILL_FN = nullptr;
-    agent::_parse_video_call.set(nullptr);
     Env::TearDown();
   }
   std::string route(const std::string& rest) {
@@ -47,6 +47,7 @@ class Routing : public Env {
   seams::Scoped<seams::Watchers> watchers_face{seams::watchers};
   seams::Scoped<seams::Repair> repair_face{seams::repair};
   seams::Scoped<seams::ChatApps> chat_apps_face{seams::chat_apps};
+  seams::Scoped<seams::Calling> calling_face{seams::calling};
 };
 
 TEST_F(Routing, RouterRules) {
@@ -100,10 +101,10 @@ TEST_F(Routing, ChatsAndChatCallsAreHandedOn) {
     if (t == "telegram pe Ravi ki chat kholo") return std::make_pair(std::string("telegram"), std::string("Ravi"));
     return std::nullopt;
   };
-  agent::_parse_video_call.set([](const std::string& t) -> agent::TextPair {
+  calling_face->parse_video_call = [](const std::string& t) -> seams::MaybePair {
     if (t == "ravi ko whatsapp video call karo") return {std::string("ravi"), std::string("video")};
     return {};
-  });
+  };
   EXPECT_EQ(route("telegram pe Ravi ki chat kholo"), "_phone_open_chat {\"name\":\"Ravi\",\"app\":\"telegram\"}");
   EXPECT_EQ(route("ravi ko whatsapp video call karo"), "_whatsapp_call_on_phone {\"who\":\"ravi\",\"video\":true}");
 }

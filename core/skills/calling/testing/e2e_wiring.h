@@ -1,12 +1,11 @@
 #pragma once
 // The router and the calling skills wired as the program wires them, for end-to-end tests
 // through the command route, and everything that wiring filled put back afterwards (the
-// router's face by the fixture's seams::Scoped<seams::Router>, made before the wiring).
+// router's and the calling skills' faces by the fixture's seams::Scoped copies, made before
+// the wiring).
 #include "core/agent/frame.h"
 #include "core/agent/loop_neighbours.h"
-#include "core/agent/neighbours.h"
 #include "core/agent/router_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/wiring.h"
 #include "core/router/router.h"
@@ -25,13 +24,6 @@ inline void wire_router_and_calling(wiring::Registry& registry) {
 inline void unwire_router_and_calling() {
   for (const char* n : {"phone_find_contact", "contact_pick", "phone_end_call", "ai_call", "phone_call"})
     agent::TOOLS.unbind(n);
-  for (auto* h : {&agent::_pending_call_answer, &agent::_pending_msg_answer, &agent::_pending_other_name})
-    h->set(nullptr);
-  agent::_parse_ai_call.set(nullptr);
-  agent::_parse_video_call.set(nullptr);
-  agent::_message_is_name.set(nullptr);
-  agent::set_phone_contacts(nullptr);
-  agent::set_phone_contact_matches(nullptr);
 }
 
 }  // namespace calling::testing

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/agent/calling_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/messaging_face.h"
 #include "core/calls/ai_call.h"
@@ -98,6 +99,7 @@ class CallingTest : public contacts::testing::BookTest {
   int list_reads = 0;
   std::vector<double> waits;
   seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
+  seams::Scoped<seams::Calling> calling_face{seams::calling};
 };
 
 }  // namespace calling::testing

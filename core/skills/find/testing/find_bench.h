@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/testing/temp_dir.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
@@ -46,7 +47,7 @@ class FindBench : public app_control::testing::Bench {
   void SetUp() override {
     Bench::SetUp();
     finding::SLEEP_FN = [this](double s) { waits.push_back(s); };
-    agent::set_phone_contacts([this](bool) { return phone_book; });
+    calling_face->phone_contacts = [this](bool) { return phone_book; };
     web_face->answer_llm = [this](const std::string& system, const std::string& prompt) {
       prompts.emplace_back(system, prompt);
       std::string a = answers.empty() ? "" : answers.front();
@@ -79,7 +80,6 @@ class FindBench : public app_control::testing::Bench {
   void TearDown() override {
     for (const char* tool : {"vision_task", "pc_task", "see_screen", "phone_search"}) agent::TOOLS.unbind(tool);
     agent::open_in_chrome.set(nullptr);
-    agent::set_phone_contacts(nullptr);
     finding::SLEEP_FN = nullptr;
     platform::set_accessibility(nullptr);
     screen::_reset_for_tests();
@@ -122,6 +122,7 @@ class FindBench : public app_control::testing::Bench {
   std::deque<seams::AppSearch> search_says;
   Lines opened, searched, handed;
   std::vector<double> waits;
+  seams::Scoped<seams::Calling> calling_face{seams::calling};
 };
 
 }  // namespace finding::testing
