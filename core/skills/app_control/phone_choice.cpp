@@ -5,7 +5,6 @@
 
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"

@@ -4,7 +4,6 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"

@@ -1,8 +1,8 @@
 // Keystrokes on a device: typing and keys on the phones, typing into a described PC box,
 // clearing WhatsApp Desktop's search.
 #include "base/text.h"
-#include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
+#include "core/agent/whatsapp_pc_face.h"
 #include "core/pc/pc.h"
 #include "core/phones/phones.h"
 #include "core/skills/app_control/app_control.h"
@@ -60,6 +60,6 @@ std::string phone_press_key(const std::string& key, const std::string& which) {
 
 std::string type_into(const std::string& where, const std::string& typed) { return pc::type_into(where, typed); }
 
-std::string whatsapp_clear_search() { return agent::whatsapp_clear_search(); }
+std::string whatsapp_clear_search() { return seams::whatsapp_pc->clear_search(); }
 
 }  // namespace app_control

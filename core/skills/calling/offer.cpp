@@ -4,6 +4,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
+#include "core/agent/whatsapp_pc_face.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/language/tables/vocab.h"
@@ -123,7 +124,7 @@ std::string contact_pick(const std::string& choice) {
     goal::DialFor carry(goal_id);
     return _do_contact_intent(intent, name, numbers[static_cast<size_t>(*i)], message);
   }
-  return pc::whatsapp_send(name, message);
+  return seams::whatsapp_pc->send(name, message);
 }
 
 std::optional<std::string> _pending_other_name(std::string_view orig) {

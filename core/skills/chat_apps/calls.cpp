@@ -4,9 +4,10 @@
 #include <fmt/printf.h>
 
 #include "base/text.h"
-#include "core/agent/chat_apps_neighbours.h"
+#include "core/agent/loop_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/whatsapp_pc_face.h"
 #include "core/contacts/contacts.h"
 #include "core/phones/phones.h"
 #include "core/skills/calling/calling.h"
@@ -51,7 +52,7 @@ std::string whatsapp_call(const std::string& name, bool video) {
   agent::_last_app.set("name", "whatsapp");
   std::string who = agent::contacts()->resolve(name);
   if (who.empty()) who = name;
-  agent::CallPlaced out = agent::pc_whatsapp_call(who, video);
+  seams::CallPlaced out = seams::whatsapp_pc->call(who, video);
   if (out.placed) agent::_last_contact.set("name", who);
   return out.said;
 }

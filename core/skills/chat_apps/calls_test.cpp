@@ -1,7 +1,7 @@
 // Calls by name or number: which road each request takes, on the fake phone and the PC.
 #include <gtest/gtest.h>
 
-#include "core/agent/chat_apps_neighbours.h"
+#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/skills/calling/testing/phone_fixture.h"
 #include "core/skills/chat_apps/chat_apps.h"
@@ -18,20 +18,19 @@ class Calls : public calling::testing::CallingTest {
     book->add("dost", "Dost Kumar");
     agent::set_contacts(book);
     agent::TARGET_DEV_FN = [this] { return dev; };
-    agent::pc_whatsapp_call.set([this](const std::string& who, bool video) {
+    whatsapp_pc_face->call = [this](const std::string& who, bool video) {
       pc_calls.push_back(who + (video ? " video" : " voice"));
       return pc_reply;
-    });
+    };
   }
   void TearDown() override {
     agent::set_contacts(nullptr);
     agent::TARGET_DEV_FN = nullptr;
-    agent::pc_whatsapp_call.set(nullptr);
     CallingTest::TearDown();
   }
   std::string dev = "pc";
   std::vector<std::string> pc_calls;
-  agent::CallPlaced pc_reply{true, "Calling on WhatsApp."};
+  seams::CallPlaced pc_reply{true, "Calling on WhatsApp."};
 };
 
 TEST_F(Calls, KnownNumbersGoOutAsSimCallsWhateverTheTarget) {
@@ -113,7 +112,7 @@ TEST_F(Calls, WhatsappCallFromThePcRemembersOnlyAPlacedCall) {
   EXPECT_EQ(whatsapp_call("Karan"), "Karan ko call ja rahi hai.");
   EXPECT_EQ(agent::_last_contact.get_str("name"), "Karan");
   // The stand-in never claims a call and never records the person.
-  agent::pc_whatsapp_call.set(nullptr);
+  whatsapp_pc_face->call = seams::whatsapp_pc_stand_ins().call;
   agent::_last_contact.reset();
   whatsapp_call("Karan");
   EXPECT_FALSE(agent::_last_contact.get_bool("name"));

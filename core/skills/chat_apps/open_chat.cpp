@@ -6,8 +6,9 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/calling_face.h"
-#include "core/agent/chat_apps_neighbours.h"
+#include "core/agent/loop_neighbours.h"
 #include "core/agent/frame.h"
+#include "core/agent/whatsapp_pc_face.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
@@ -48,7 +49,7 @@ std::string send_to_open_chat(const std::string& message) {
     return fmt::sprintf("What should I send to %s, sir?", name);
   }
   if (agent::_target_dev() == "phone") return messaging::_phone_type_into_chat(message);
-  return agent::pc_send_open_chat(message);
+  return seams::whatsapp_pc->send_open_chat(message);
 }
 
 std::string open_chat_with(const std::string& name) {

@@ -2,7 +2,7 @@
 // is touched.
 #include <gtest/gtest.h>
 
-#include "core/agent/chat_apps_neighbours.h"
+#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/phone_apps_neighbours.h"
@@ -46,28 +46,26 @@ class OpenChatTools : public calling::testing::CallingTest {
     CallingTest::SetUp();
     agent::TARGET_DEV_FN = [this] { return dev; };
     agent::_front_window_title.set([this] { return title; });
-    pc::WHATSAPP_OPTIONS_FN = [](const std::string&) { return std::vector<std::string>{"Papa"}; };
-    pc::WHATSAPP_SEND_FN = [this](const std::string& to, const std::string& m) {
+    whatsapp_pc_face->contact_options = [](const std::string&) -> std::optional<std::vector<std::string>> {
+      return std::vector<std::string>{"Papa"};
+    };
+    whatsapp_pc_face->send = [this](const std::string& to, const std::string& m) {
       roads.push_back("whatsapp " + to + ": " + m);
       return std::string("WhatsApp done.");
     };
-    pc::OPEN_CHAT_FN = [this](const std::string& who) {
+    whatsapp_pc_face->open_chat = [this](const std::string& who) {
       roads.push_back("open " + who);
       return opened;
     };
-    agent::pc_send_open_chat.set([this](const std::string& m) {
+    whatsapp_pc_face->send_open_chat = [this](const std::string& m) {
       roads.push_back("open chat: " + m);
       return std::string("Sent (Slack): " + m);
-    });
+    };
     agent::_pending_send.reset();
   }
   void TearDown() override {
     agent::TARGET_DEV_FN = nullptr;
     agent::_front_window_title.set(nullptr);
-    agent::pc_send_open_chat.set(nullptr);
-    pc::WHATSAPP_OPTIONS_FN = nullptr;
-    pc::WHATSAPP_SEND_FN = nullptr;
-    pc::OPEN_CHAT_FN = nullptr;
     agent::_pending_send.reset();
     CallingTest::TearDown();
   }

@@ -8,7 +8,6 @@
 #include <fmt/printf.h>
 
 #include "base/text.h"
-#include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/phone_apps_face.h"

@@ -4,12 +4,12 @@
 
 #include "base/print.h"
 #include "base/text.h"
-#include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
 #include "core/agent/tables/tools.h"
+#include "core/agent/whatsapp_pc_face.h"
 #include "core/language/tables/vocab.h"
 #include "core/pc/whatsapp.h"
 #include "core/skills/find/find.h"
@@ -59,7 +59,7 @@ std::string find_in_app(const std::string& what, const std::string& app, const s
   if (a == "whatsapp") {
     std::vector<std::string> names;
     try {
-      names = pc::whatsapp_contact_options(q).value_or(std::vector<std::string>{});
+      names = seams::whatsapp_pc->contact_options(q).value_or(std::vector<std::string>{});
     } catch (const std::exception& e) {
       print::tagged("find whatsapp pc", print::python_form(e), 120);
       return "I could not open WhatsApp on the PC, sir.";
@@ -68,7 +68,7 @@ std::string find_in_app(const std::string& what, const std::string& app, const s
     if (!names.empty()) lines.push_back("Chats and contacts found: " + text::join(names, ", "));
     for (std::string& l : _screen_lines("pc")) lines.push_back(std::move(l));
     try {
-      (void)agent::whatsapp_clear_search();
+      (void)seams::whatsapp_pc->clear_search();
     } catch (const std::exception&) {
     }
     return _screen_answer(ask, lines, "WhatsApp", q);

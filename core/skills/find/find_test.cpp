@@ -199,11 +199,11 @@ TEST_F(FindBench, PageAnswerOnAFullPcScreenIsNotReadTwice) {
 TEST_F(FindBench, WhatsAppDesktopIsSearchedReadAndCleared) {
   auto window = pc_screen("WhatsApp", {"Chats", "Kesma Olbrin"});
   int reads_at_clear = -1;
-  agent::whatsapp_clear_search.set([&] {
+  whatsapp_pc_face->clear_search = [&] {
     reads_at_clear = window->descendant_reads();
     return std::string("Cleared the search.");
-  });
-  pc::WHATSAPP_OPTIONS_FN = [](const std::string& q) {
+  };
+  whatsapp_pc_face->contact_options = [](const std::string& q) {
     EXPECT_EQ(q, "Kesma");
     return std::optional<std::vector<std::string>>({"Kesma Olbrin", "Ask Meta AI", "Kesma R"});
   };
@@ -216,13 +216,11 @@ TEST_F(FindBench, WhatsAppDesktopIsSearchedReadAndCleared) {
   reads_at_clear = -1;
   EXPECT_EQ(contact_exists("Kesma"), "Yes, sir -- 2 contacts named Kesma (WhatsApp): Kesma Olbrin, Kesma R.");
   EXPECT_NE(reads_at_clear, -1);
-  pc::WHATSAPP_OPTIONS_FN = [](const std::string&) -> std::optional<std::vector<std::string>> {
+  whatsapp_pc_face->contact_options = [](const std::string&) -> std::optional<std::vector<std::string>> {
     throw std::runtime_error("no window");
   };
   EXPECT_EQ(find_in_app("Kesma", "whatsapp"), "I could not open WhatsApp on the PC, sir.");
   EXPECT_EQ(contact_exists("Kesma"), "No, sir -- I could not find anyone named Kesma.");
-  pc::WHATSAPP_OPTIONS_FN = nullptr;
-  agent::whatsapp_clear_search.set(nullptr);
 }
 
 TEST_F(FindBench, FindInAppTakesTheRoadOfTheAppAndTheDevice) {

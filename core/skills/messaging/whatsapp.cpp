@@ -3,6 +3,7 @@
 // and WhatsApp Desktop's search) and the message goes out, or the candidates are offered.
 #include "base/text.h"
 #include "core/agent/frame.h"
+#include "core/agent/whatsapp_pc_face.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/contacts/contacts.h"
@@ -62,14 +63,14 @@ std::string whatsapp_message(const std::string& to_given, const std::string& mes
   std::string to = contacts::kin(to_given);
   if (contacts::digit_count(to) >= 10 || contacts::is_known(to)) {
     agent::_last_contact.set("name", to);
-    return pc::whatsapp_send(to, message);
+    return seams::whatsapp_pc->send(to, message);
   }
-  std::optional<std::vector<std::string>> options = pc::whatsapp_contact_options(contacts::search_term(to));
-  if (!options) return pc::whatsapp_send(to, message);
+  std::optional<std::vector<std::string>> options = seams::whatsapp_pc->contact_options(contacts::search_term(to));
+  if (!options) return seams::whatsapp_pc->send(to, message);
   if (options->empty()) return "No contact like '" + to + "' was found on WhatsApp, sir.";
   if (options->size() == 1) {
     agent::_last_contact.set("name", (*options)[0]);
-    return pc::whatsapp_send((*options)[0], message);
+    return seams::whatsapp_pc->send((*options)[0], message);
   }
   calling::_offer_contacts(to, *options, {}, message, "pc", "message");
   std::string items;

@@ -4,7 +4,6 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/agent/app_neighbours.h"
 #include "core/agent/calling_face.h"
 #include "core/agent/chat_apps_face.h"
 #include "core/language/grammar/grammar.h"

@@ -9,7 +9,6 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
-#include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"

@@ -3,7 +3,6 @@
 
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
-#include "core/agent/app_neighbours.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/phones/phones.h"

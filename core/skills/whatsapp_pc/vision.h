@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/agent/whatsapp_pc_face.h"
 #include "core/brains/brain_gemini.h"
 #include "core/pc/pc.h"
 #include "core/skills/whatsapp_pc/image.h"
@@ -77,7 +78,7 @@ pc::Clicked find_and_click(const std::string& instruction, int tries = 3, bool d
 bool click_at(double x, double y);
 // The text asked for, or "NONE" (not visible, or the read failed: ask blind()).
 std::string read_text(const std::string& instruction);
-std::string inspect(const std::string& question);
+seams::ScreenRead inspect(const std::string& question);
 std::string see_screen();
 
 }  // namespace vision

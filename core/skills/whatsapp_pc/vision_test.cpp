@@ -225,7 +225,7 @@ TEST_F(Vision, ReadsSayNoneOrCouldNotReadAndBlindTellsWhy) {
             "Look at this screenshot. Read the title.. Reply with ONLY that exact text and nothing else. If it is not "
             "visible, reply exactly: NONE.");
   gem.push(fakes::gemini_empty());
-  EXPECT_EQ(inspect("Any unread chats?"), "Could not read the screen.");
+  EXPECT_EQ(inspect("Any unread chats?"), (seams::ScreenRead{false, "Could not read the screen."}));
   EXPECT_TRUE(text::startswith(prompts().back(), "Any unread chats? Answer ONLY from what is visible"));
   gem.push(gemini_text("A browser with mail."));
   EXPECT_EQ(see_screen(), "A browser with mail.");

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/regex.h"
-#include "core/agent/chat_apps_neighbours.h"
+#include "core/agent/loop_neighbours.h"
 #include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"
 
@@ -74,6 +74,6 @@ struct CallButtons {
 };
 std::optional<CallButtons> locate_call_buttons();
 std::string _call_said(const std::string& who, bool video);
-agent::CallPlaced whatsapp_call(const std::optional<std::string>& name, bool video = false);
+seams::CallPlaced whatsapp_call(const std::optional<std::string>& name, bool video = false);
 
 }  // namespace whatsapp_pc

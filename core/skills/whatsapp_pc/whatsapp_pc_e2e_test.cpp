@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/loop/agent.h"
-#include "core/agent/app_neighbours.h"
-#include "core/agent/chat_apps_neighbours.h"
-#include "core/agent/devices_neighbours.h"
+#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/pc/whatsapp.h"
@@ -36,15 +34,6 @@ class Command : public testing::Bench, protected e2e::testing::Assistant {
   void TearDown() override {
     stop();
     agent::TARGET_DEV_FN = nullptr;
-    pc::SEE_AND_CLICK_FN = nullptr;
-    pc::WHATSAPP_SEND_FN = nullptr;
-    pc::WHATSAPP_OPTIONS_FN = nullptr;
-    pc::OPEN_CHAT_FN = nullptr;
-    agent::pc_whatsapp_call.set(nullptr);
-    agent::pc_send_open_chat.set(nullptr);
-    agent::whatsapp_clear_search.set(nullptr);
-    agent::vision::see_screen.set(nullptr);
-    agent::vision::inspect.set(nullptr);
     Bench::TearDown();
   }
 };

@@ -1,10 +1,8 @@
 #include "core/skills/whatsapp_pc/wire.h"
 
-#include "core/agent/app_neighbours.h"
-#include "core/agent/chat_apps_neighbours.h"
-#include "core/agent/devices_neighbours.h"
-#include "core/pc/pc.h"
-#include "core/pc/whatsapp.h"
+#include <type_traits>
+
+#include "core/agent/whatsapp_pc_face.h"
 #include "core/skills/whatsapp_pc/vision.h"
 #include "core/skills/whatsapp_pc/whatsapp.h"
 
@@ -14,27 +12,34 @@ namespace {
 
 // The screen tools promise a sentence: a model that cannot be asked is one more unreadable screen.
 template <class Fn>
-std::string or_unread(Fn&& fn) {
+auto or_unread(Fn&& fn) -> decltype(fn()) {
   try {
     return fn();
   } catch (const std::exception& e) {
     vision::_failed(e);
-    return "Could not read the screen.";
+    if constexpr (std::is_same_v<decltype(fn()), seams::ScreenRead>)
+      return seams::ScreenRead{false, "Could not read the screen."};
+    else
+      return "Could not read the screen.";
   }
 }
 
 }  // namespace
 
 void wire(wiring::Registry& r) {
-  pc::SEE_AND_CLICK_FN = [](const std::string& where) { return vision::see_and_click(where); };
-  pc::WHATSAPP_SEND_FN = [](const std::string& to, const std::string& message) { return whatsapp_send(to, message); };
-  pc::WHATSAPP_OPTIONS_FN = [](const std::string& query) { return whatsapp_contact_options(query); };
-  pc::OPEN_CHAT_FN = [](const std::string& name) { return open_chat_with(name); };
-  agent::pc_whatsapp_call.set([](const std::string& who, bool video) { return whatsapp_call(who, video); });
-  agent::pc_send_open_chat.set([](const std::string& message) { return send_open_chat(message); });
-  agent::whatsapp_clear_search.set([] { return whatsapp_clear_search(); });
-  agent::vision::see_screen.set([] { return or_unread([] { return vision::see_screen(); }); });
-  agent::vision::inspect.set([](const std::string& q) { return or_unread([&] { return vision::inspect(q); }); });
+  r.install(seams::whatsapp_pc,
+            {
+                .see_and_click = [](const std::string& where) { return vision::see_and_click(where); },
+                .find_and_click = [](const std::string& where) { return vision::find_and_click(where); },
+                .see_screen = [] { return or_unread([] { return vision::see_screen(); }); },
+                .inspect = [](const std::string& q) { return or_unread([&] { return vision::inspect(q); }); },
+                .send = [](const std::string& to, const std::string& message) { return whatsapp_send(to, message); },
+                .contact_options = [](const std::string& query) { return whatsapp_contact_options(query); },
+                .open_chat = [](const std::string& name) { return open_chat_with(name); },
+                .call = [](const std::string& who, bool video) { return whatsapp_call(who, video); },
+                .send_open_chat = [](const std::string& message) { return send_open_chat(message); },
+                .clear_search = [] { return whatsapp_clear_search(); },
+            });
   r.warm("whatsapp_pc.ROW_HEAD", [] { (void)ROW_HEAD(); });
   r.warm("whatsapp_pc.ROW_TAIL", [] { (void)ROW_TAIL(); });
   r.warm("whatsapp_pc.NOT_A_NAME", [] { (void)NOT_A_NAME(); });

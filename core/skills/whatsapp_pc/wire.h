@@ -3,7 +3,7 @@
 
 namespace whatsapp_pc {
 
-// Puts WhatsApp Desktop's automation and the PC screenshot vision behind the slots the chat,
+// Installs WhatsApp Desktop's automation and the PC screenshot vision as the face the chat,
 // messaging, screen and app tools call, and warms the list-row patterns.
 void wire(wiring::Registry& r);
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/agent/app_control_face.h"
-#include "core/agent/app_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
@@ -103,6 +102,7 @@ class Bench : public pc::testing::PcTest {
     agent::set_choices(nullptr);
     agent::TARGET_DEV_FN = [this] { return dev; };
     install_neighbours();
+    whatsapp_pc_face->clear_search = [] { return whatsapp_pc::whatsapp_clear_search(); };
     app_control_face->phone_target = [](const std::string& w) { return _phone_target(w); };
     watchers_face->ad_watch_start = watch_start;
     watchers_face->ad_watch_stop = watch_stop;
@@ -186,7 +186,6 @@ class Bench : public pc::testing::PcTest {
     phone_apps_face->pkg_label = phone_apps::_pkg_label;
     phone_apps_face->name_ratio = phone_apps::_name_ratio;
     phone_apps_face->phones_named = phone_apps::_phones_named;
-    agent::whatsapp_clear_search.set([] { return whatsapp_pc::whatsapp_clear_search(); });
   }
 
   fakes::FakeAdb adb;

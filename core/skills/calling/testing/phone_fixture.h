@@ -13,6 +13,7 @@
 #include "core/agent/calling_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/messaging_face.h"
+#include "core/agent/whatsapp_pc_face.h"
 #include "core/calls/ai_call.h"
 #include "core/contacts/testing/book_fixture.h"
 #include "core/phones/neighbours.h"
@@ -100,6 +101,7 @@ class CallingTest : public contacts::testing::BookTest {
   std::vector<double> waits;
   seams::Scoped<seams::Messaging> messaging_face{seams::messaging};
   seams::Scoped<seams::Calling> calling_face{seams::calling};
+  seams::Scoped<seams::WhatsappPc> whatsapp_pc_face{seams::whatsapp_pc};
 };
 
 }  // namespace calling::testing

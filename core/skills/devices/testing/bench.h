@@ -11,7 +11,7 @@
 #include "base/testing/temp_dir.h"
 #include "base/text.h"
 #include "core/agent/search_face.h"
-#include "core/agent/devices_neighbours.h"
+#include "core/agent/loop_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/tables/tools.h"
 #include "core/bridge/bridge.h"
@@ -58,8 +58,6 @@ class Bench : public app_control::testing::Bench {
   }
   void TearDown() override {
     for (const auto& name : faked) agent::TOOLS.unbind(name);
-    agent::vision::see_screen.set(nullptr);
-    agent::vision::inspect.set(nullptr);
     bridge::set_call_for_test(nullptr);
     device_tools::SLEEP_FN = nullptr;
     device_tools::YT_TAB_FN = nullptr;
