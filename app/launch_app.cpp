@@ -20,7 +20,6 @@
 namespace launch_app {
 namespace {
 
-using json = json_io::json;
 using namespace std::chrono_literals;
 
 struct Values {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "settings/ssl_roots.h"
 #include "platform/single_instance.h"
 #include "platform/webview.h"
@@ -22,8 +22,6 @@ struct ServeOptions;
 }  // namespace server
 
 namespace vantorix_main {
-
-using json = nlohmann::ordered_json;
 
 inline constexpr const char* APP_TITLE = "Vantorix";
 inline constexpr int PREFERRED_PORT = 47861;

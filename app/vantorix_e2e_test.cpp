@@ -239,7 +239,7 @@ TEST(Program, SelftestWritesTheReportAndTellsByItsStatus) {
   for (const auto& [k, v] : doc->items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"missing", "bridge", "sites", "core", "logic", "faces_not_installed", "ok"}));
   EXPECT_TRUE(std::regex_match((*doc)["sites"].get<std::string>(), std::regex(R"(http://127\.0\.0\.1:\d+)"))) << text;
-  EXPECT_EQ((*doc)["missing"], json_io::json::array()) << text;
+  EXPECT_EQ((*doc)["missing"], json::array()) << text;
   EXPECT_GE((*doc)["core"].get<int>(), 1);
   EXPECT_TRUE((*doc)["logic"].contains("core.live.noise_heard('AI 대화 종료',)"));
   // Only owners that are not built leave their face to the stand-ins, and each says why.

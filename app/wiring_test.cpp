@@ -35,7 +35,7 @@ std::string read(const fs::path& p) {
 
 TEST(Wiring, BindingAnUnknownToolIsAnError) {
   wiring::Registry r;
-  EXPECT_THROW(r.tool("open_websit", [](const agent::json&) { return std::string("x"); }), wiring::UnknownName);
+  EXPECT_THROW(r.tool("open_websit", [](const json&) { return std::string("x"); }), wiring::UnknownName);
   EXPECT_TRUE(r.bound_tools().empty());
 }
 
@@ -112,11 +112,11 @@ TEST(Wiring, BuiltOwnersReachTheirConsumers) {
   // With WhatsApp the last app the user is in a chat: the router's open-chat rule sends into it,
   // and its search-box rule takes "search clear karo".
   auto routed_to = [](const std::string& tool_name, const std::string& said, bool whatsapp_last = true) {
-    std::vector<agent::json> got;
+    std::vector<json> got;
     agent::_last_app.reset();
     if (whatsapp_last) agent::_last_app.update({{"name", "whatsapp"}, {"at", agent::now_seconds()}});
     agent::ToolFn real = agent::TOOLS.fn(tool_name);
-    agent::TOOLS.bind(tool_name, [&](const agent::json& args) {
+    agent::TOOLS.bind(tool_name, [&](const json& args) {
       got.push_back(args);
       return std::string("Done, sir.");
     });
@@ -127,7 +127,7 @@ TEST(Wiring, BuiltOwnersReachTheirConsumers) {
     return got;
   };
   EXPECT_EQ(routed_to("whatsapp_clear_search", "search clear karo").size(), 1u);
-  std::vector<agent::json> sent = routed_to("send_to_open_chat", "bhejo kal aa raha hoon");
+  std::vector<json> sent = routed_to("send_to_open_chat", "bhejo kal aa raha hoon");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].value("message", ""), "kal aa raha hoon");
 
@@ -138,21 +138,21 @@ TEST(Wiring, BuiltOwnersReachTheirConsumers) {
 
   // The router hands a request for a web site to the site builder, whose command reader also
   // answers its self-test probe.
-  std::vector<agent::json> site_asked = routed_to("build_website", "meri dukaan ki website bana", false);
+  std::vector<json> site_asked = routed_to("build_website", "meri dukaan ki website bana", false);
   ASSERT_EQ(site_asked.size(), 1u);
   EXPECT_EQ(site_asked[0].value("request", ""), "meri dukaan ki website bana");
   vantorix_main::Probe site{"core.agent", "_site_command", {"meri dukaan ki website bana"}};
   EXPECT_EQ(vantorix_main::run_probe(site, r).rfind("ERR ", 0), std::string::npos) << vantorix_main::run_probe(site, r);
 
   // A question about a contact goes through the router to find-in-app's contact check.
-  std::vector<agent::json> asked =
+  std::vector<json> asked =
       routed_to("contact_exists", "whatsapp pe check kar tavish naam ka mera koi friend hai", false);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].value("name", ""), "tavish");
   EXPECT_EQ(asked[0].value("app", ""), "whatsapp");
 
   // A question for today's facts goes through the router to the web answer.
-  std::vector<agent::json> web_asked = routed_to("web_answer", "aaj gold rate kya hai", false);
+  std::vector<json> web_asked = routed_to("web_answer", "aaj gold rate kya hai", false);
   ASSERT_EQ(web_asked.size(), 1u);
   EXPECT_EQ(web_asked[0].value("question", ""), "aaj gold rate kya hai");
 }

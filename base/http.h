@@ -4,7 +4,6 @@
 // `headers` and `body` are the service's) or failed on the way (`failure` says how). Header
 // values are never printed or logged here, so an Authorization header stays private.
 #include <chrono>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,9 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/json.h"
+
 namespace http {
 
-using json = nlohmann::ordered_json;
 // Name/value pairs in the order given; names compare case-insensitively where it matters.
 using Headers = std::vector<std::pair<std::string, std::string>>;
 

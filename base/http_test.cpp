@@ -17,12 +17,12 @@ TEST(Http, PostJsonSendsAsciiBodyAndHeadersAndReadsTheAnswer) {
   Reply r = Reply::of({{"ok", true}}, 201);
   r.headers = {{"X-Extra", "yes"}};
   fake.push(r);
-  http::json body = {{"text", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"}};  // Devanagari
+  json body = {{"text", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"}};  // Devanagari
   auto resp = http::post_json(fake.base() + "/v1/x?a=1", body, {{"Authorization", "Bearer k"}}, 5s);
   ASSERT_TRUE(resp.answered()) << resp.error;
   EXPECT_TRUE(resp.ok());
   EXPECT_EQ(resp.status, 201);
-  EXPECT_EQ(http::json::parse(resp.body)["ok"], true);
+  EXPECT_EQ(json::parse(resp.body)["ok"], true);
   EXPECT_EQ(resp.header("x-extra").value_or(""), "yes");
 
   auto got = fake.requests().at(0);

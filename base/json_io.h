@@ -1,15 +1,14 @@
 #pragma once
 // JSON files the way the program keeps them: readers that turn a missing or broken file into a
 // documented default, and the few writers the stored formats need.
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <filesystem>
 
-namespace json_io {
+#include "base/json.h"
 
-using json = nlohmann::ordered_json;
+namespace json_io {
 
 // Whole file as bytes; no value when it cannot be read (missing, a folder, no access).
 std::optional<std::string> read_bytes(const std::filesystem::path& path);

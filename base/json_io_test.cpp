@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <iterator>
 
-using json_io::json;
 using base::testing::TempDir;
 
 namespace {

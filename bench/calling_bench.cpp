@@ -17,7 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using calling::json;
 
 const char* const kFirst[] = {"Aarav", "Vivaan", "Aditya", "Vihaan", "Arjun", "Sai", "Reyansh", "Ayaan",
                               "Krishna", "Ishaan", "Ananya", "Diya", "Saanvi", "Aadhya", "Kiara", "Myra",

@@ -26,7 +26,6 @@ namespace bhttp = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
-using e2e::testing::json;
 
 // One kept keep-alive connection to the server, as the page's browser holds one.
 class Client {

@@ -18,7 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using contacts::json;
 
 const char* const kFirst[] = {"Aarav", "Vivaan", "Aditya", "Vihaan", "Arjun", "Sai", "Reyansh",
                               "Ayaan", "Krishna", "Ishaan", "Ananya", "Diya", "Saanvi", "Aadhya",

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   auto fake_tools = [] {
     for (const agent::Tool& t : agent::TOOLS) {
       std::string sentence = t.name + " done.";
-      agent::TOOLS.bind(t.name, [sentence](const agent::json&) { return sentence; });
+      agent::TOOLS.bind(t.name, [sentence](const json&) { return sentence; });
     }
   };
   auto route = [&](const std::string& c) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "base/json.h"
 #include "base/testing/temp_dir.h"
 #include "base/ws_client.h"
 #include "core/live/bridge.h"
@@ -29,7 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using json = nlohmann::ordered_json;
 constexpr auto FRAME_GAP = 20ms;  // 50 frames a second
 constexpr const char* GO_DOWN = "go-down";
 

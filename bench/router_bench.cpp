@@ -22,8 +22,6 @@
 
 namespace {
 
-using agent::json;
-
 struct Line {
   std::string text;
   enum { None, Offer, Videos, Contacts, WhatToSend, Confirm, Routine } before = None;

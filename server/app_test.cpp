@@ -12,7 +12,6 @@
 namespace {
 
 using server::App;
-using server::json;
 using server::Request;
 using server::Response;
 namespace fs = std::filesystem;

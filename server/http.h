@@ -31,16 +31,16 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/json.h"
+
 namespace server {
 
-using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-using server::json;
 using server::Request;
 using server::Response;
 namespace fs = std::filesystem;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "base/json_io.h"
 #include "core/bridge/bridge.h"
 #include "core/phones/wifi_adb.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-using json = nlohmann::ordered_json;
 using server::testing::PanelTest;
 
 std::vector<std::string> keys(const json& j) {

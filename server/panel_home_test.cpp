@@ -4,14 +4,13 @@
 
 #include <string>
 
+#include "base/json.h"
 #include "core/skills/smart_home/smarthome.h"
 #include "server/testing/panels.h"
 #include "tests/fakes/fake_udp.h"
 #include "tests/fakes/script_http.h"
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 class HomePanel : public server::testing::PanelTest {
  protected:

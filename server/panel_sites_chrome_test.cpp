@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/json.h"
 #include "base/testing/temp_dir.h"
 #include "core/pc/pc.h"
 #include "core/pc/testing/headless_chromium.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 class SiteInChrome : public pc::testing::HeadlessChromium {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/json.h"
 #include "base/testing/temp_dir.h"
 #include "core/agent/server_face.h"
 #include "core/bridge/bridge.h"
@@ -15,7 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::ordered_json;
 using e2e::testing::HttpReply;
 
 class SitesPanel : public server::testing::PanelTest {

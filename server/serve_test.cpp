@@ -119,7 +119,7 @@ TEST(ServeRoutes, CommandModelAndMethods) {
   auto bad = srv.post("/api/command", R"({"mode":"chat"})");
   EXPECT_EQ(bad.status, 422);
   ASSERT_TRUE(bad.json().contains("detail"));
-  EXPECT_EQ(bad.json()["detail"][0]["loc"], (e2e::testing::json{"body", "text"}));
+  EXPECT_EQ(bad.json()["detail"][0]["loc"], (json{"body", "text"}));
   auto get = srv.get("/api/command");
   EXPECT_EQ(get.status, 405);
   EXPECT_EQ(get.header("allow"), "POST");
@@ -127,7 +127,7 @@ TEST(ServeRoutes, CommandModelAndMethods) {
 
   auto empty = srv.post("/api/command", R"({"text":"   "})");
   EXPECT_EQ(empty.status, 200);
-  EXPECT_EQ(empty.json(), (e2e::testing::json{{"reply", ""}}));
+  EXPECT_EQ(empty.json(), (json{{"reply", ""}}));
   auto ok = srv.post("/api/command", R"({"text":"open notepad"})");
   EXPECT_EQ(ok.status, 200);
   EXPECT_TRUE(ok.json().contains("reply"));
@@ -196,7 +196,7 @@ TEST(ServeLive, HandshakeNeedsTheCookie) {
   ASSERT_EQ(ws->status(), 101);
   auto m = ws->read();
   ASSERT_EQ(m.type, e2e::testing::WsClient::Message::text);
-  EXPECT_EQ(e2e::testing::json::parse(m.data)["type"], "fallback");
+  EXPECT_EQ(json::parse(m.data)["type"], "fallback");
   EXPECT_EQ(ws->read().type, e2e::testing::WsClient::Message::closed);
   EXPECT_EQ(ws->close_code(), 1000);
 

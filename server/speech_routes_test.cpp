@@ -34,7 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using base::testing::ScopedEnv;
 using base::testing::TempDir;
-using e2e::testing::json;
 using e2e::testing::TestServer;
 using Heard = agent::Agent::Heard;
 

@@ -5,15 +5,14 @@
 // Lookup order: the environment variable named as the key in upper case (when set and not
 // empty), then the protected secrets file, then settings.json (null or "" count as unset in
 // both), then config.json beside the program (taken as it stands), then the caller's default.
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace config {
+#include "base/json.h"
 
-using json = nlohmann::ordered_json;
+namespace config {
 
 // Loads the three files and computes the attributes, once per process (thread-safe).
 void load();

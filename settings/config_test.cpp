@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <fstream>
 
-using config::json;
 using base::testing::ScopedEnv;
 using base::testing::TempDir;
 namespace fs = std::filesystem;

@@ -10,8 +10,6 @@
 
 namespace kept {
 
-using json = json_io::json;
-
 // json_io::read of the file as it is now.
 std::optional<json> read(const std::filesystem::path& path, bool allow_bom = false);
 

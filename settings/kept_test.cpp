@@ -8,7 +8,6 @@
 #include <string>
 
 namespace fs = std::filesystem;
-using kept::json;
 
 namespace {
 

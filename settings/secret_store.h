@@ -2,11 +2,10 @@
 // The protected secrets file: "VTX1" + the JSON protected for the current user. A "VTX0" +
 // base64 file is still read, never written.
 #include <filesystem>
-#include <nlohmann/json.hpp>
+
+#include "base/json.h"
 
 namespace secret_store {
-
-using json = nlohmann::ordered_json;
 
 // The object stored at `path`; an empty object for anything unusable. Never throws, prints nothing.
 json load(const std::filesystem::path& path);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <fstream>
 
-using secret_store::json;
 using base::testing::TempDir;
 namespace fs = std::filesystem;
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-using e2e::testing::json;
-
 class AgentEndToEnd : public testing::Test, protected e2e::testing::Assistant {
  protected:
   void SetUp() override { start({.test_mode = false}); }

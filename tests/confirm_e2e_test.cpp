@@ -19,8 +19,6 @@
 
 namespace {
 
-using e2e::testing::json;
-
 class ConfirmEndToEnd : public testing::Test, protected e2e::testing::Assistant {
  protected:
   void SetUp() override {

@@ -16,8 +16,6 @@
 
 namespace {
 
-using e2e::testing::json;
-
 class RouterEndToEnd : public testing::Test, protected e2e::testing::Assistant {
  protected:
   void SetUp() override {

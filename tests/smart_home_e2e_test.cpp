@@ -24,8 +24,6 @@
 
 namespace {
 
-using e2e::testing::json;
-
 constexpr const char* KEY = "k3y0f7he4ake0ne1";
 
 class SmartHomeEndToEnd : public testing::Test, protected e2e::testing::Assistant {

@@ -13,14 +13,13 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace agent {
+#include "base/json.h"
 
-using json = nlohmann::ordered_json;
+namespace agent {
 
 // Wall-clock seconds since 1970, as the records' `at` fields hold them; NOW_FN's time when set.
 double now_seconds();

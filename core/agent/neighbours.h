@@ -15,11 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace agent {
-
-using json = nlohmann::ordered_json;
 
 // ---- contacts book: spoken names -> saved contacts
 class ContactsBook {

@@ -10,7 +10,7 @@ namespace agent {
 
 std::string _reply_lang() {
   try {
-    json_io::json stored = kept::read_object(paths::memory("lang.json"));
+    json stored = kept::read_object(paths::memory("lang.json"));
     auto it = stored.find("reply");
     if (it == stored.end() || config::is_empty(*it)) return "english";
     std::string v = it->is_string() ? it->get<std::string>() : config::text_form(*it);
@@ -22,7 +22,7 @@ std::string _reply_lang() {
 
 void _set_reply_lang(std::string_view lang) {
   // Through a ".tmp" file: a write cut short in place would read back as English.
-  json_io::write_atomic(paths::memory("lang.json"), json_io::dump_line(json_io::json{{"reply", std::string(lang)}}));
+  json_io::write_atomic(paths::memory("lang.json"), json_io::dump_line(json{{"reply", std::string(lang)}}));
 }
 
 }  // namespace agent

@@ -14,15 +14,13 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
+#include "base/json.h"
 #include "base/regex.h"
 #include "base/wall_clock.h"
 #include "core/screen/scan.h"
 
 namespace vision_agent {
 
-using json = nlohmann::ordered_json;
 using Plan = json;  // the planner's JSON object for one action
 using screen::ScanElement;
 using screen::ScreenScan;
@@ -186,7 +184,6 @@ std::optional<std::string> resume(const std::string& said);
 
 namespace action_executor {
 
-using vision_agent::json;
 using vision_agent::Result;
 
 // The phone's actions on one phone (none: the phone the phone layer picks for no id).

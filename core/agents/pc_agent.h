@@ -15,7 +15,6 @@
 namespace pc_agent {
 
 using vision_agent::Element;
-using vision_agent::json;
 using vision_agent::Plan;
 using vision_agent::Result;
 using vision_agent::ScanElement;

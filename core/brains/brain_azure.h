@@ -11,7 +11,6 @@
 namespace brain_azure {
 
 using brains::Answer;
-using brains::json;
 using brains::ToolSpec;
 using brains::Turn;
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-using brains::json;
 using fakes::Reply;
 using fakes::ScriptedHttp;
 

@@ -15,7 +15,6 @@
 namespace brain_bedrock {
 
 using brains::Answer;
-using brains::json;
 using brains::ToolSpec;
 using brains::Turn;
 

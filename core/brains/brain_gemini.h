@@ -19,8 +19,6 @@
 
 namespace brain_gemini {
 
-using brains::json;
-
 // One named parameter of a function declaration.
 struct Param {
   std::string name;

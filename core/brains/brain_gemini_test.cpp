@@ -1,4 +1,5 @@
 // Gemini's generateContent client against the scripted loopback server.
+#include "base/json.h"
 #include "core/brains/brain_gemini.h"
 
 #include "core/brains/testing/brains_env.h"
@@ -9,7 +10,6 @@ namespace {
 
 using brain_gemini::Client;
 using brains::testing::BrainsTest;
-using json = nlohmann::ordered_json;
 
 class Gemini : public BrainsTest {
  protected:

@@ -16,7 +16,6 @@
 namespace brain_groq {
 
 using brains::Answer;
-using brains::json;
 using brains::ToolSpec;
 using brains::Turn;
 

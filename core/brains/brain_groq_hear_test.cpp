@@ -9,7 +9,6 @@
 
 namespace {
 
-using brains::json;
 using fakes::Reply;
 using fakes::ScriptedHttp;
 using fakes::Segment;

@@ -8,7 +8,6 @@
 
 namespace {
 
-using brains::json;
 using fakes::Reply;
 using fakes::ScriptedHttp;
 

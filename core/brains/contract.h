@@ -2,7 +2,6 @@
 // What every chat back-end takes and gives (brain_groq, brain_bedrock, brain_azure): a system
 // text, (role, text) turns and tool specs in; the reply text and tool calls out. Also the pieces
 // the OpenAI-compatible back-ends share: the message list, the reply reading and the error detail.
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <functional>
@@ -12,10 +11,9 @@
 #include <vector>
 
 #include "base/http.h"
+#include "base/json.h"
 
 namespace brains {
-
-using json = nlohmann::ordered_json;
 
 struct Turn {
   std::string role;  // "model" for the assistant's earlier answers; anything else is the user

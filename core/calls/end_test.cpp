@@ -104,9 +104,9 @@ TEST_F(End, ReportsOfCallsWithoutASummary) {
 
 TEST_F(End, TheCallingPhoneIsHungUpAndAFailureIsSaid) {
   HANGUP_FN = nullptr;
-  std::vector<agent::json> got;
+  std::vector<json> got;
   std::string answer = "Ended the call on your phone, sir.";
-  agent::TOOLS.bind("phone_end_call", [&](const agent::json& a) {
+  agent::TOOLS.bind("phone_end_call", [&](const json& a) {
     got.push_back(a);
     return answer;
   });
@@ -125,7 +125,7 @@ TEST_F(End, TheCallingPhoneIsHungUpAndAFailureIsSaid) {
             "The call to them ended before anyone answered, sir. The phone did not hang up -- please end the call on "
             "it, sir.\r\n");
 
-  agent::TOOLS.bind("phone_end_call", [](const agent::json&) -> std::string { throw std::runtime_error("adb gone"); });
+  agent::TOOLS.bind("phone_end_call", [](const json&) -> std::string { throw std::runtime_error("adb gone"); });
   start("Meera", "x");
   clock += 1;
   EXPECT_TRUE(text::contains(end(), "The phone did not hang up"));

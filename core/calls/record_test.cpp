@@ -12,7 +12,6 @@ namespace {
 
 [[maybe_unused]] auto* const data_env = ::testing::AddGlobalTestEnvironment(new base::testing::DataFolderEnvironment);
 
-using ai_call::json;
 using namespace ai_call;
 
 class Record : public ai_call::testing::CallTest {};

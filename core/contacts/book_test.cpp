@@ -7,7 +7,6 @@
 
 namespace {
 
-using contacts::json;
 namespace fs = std::filesystem;
 
 class Book : public contacts::testing::BookTest {

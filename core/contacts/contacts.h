@@ -14,11 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace contacts {
-
-using json = nlohmann::ordered_json;
 
 // ---- name folding and name shapes
 

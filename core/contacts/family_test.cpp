@@ -5,7 +5,6 @@
 
 namespace {
 
-using contacts::json;
 using Strings = std::vector<std::string>;
 
 class Family : public contacts::testing::BookTest {};

@@ -9,8 +9,6 @@
 
 namespace {
 
-using contacts::json;
-
 class Learn : public contacts::testing::BookTest {};
 
 TEST_F(Learn, StoresTheSpokenFormAndTheContactOnce) {

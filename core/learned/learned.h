@@ -15,13 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "base/json.h"
 #include "core/screen/screen.h"
 
 namespace learned {
-
-using json = nlohmann::ordered_json;
 
 // ---- seams (tests put stand-ins here; empty: the real thing)
 inline std::function<void(double)> SLEEP_FN;

@@ -15,7 +15,7 @@
 namespace trace {
 
 agent::ToolFn _wrap(agent::ToolFn fn, std::string label) {
-  return [fn = std::move(fn), label = std::move(label)](const agent::json& args) -> std::string {
+  return [fn = std::move(fn), label = std::move(label)](const json& args) -> std::string {
     const auto start = std::chrono::steady_clock::now();
     auto secs = [&] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -21,15 +21,15 @@ TEST(TraceWrap, CallReturnAndFailureLinesAroundNestedCalls) {
   ScopedEnv traced("VANTORIX_TEST", std::nullopt);
   trace::testing::fresh(dir / "trace.log");
 
-  agent::ToolFn inner = trace::_wrap([](const agent::json&) { return std::string("Opened notepad."); }, "pc.open_app");
+  agent::ToolFn inner = trace::_wrap([](const json&) { return std::string("Opened notepad."); }, "pc.open_app");
   agent::ToolFn outer = trace::_wrap(
-      [&](const agent::json& a) {
+      [&](const json& a) {
         trace::t("### NOTE");
         return inner(a) + "\nsecond line";
       },
       "agent.pc_open_app");
   agent::ToolFn failing =
-      trace::_wrap([](const agent::json&) -> std::string { throw std::runtime_error("no 'app'"); }, "agent.open_website");
+      trace::_wrap([](const json&) -> std::string { throw std::runtime_error("no 'app'"); }, "agent.open_website");
   EXPECT_EQ(outer({{"name", "notepad"}}), "Opened notepad.\nsecond line");
   EXPECT_THROW(
       try { failing({{"site", "x"}, {"where", "pc"}}); } catch (const std::runtime_error& e) {
@@ -58,7 +58,7 @@ TEST(TraceEnable, WrapsTheTracedToolsOnce) {
   TempDir dir;
   ScopedEnv traced("VANTORIX_TEST", std::nullopt);
   trace::testing::fresh(dir / "trace.log");
-  agent::TOOLS.bind("pc_open_app", [](const agent::json& a) { return "Opened " + a.value("app", std::string()) + "."; });
+  agent::TOOLS.bind("pc_open_app", [](const json& a) { return "Opened " + a.value("app", std::string()) + "."; });
   trace::enable();
   trace::enable();
   std::string said = agent::TOOLS.call("pc_open_app", {{"app", "notepad"}});

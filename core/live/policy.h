@@ -8,11 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace live {
-
-using json = nlohmann::ordered_json;
 
 inline constexpr double DONE_LIFE = 60.0;
 inline constexpr double PENDING_LIFE = 90.0;

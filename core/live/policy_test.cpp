@@ -6,7 +6,6 @@
 
 namespace {
 
-using live::json;
 using std::nullopt;
 using Answer = std::optional<std::string>;
 

@@ -7,11 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace live {
-
-using json = nlohmann::ordered_json;
 
 // The fixed instruction, made once from the user name and the creator flag.
 const std::string& SYSTEM();

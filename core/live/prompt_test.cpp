@@ -13,8 +13,6 @@
 
 namespace {
 
-using live::json;
-
 TEST(LivePrompt, OwnerAndMakerSentencesFollowTheNameAndTheCreatorFlag) {
   std::string plain = live::_system_text("", false);
   EXPECT_TRUE(text::startswith(plain, "You are VANTORIX, a personal AI, built by Quorvane. You run his Windows PC"));

@@ -2,6 +2,7 @@
 // application serves /ws/live, the fake live service answers.
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "base/testing/temp_dir.h"
 #include "base/ws_client.h"
 #include "core/loop/agent.h"
@@ -15,7 +16,6 @@ using namespace std::chrono_literals;
 using fakes::FakeLive;
 using fakes::LiveScript;
 using fakes::LiveStep;
-using json = nlohmann::ordered_json;
 
 // The page's socket to /ws/live, with the session cookie.
 ws::Client open_page(e2e::testing::TestServer& srv, std::chrono::seconds wait) {

@@ -8,11 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace live {
-
-using json = nlohmann::ordered_json;
 
 // A failure with the printed form the page's texts are built from: kind, then the arguments in
 // parentheses, texts in single quotes ("LiveClosed(1011, 'RESOURCE_EXHAUSTED')").

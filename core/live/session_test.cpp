@@ -31,7 +31,6 @@ using base::testing::ScopedEnv;
 using fakes::FakeLive;
 using fakes::LiveScript;
 using fakes::LiveStep;
-using live::json;
 
 constexpr const char* KEY = "AIzaTestKey0123456789abcdefghijklmnopq";
 

@@ -217,7 +217,7 @@ void Agent::remember_work(const std::string& text, const std::string& reply) {
   while (work_.size() > WORK_KEEP) work_.pop_front();
 }
 
-Agent::json Agent::work_turns(const std::string& text) const {
+json Agent::work_turns(const std::string& text) const {
   json turns = json::array();
   for (const auto& [said, reply] : work()) {
     turns.push_back(turn_of("user", said));

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json.h"
 #include "core/brains/brain_gemini.h"
 #include "core/brains/contract.h"
 
@@ -28,7 +28,6 @@ using GeminiResponse = brain_gemini::Response;
 
 class Agent {
  public:
-  using json = nlohmann::ordered_json;
 
   // Never throws: without a main Gemini key the agent is not ready and its error is "no_key".
   Agent();

@@ -1,4 +1,5 @@
 // The reply guard's hand-overs and the situation block of the work prompt.
+#include "base/json.h"
 #include "core/agent/agents_face.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/messaging_face.h"
@@ -8,7 +9,6 @@
 namespace {
 
 using agent::testing::LoopTest;
-using json = nlohmann::ordered_json;
 
 constexpr const char* NOT_CAUGHT = "I did not catch that, sir. Please say it again.";
 

@@ -1,4 +1,5 @@
 // Speech-to-text with the second ear, the recognition vocabulary, the audio brain and chat mode.
+#include "base/json.h"
 #include "core/loop/testing/loop_env.h"
 #include "core/language/tables/prompts.h"
 #include "tests/fakes/whisper_fixtures.h"
@@ -10,7 +11,6 @@ using agent::testing::LoopTest;
 using fakes::gemini_call;
 using fakes::gemini_error;
 using fakes::gemini_text;
-using json = nlohmann::ordered_json;
 
 const std::string WAV = fakes::wav_of(8000);
 

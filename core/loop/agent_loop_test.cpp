@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/json.h"
 #include "core/loop/testing/loop_env.h"
 
 namespace {
@@ -14,7 +15,6 @@ using fakes::gemini_call;
 using fakes::gemini_calls;
 using fakes::gemini_error;
 using fakes::gemini_text;
-using json = nlohmann::ordered_json;
 
 static testing::Environment* const g_data =
     testing::AddGlobalTestEnvironment(new base::testing::DataFolderEnvironment);

@@ -4,17 +4,15 @@
 // to (the focus).
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
 #include "core/agent/neighbours.h"
 #include "core/phones/shop.h"
 
 namespace devices {
-
-using json = nlohmann::ordered_json;
 
 inline constexpr double TTL = 4.0;
 

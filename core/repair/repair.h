@@ -12,11 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace repair {
 
-using json = nlohmann::ordered_json;
 using Words = std::vector<std::string>;
 
 // ---- known words and gibberish

@@ -11,7 +11,6 @@
 namespace router {
 
 using agent::_turn;
-using agent::json;
 
 std::map<std::string, ListMark> LISTS;
 

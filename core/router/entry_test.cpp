@@ -8,7 +8,6 @@ namespace {
 
 using testing::Calls;
 using testing::RouterEnv;
-using agent::json;
 
 // Turn n+1 is the next one routed.
 void at_turn(long long n) { agent::_turn.set("n", n); }

@@ -7,7 +7,6 @@
 namespace router {
 namespace {
 
-using agent::json;
 using testing::Calls;
 using testing::RouterEnv;
 using testing::rows;

@@ -4,14 +4,11 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
+#include "base/json.h"
 #include "base/regex.h"
 #include "core/router/router.h"
 
 namespace router {
-
-using json = nlohmann::ordered_json;
 
 // The texts and values of one routed turn.
 struct Turn {

@@ -14,7 +14,6 @@
 namespace router {
 namespace {
 
-using agent::json;
 using testing::Calls;
 using testing::RouterEnv;
 

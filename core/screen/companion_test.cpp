@@ -2,6 +2,7 @@
 // bridge's emulation and a real bridge server to a fake companion app on loopback.
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "base/testing/data_folder.h"
 #include "core/bridge/bridge.h"
 #include "core/bridge/emulate.h"
@@ -11,8 +12,6 @@
 
 namespace screen {
 namespace {
-
-using json = nlohmann::ordered_json;
 
 [[maybe_unused]] auto* const data_env =
     ::testing::AddGlobalTestEnvironment(new base::testing::DataFolderEnvironment);

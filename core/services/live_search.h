@@ -14,15 +14,13 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace pc {
 class CdpLink;
 }
 
 namespace live_search {
-
-using json = nlohmann::ordered_json;
 
 // The DevTools port of the search browser (tests point it at a browser of their own).
 inline int PORT = 9445;

@@ -6,13 +6,10 @@
 // and closes. The public calls never throw; they answer a sentence to speak, or yes/no.
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "base/json.h"
 #include "base/ws_client.h"
 
 namespace recorder {
-
-using json = nlohmann::ordered_json;
 
 inline constexpr int OP_HELLO = 0;
 inline constexpr int OP_IDENTIFY = 1;

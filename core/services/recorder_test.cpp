@@ -62,9 +62,9 @@ TEST_F(Recorder, RequestAndIdentifyCarryTheProtocolFields) {
   EXPECT_TRUE(recorder::available());
   auto c = o.connections().at(0);
   ASSERT_EQ(c.sent.size(), 2u);
-  EXPECT_EQ(c.sent[0], (recorder::json{{"op", 1}, {"d", {{"rpcVersion", 1}}}}));
-  EXPECT_EQ(c.sent[1], (recorder::json{{"op", 6},
-                                       {"d", {{"requestType", "GetVersion"}, {"requestId", "ostrel"}, {"requestData", recorder::json::object()}}}}));
+  EXPECT_EQ(c.sent[0], (json{{"op", 1}, {"d", {{"rpcVersion", 1}}}}));
+  EXPECT_EQ(c.sent[1], (json{{"op", 6},
+                                       {"d", {{"requestType", "GetVersion"}, {"requestId", "ostrel"}, {"requestData", json::object()}}}}));
 }
 
 TEST_F(Recorder, StopWithoutAPathSaysSo) {
@@ -102,7 +102,7 @@ TEST_F(Recorder, EventsBeforeTheAnswersAreSkipped) {
 TEST_F(Recorder, HelloWithoutDataIdentifiesAsVersionOne) {
   FakeObs& o = obs([&](ObsScript& s) { s.hello_without_d = true; });
   EXPECT_TRUE(recorder::available());
-  EXPECT_EQ(o.connections().at(0).identify()->at("d"), (recorder::json{{"rpcVersion", 1}}));
+  EXPECT_EQ(o.connections().at(0).identify()->at("d"), (json{{"rpcVersion", 1}}));
 }
 
 TEST_F(Recorder, LoginWithThePassword) {

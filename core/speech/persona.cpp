@@ -125,7 +125,7 @@ const std::vector<std::pair<std::string, std::string>> MODES = {
 
 std::string mode() {
   try {
-    json_io::json stored = kept::read_object(paths::memory("persona.json"));
+    json stored = kept::read_object(paths::memory("persona.json"));
     auto it = stored.find("mode");
     if (it != stored.end() && it->is_string()) {
       std::string m = text::lower(it->get<std::string>());
@@ -140,7 +140,7 @@ std::string mode() {
 bool set_mode(std::string_view raw) {
   std::string m = text::lower(text::strip(raw));
   if (!known(m)) return false;
-  json_io::write_atomic(paths::memory("persona.json"), json_io::dump_line(json_io::json{{"mode", m}}));
+  json_io::write_atomic(paths::memory("persona.json"), json_io::dump_line(json{{"mode", m}}));
   return true;
 }
 

@@ -18,7 +18,7 @@ TEST(Persona, StoredModeAndItsDefaults) {
   EXPECT_EQ(persona::mode(), "assistant");
   EXPECT_TRUE(persona::set_mode("  GirlFriend "));
   EXPECT_EQ(persona::mode(), "girlfriend");
-  EXPECT_EQ(json_io::read_object(paths::memory("persona.json")), json_io::json({{"mode", "girlfriend"}}));
+  EXPECT_EQ(json_io::read_object(paths::memory("persona.json")), json({{"mode", "girlfriend"}}));
   EXPECT_FALSE(persona::set_mode("friend"));
   EXPECT_FALSE(persona::set_mode(""));
   EXPECT_EQ(persona::mode(), "girlfriend");

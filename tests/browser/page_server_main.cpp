@@ -48,7 +48,6 @@
 
 namespace {
 
-using server::json;
 using server::Request;
 using server::Response;
 

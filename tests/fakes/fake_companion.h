@@ -5,17 +5,15 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/json.h"
 #include "base/ws_client.h"
 
 namespace fakes {
-
-using json = nlohmann::ordered_json;
 
 class FakeCompanion {
  public:

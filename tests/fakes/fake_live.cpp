@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/base64.h"
+#include "base/json.h"
 #include "base/text.h"
 #include "tests/fakes/loopback_accept.h"
 
@@ -20,7 +21,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = beast::http;
 namespace websocket = beast::websocket;
-using json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
 json LiveFrame::json() const {

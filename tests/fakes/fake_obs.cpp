@@ -6,11 +6,10 @@
 #include <openssl/evp.h>
 
 #include "base/base64.h"
+#include "base/json.h"
 #include "base/ws_server.h"
 
 namespace fakes {
-
-using json = nlohmann::ordered_json;
 
 const char* FakeObs::CHALLENGE = "+IxH4CnCiqpX1rM9scsNynZzbOe4KhDeYcTNS3PDaeY=";
 const char* FakeObs::SALT = "lM1GncleQOaCu9lT1yeUZhFYnMjKFXUxOwI2xLBuIY8=";

@@ -76,7 +76,7 @@ void FakeTuya::drop_next(int n) {
   drop_ = n;
 }
 
-FakeTuya::json FakeTuya::dps() const {
+json FakeTuya::dps() const {
   std::lock_guard<std::mutex> hold(mu_);
   return dps_;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace fakes {
 
@@ -16,7 +16,6 @@ class LoopbackAcceptor;
 
 class FakeTuya {
  public:
-  using json = nlohmann::ordered_json;
   enum class Answer {
     normal,
     other_key,  // every answer sealed with a key other than its own

@@ -6,18 +6,18 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/json.h"
+
 struct ssl_ctx_st;
 
 namespace fakes {
 
-using json = nlohmann::ordered_json;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct Recorded {

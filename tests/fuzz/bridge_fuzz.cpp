@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto parsed = json_io::parse(text, json_io::OUTSIDE_DEPTH);
   if (!parsed || !parsed->is_object()) return 0;
-  bridge::json msg = *parsed;
+  json msg = *parsed;
   (void)bridge::verify(msg, "fuzz-session-key");
   (void)bridge::wire(msg);
   try {

@@ -60,8 +60,8 @@ class Service : public live::Session {
   }
   void send_audio(const std::string&) override {}
   void send_turn(const std::string&) override {}
-  void send_tool_response(const live::json&) override {}
-  std::optional<live::json> receive(std::chrono::milliseconds) override {
+  void send_tool_response(const json&) override {}
+  std::optional<json> receive(std::chrono::milliseconds) override {
     std::lock_guard<std::mutex> g(mu_);
     if (in_.empty()) return std::nullopt;
     std::string m = std::move(in_.front());
@@ -79,7 +79,7 @@ class Service : public live::Session {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> lines = lines_of(std::string_view(reinterpret_cast<const char*>(data), size));
-  live::CONNECT_FN = [lines](const std::string&, const live::json&) { return std::make_shared<Service>(lines); };
+  live::CONNECT_FN = [lines](const std::string&, const json&) { return std::make_shared<Service>(lines); };
   live::AGENT_FN = [](const std::string&) { return std::string("ok"); };
   auto b = std::make_shared<live::Bridge>(std::make_shared<Page>(lines));
   b->run();

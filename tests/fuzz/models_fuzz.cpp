@@ -12,7 +12,6 @@
 
 namespace {
 
-using server::json;
 using server::Kind;
 
 const std::vector<const server::Model*>& models() {

@@ -15,8 +15,6 @@
 
 namespace {
 
-using server::json;
-
 void check(bool ok) {
   if (!ok) __builtin_trap();
 }

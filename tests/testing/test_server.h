@@ -19,13 +19,13 @@
 #include <optional>
 #include <string>
 
+#include "base/json.h"
 #include "server/serve.h"
 #include "server/server.h"
 
 namespace e2e::testing {
 
 namespace fs = std::filesystem;
-using json = nlohmann::ordered_json;
 using server::HeaderList;
 
 // This process's temporary data folder. The first call makes it and points VANTORIX_DATA at

@@ -7,7 +7,6 @@
 // is connected or set up, never a claim that something was done.
 #include <functional>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-namespace agent {
+#include "base/json.h"
 
-using json = nlohmann::ordered_json;
+namespace agent {
 
 enum class ParamKind { Text, Int, Bool };
 

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "base/json.h"
 #include "core/agent/agents_face.h"
 #include "core/agent/app_control_face.h"
 #include "core/agent/calling_face.h"
@@ -42,7 +41,6 @@
 
 namespace router::testing {
 
-using json = nlohmann::ordered_json;
 using Calls = std::vector<std::string>;
 // A scripted answer: the call's arguments -> the answer (null: decline, nothing, false).
 using Answer = std::function<json(const std::vector<json>& args)>;

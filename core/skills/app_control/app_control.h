@@ -10,15 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "base/json.h"
 #include "core/agent/done.h"
 #include "core/pc/pc.h"
 #include "core/screen/screen.h"
 
 namespace app_control {
 
-using json = nlohmann::ordered_json;
 // A phone target: null for every connected phone, one device id as text, or a list of ids.
 using Target = json;
 

@@ -7,7 +7,6 @@ namespace app_control {
 namespace {
 
 using testing::Bench;
-using json = app_control::json;
 
 TEST_F(Bench, PhoneTargetReadsTheWhichWords) {
   phones_on({{"S1", "Samsung", "SM-A515F"}, {"S2", "OnePlus", "CPH2467"}});

@@ -14,11 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace calling {
-
-using json = nlohmann::ordered_json;
 
 // (name as stored on the phone, "+" and digits); a sure pick may carry digits alone.
 using PhoneContact = std::pair<std::string, std::string>;

@@ -10,8 +10,6 @@
 
 namespace {
 
-using calling::json;
-
 const std::string CALL_ON_S1 = "-s S1 shell am start -a android.intent.action.CALL -d tel:";
 const std::string SPEAKER = " I will talk as soon as they pick up -- keep the phone on speaker, close to the PC.";
 

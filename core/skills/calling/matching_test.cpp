@@ -8,7 +8,6 @@
 namespace {
 
 using calling::Candidate;
-using calling::json;
 using calling::PhoneContact;
 using calling::testing::Rows;
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-using calling::json;
 using Strings = std::vector<std::string>;
 
 class Offer : public calling::testing::CallingTest {

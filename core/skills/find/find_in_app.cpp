@@ -49,7 +49,7 @@ std::string find_in_app(const std::string& what, const std::string& app, const s
     if (err && err->how == seams::SearchDone::no_box)
       return agent::TOOLS.call(
           "vision_task",
-          agent::json{{"goal", fmt::sprintf("Open %s, search for '%s' and read me the results. Only look -- do not "
+          json{{"goal", fmt::sprintf("Open %s, search for '%s' and read me the results. Only look -- do not "
                                             "open a chat, send, play, buy or change anything.",
                                             nice, q)}});
     if (err) return err->said;
@@ -80,7 +80,7 @@ std::string find_in_app(const std::string& what, const std::string& app, const s
     return _screen_answer(ask, _screen_lines("pc"), nice, q);
   }
   return agent::TOOLS.call(
-      "pc_task", agent::json{{"goal", fmt::sprintf("Open %s, search for '%s' and tell me what you find. Only look -- do "
+      "pc_task", json{{"goal", fmt::sprintf("Open %s, search for '%s' and tell me what you find. Only look -- do "
                                                    "not open, send, play, buy or change anything.",
                                                    nice, q)}});
 }
@@ -91,7 +91,7 @@ std::string site_search(const std::string& query, const std::string& site) {
   std::string a = text::lower(text::strip(site));
   if (q.empty()) return "What should I search for, sir?";
   if (agent::_target_dev() == "phone")
-    return agent::TOOLS.call("phone_search", agent::json{{"query", q}, {"app", a}});
+    return agent::TOOLS.call("phone_search", json{{"query", q}, {"app", a}});
   return seams::search->pc_site_search(q, a);
 }
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/json.h"
 #include "base/testing/data_folder.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
@@ -22,7 +23,6 @@ namespace {
 
 using testing::FindBench;
 using testing::Lines;
-using json = nlohmann::ordered_json;
 
 TEST(ContactAsk, FindsTheNameInEachQuestionShape) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {

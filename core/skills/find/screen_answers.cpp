@@ -84,7 +84,7 @@ Lines _screen_lines(const std::string& dev) {
 std::string _front_name(const std::string& dev) {
   try {
     if (dev == "phone") {
-      agent::json target = seams::app_control->phone_target("");
+      json target = seams::app_control->phone_target("");
       std::string serial = target.is_string() ? target.get<std::string>() : "";
       std::string pkg = phones::front_package(serial);
       std::string label = pkg.empty() ? "" : seams::phone_apps->pkg_label(pkg);
@@ -113,7 +113,7 @@ std::string page_answer(const std::string& question) {
     if (!again.empty()) lines = std::move(again);
   }
   agent::_current.set("tool_ran", true);
-  if (lines.empty()) return agent::TOOLS.call("see_screen", agent::json::object());
+  if (lines.empty()) return agent::TOOLS.call("see_screen", json::object());
   std::string title = _front_name(dev);
   std::string system = pc ? fmt::sprintf(PAGE_SYSTEM, "screen", fmt::sprintf("window: %s", title.empty() ? "?" : title))
                           : fmt::sprintf(PAGE_SYSTEM, "phone screen", fmt::sprintf("app: %s", title));

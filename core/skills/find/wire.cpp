@@ -8,7 +8,6 @@
 namespace finding {
 
 void wire(wiring::Registry& r) {
-  using agent::json;
   using agent::text_arg;
   r.tool("page_answer", [](const json& a) { return page_answer(text_arg(a, "question")); });
   r.tool("contact_exists", [](const json& a) { return contact_exists(text_arg(a, "name"), text_arg(a, "app")); });

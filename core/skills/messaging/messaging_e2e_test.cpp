@@ -3,6 +3,7 @@
 // fake phone whose screen follows the link and the tap.
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "core/loop/agent.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
@@ -15,8 +16,6 @@
 #include "tests/testing/assistant.h"
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 [[maybe_unused]] auto* const data_env = ::testing::AddGlobalTestEnvironment(new e2e::testing::DataFolder);
 

@@ -57,10 +57,10 @@ TEST_F(SendPress, NothingIsReadWhenAutoSendIsOffOrSeveralPhonesAreChosen) {
   rest_ok();
   settings({{"phone_auto_send", "off"}});
   EXPECT_EQ(_phone_press_send("Tarun", "hi"), (SendVerdict{false, "auto-send is off"}));
-  settings(agent::json::object());
+  settings(json::object());
   auto two = std::make_shared<agent::DevicesInMemory>();
-  two->set_phones(agent::json::array({{{"id", "S1"}, {"kind", "adb"}, {"label", "One"}}, {{"id", "S2"}, {"kind", "adb"}, {"label", "Two"}}}));
-  two->select("phone", agent::json::array({"S1", "S2"}));
+  two->set_phones(json::array({{{"id", "S1"}, {"kind", "adb"}, {"label", "One"}}, {{"id", "S2"}, {"kind", "adb"}, {"label", "Two"}}}));
+  two->select("phone", json::array({"S1", "S2"}));
   agent::set_devices(two);
   EXPECT_EQ(_phone_press_send("Tarun", "hi"), (SendVerdict{false, "more than one phone"}));
   agent::set_devices(nullptr);

@@ -21,7 +21,7 @@ const std::vector<std::string> MESSENGERS = {"messenger", "facebook", "instagram
 std::string send_open_chat(const std::string& message) {
   agent::ToolFn fn = agent::TOOLS.fn("send_to_open_chat");
   if (!fn) return std::string(agent::NOT_READY);
-  return fn(agent::json{{"message", message}});
+  return fn(json{{"message", message}});
 }
 
 }  // namespace

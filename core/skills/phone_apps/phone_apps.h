@@ -13,13 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "base/json.h"
 #include "core/screen/screen.h"
 
 namespace phone_apps {
 
-using json = nlohmann::ordered_json;
 using Words = std::vector<std::string>;
 using Items = std::vector<screen::Item>;
 using MaybeText = std::optional<std::string>;

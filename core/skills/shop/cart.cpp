@@ -5,8 +5,8 @@
 #include <thread>
 
 #include <fmt/printf.h>
-#include <nlohmann/json.hpp>
 
+#include "base/json.h"
 #include "base/json_io.h"
 #include "base/print.h"
 #include "base/regex.h"
@@ -18,8 +18,6 @@
 #include "core/screen/screen.h"
 
 namespace cart {
-
-using json = nlohmann::ordered_json;
 
 // Texts are cut before they are scored so that a page of megabytes cannot stall the evaluation.
 const char* const SHOP_BTN_JS =

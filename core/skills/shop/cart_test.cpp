@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "base/json.h"
 #include "base/testing/temp_dir.h"
 #include "core/agent/agents_face.h"
 #include "core/agent/frame.h"
@@ -17,8 +18,6 @@
 
 namespace cart {
 namespace {
-
-using json = nlohmann::ordered_json;
 
 const char* const RESULTS = R"(<!doctype html><html><head><title>Amazon.in : red mug</title></head><body>
 <div id="nav-cart-count">0</div>

@@ -5,7 +5,7 @@
 namespace cart {
 
 void wire(wiring::Registry& r) {
-  r.tool("shop_add_to_cart", [](const agent::json& a) { return shop_add_to_cart(agent::text_arg(a, "product")); });
+  r.tool("shop_add_to_cart", [](const json& a) { return shop_add_to_cart(agent::text_arg(a, "product")); });
 }
 
 }  // namespace cart

@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include <fmt/printf.h>
-#include <nlohmann/json.hpp>
 
+#include "base/json.h"
 #include "base/json_io.h"
 #include "base/text.h"
 #include "core/skills/sites/site_builder.h"
@@ -10,7 +10,6 @@
 namespace site_builder {
 
 void _pwa_files(const std::filesystem::path& folder, const std::string& title, const std::string& theme) {
-  using json = nlohmann::ordered_json;
   std::string short_name = text::cut(title.empty() ? "App" : title, 12);
   json manifest{{"name", title},
                 {"short_name", short_name},

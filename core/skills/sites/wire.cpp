@@ -8,8 +8,8 @@ namespace site_builder {
 
 void wire(wiring::Registry& r) {
   using agent::text_arg;
-  r.tool("build_website", [](const agent::json& a) { return build_website(text_arg(a, "request"), text_arg(a, "name")); });
-  r.tool("update_website", [](const agent::json& a) { return update_website(text_arg(a, "change")); });
+  r.tool("build_website", [](const json& a) { return build_website(text_arg(a, "request"), text_arg(a, "name")); });
+  r.tool("update_website", [](const json& a) { return update_website(text_arg(a, "change")); });
   r.install(seams::sites,
             {.site_command =
                  [](const std::string& t) {

@@ -5,7 +5,6 @@
 
 namespace {
 
-using smarthome::json;
 namespace fs = std::filesystem;
 
 class Book : public smarthome::testing::HomeTest {};

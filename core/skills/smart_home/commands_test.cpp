@@ -6,7 +6,6 @@
 
 namespace {
 
-using smarthome::json;
 using smarthome::Rgb;
 
 TEST(Parse, KindActionPercentAndColour) {

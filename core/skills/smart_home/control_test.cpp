@@ -10,7 +10,6 @@
 
 namespace {
 
-using smarthome::json;
 using smarthome::Rgb;
 
 class Control : public smarthome::testing::HomeTest {

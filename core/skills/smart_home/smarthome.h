@@ -13,14 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "base/json.h"
 #include "base/wall_clock.h"
 #include "core/skills/smart_home/tuya_library.h"
 
 namespace smarthome {
 
-using json = nlohmann::ordered_json;
 using Rgb = std::array<int, 3>;
 
 // ---- the device book

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/json.h"
 #include "core/agent/frame.h"
 #include "core/agent/reply_lang.h"
 #include "core/agent/services_face.h"
@@ -17,7 +18,6 @@ namespace web {
 namespace {
 
 using fakes::Reply;
-using json = nlohmann::ordered_json;
 
 Reply html(std::string body) { return Reply{200, std::move(body), "text/html", {}, {}}; }
 using fakes::groq_text;

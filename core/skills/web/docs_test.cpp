@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "base/json.h"
 #include "base/testing/temp_dir.h"
 #include "core/agent/frame.h"
 #include "core/skills/web/web.h"
@@ -19,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using fakes::Reply;
-using json = nlohmann::ordered_json;
 
 Reply html(std::string body) { return Reply{200, std::move(body), "text/html", {}, {}}; }
 using fakes::groq_text;

@@ -1,6 +1,7 @@
 // Opening a link of the last web answer, and the two search tools, on the fake desktop.
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/phones/phones.h"
@@ -10,8 +11,6 @@
 
 namespace web {
 namespace {
-
-using json = nlohmann::ordered_json;
 
 class Links : public pc::testing::PcTest {
  protected:

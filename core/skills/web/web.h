@@ -11,11 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace web {
-
-using json = nlohmann::ordered_json;
 
 struct Hit {
   std::string title, url, snippet;

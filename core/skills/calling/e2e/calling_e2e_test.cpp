@@ -29,7 +29,7 @@ class CallingEndToEnd : public calling::testing::CallingTest, protected e2e::tes
     CallingTest::SetUp();
     start({.gemini_key = "AIza-e2e-calling-key-000"});
     calling::testing::wire_router_and_calling(registry_);
-    settings(calling::json::object());
+    settings(json::object());
     srv();
   }
   void TearDown() override {
@@ -85,7 +85,7 @@ TEST_F(CallingEndToEnd, AnAskOnTheCallRequestDialsAndHandsOverTheGoal) {
   EXPECT_EQ(command("Vantorix papa ko call karke pooch kal aa rahe ho kya"),
             "Calling Papa (+919876500001) from 1 phone(s). I will talk as soon as they pick up -- keep the phone on "
             "speaker, close to the PC.");
-  calling::json st = ai_call::STATE();
+  json st = ai_call::STATE();
   EXPECT_TRUE(st["active"].get<bool>());
   EXPECT_EQ(st["goal"], "pooch kal aa rahe ho kya");
   EXPECT_EQ(command("papa ko call karke bata do main late aaunga"), "An AI call is already running, sir.");

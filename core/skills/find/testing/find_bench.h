@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json.h"
 #include "base/testing/temp_dir.h"
 #include "core/agent/calling_face.h"
 #include "core/agent/neighbours.h"
@@ -26,7 +27,6 @@
 
 namespace finding::testing {
 
-using json = nlohmann::ordered_json;
 using Lines = std::vector<std::string>;
 
 // A uiautomator dump of a phone screen whose rows carry these texts, top to bottom.

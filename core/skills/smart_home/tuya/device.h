@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/json.h"
 #include "core/skills/smart_home/tuya_library.h"
 #include "core/skills/smart_home/tuya/protocol.h"
 
@@ -15,8 +16,6 @@ class TcpClient;
 }
 
 namespace tuya {
-
-using json = nlohmann::ordered_json;
 
 // Where devices listen; tests point it at a fake.
 inline int PORT = 6668;

@@ -14,7 +14,6 @@
 namespace {
 
 using fakes::FakeTuya;
-using tuya::json;
 using Answer = FakeTuya::Answer;
 
 const json OUTLET = {{"1", false}, {"9", 0}};
