@@ -18,6 +18,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/wiring.h"
+#include "core/pc/pc.h"
 #include "core/router/router.h"
 #include "core/router/rules.h"
 #include "bench/turn_records.h"
@@ -84,8 +85,8 @@ int main(int argc, char** argv) {
   auto offer = std::make_shared<agent::ChoicesInMemory>();
   agent::set_choices(offer);
   agent::SEND_WAIT = 0.0;
-  agent::open_in_browser.set([](const std::string&, const std::string&) { return true; });
-  agent::open_in_chrome.set([](const std::string&) { return true; });
+  pc::OPEN_IN_BROWSER_FN = [](const std::string&, std::string_view) { return true; };
+  pc::OPEN_IN_CHROME_FN = [](const std::string&) { return true; };
   auto fake_tools = [] {
     for (const agent::Tool& t : agent::TOOLS) {
       std::string sentence = t.name + " done.";

@@ -17,6 +17,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
+#include "core/pc/pc.h"
 #include "core/router/router.h"
 #include "bench/turn_records.h"
 
@@ -103,8 +104,8 @@ int main(int argc, char** argv) {
     std::string sentence = t.name + " done.";
     agent::TOOLS.bind(t.name, [sentence](const json&) { return sentence; });
   }
-  agent::open_in_browser.set([](const std::string&, const std::string&) { return true; });
-  agent::open_in_chrome.set([](const std::string&) { return true; });
+  pc::OPEN_IN_BROWSER_FN = [](const std::string&, std::string_view) { return true; };
+  pc::OPEN_IN_CHROME_FN = [](const std::string&) { return true; };
   auto offer = std::make_shared<agent::ChoicesInMemory>();
   agent::set_choices(offer);
   agent::SEND_WAIT = 0.0;

@@ -63,9 +63,6 @@ Text _empty_text();
 MaybeText _no_answer(const Text& t);
 Words _no_words();
 
-// ---- PC control: the title of the window in front ("" for none)
-inline Hook<Text()> _front_window_title{_empty_text};
-
 
 
 }  // namespace agent

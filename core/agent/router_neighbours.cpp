@@ -13,10 +13,6 @@ namespace agent {
 TextPair _no_pair(const Text&) { return {std::nullopt, std::nullopt}; }
 Text _not_ready2(const Text&, const Text&) { return std::string(NOT_READY); }
 
-bool _no_browser(const Text&, const Text&) { throw std::runtime_error("PC control is not connected"); }
-bool _no_chrome(const Text&) { throw std::runtime_error("PC control is not connected"); }
-bool _no_app(const Text&) { return false; }
-
 namespace learned {
 std::pair<bool, int> no_routine(const Text&, const json&, const json&) { return {false, 0}; }
 }  // namespace learned

@@ -24,16 +24,6 @@ TextPair _no_pair(const Text& t);
 Text _not_ready2(const Text& a, const Text& b);
 
 
-// ---- PC control
-// (address, hint): opens the address in the PC's browser.
-bool _no_browser(const Text& url, const Text& hint);
-inline Hook<bool(const Text&, const Text&)> open_in_browser{_no_browser};
-// Opens the address in Chrome on the PC.
-bool _no_chrome(const Text& url);
-inline Hook<bool(const Text&)> open_in_chrome{_no_chrome};
-// Whether a name looks like an app of the PC.
-bool _no_app(const Text& name);
-inline Hook<bool(const Text&)> looks_like_app{_no_app};
 
 // ---- learned routines
 namespace learned {

@@ -17,6 +17,7 @@
 #include "core/agent/tables/tools.h"
 #include "core/agent/web_face.h"
 #include "core/language/tables/words.h"
+#include "core/pc/pc.h"
 #include "settings/config.h"
 
 namespace agent {
@@ -199,7 +200,7 @@ std::string _situation_core() {
   std::vector<std::string> facts;
   std::string title;
   try {
-    title = _front_window_title();
+    title = pc::front_window_title();
   } catch (const std::exception&) {
     title.clear();
   }

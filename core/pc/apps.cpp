@@ -372,6 +372,7 @@ std::vector<std::string> near_apps(const std::string& name, size_t n,
 }
 
 bool looks_like_app(const std::string& name, const std::optional<std::vector<std::string>>& names) {
+  if (LOOKS_LIKE_APP_FN && !names) return LOOKS_LIKE_APP_FN(name);
   std::string key = text::strip(text::lower(name));
   if (text::len(key) < 3) return false;
   return _match(key, names ? *names : default_pool()).has_value();

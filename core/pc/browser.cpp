@@ -159,6 +159,7 @@ int _close_browser_windows(std::string_view kind) {
 }
 
 bool open_in_chrome(const std::string& url) {
+  if (OPEN_IN_CHROME_FN) return OPEN_IN_CHROME_FN(url);
   try {
     if (!exists(CHROME())) throw std::runtime_error("no program at " + CHROME());
     std::vector<std::string> argv = {CHROME(), "--start-maximized"};
@@ -181,6 +182,7 @@ bool open_in_chrome(const std::string& url) {
 }
 
 bool open_in_browser(const std::string& url, std::string_view hint) {
+  if (OPEN_IN_BROWSER_FN) return OPEN_IN_BROWSER_FN(url, hint);
   if (!_cdp_args().empty()) {
     try {
       if (CDP_GOTO_FN) CDP_GOTO_FN(_cdp_port(), url, 2.0);

@@ -7,9 +7,9 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
 #include "core/language/tables/vocab.h"
 #include "core/language/tables/words.h"
+#include "core/pc/pc.h"
 #include "core/repair/repair.h"
 
 namespace repair {
@@ -88,7 +88,7 @@ bool _word_known(const std::string& w) {
   } catch (const std::exception&) {
   }
   try {
-    if (agent::looks_like_app(w)) return true;
+    if (pc::looks_like_app(w)) return true;
   } catch (const std::exception&) {
   }
   try {

@@ -8,6 +8,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
 #include "core/language/tables/words.h"
+#include "core/pc/pc.h"
 #include "core/router/rules.h"
 
 namespace router {
@@ -38,7 +39,7 @@ bool unknown_word(Turn& t) {
   if (word_count(t.low) != 1) return false;
   std::string tok = NON_WORD_RE().sub("", t.low);
   return !tok.empty() && text::len(tok) >= 3 && ascii_letters(tok) &&
-         !agent::KNOWN_WORDS.contains(tok) && !agent::_known_contact(tok) && !agent::looks_like_app(tok) &&
+         !agent::KNOWN_WORDS.contains(tok) && !agent::_known_contact(tok) && !pc::looks_like_app(tok) &&
          !agent::_spoken_domain(t.orig);
 }
 

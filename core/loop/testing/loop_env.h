@@ -19,6 +19,7 @@
 #include "core/agent/testing/fakes.h"
 #include "core/brains/brain_groq.h"
 #include "base/testing/trace_log.h"
+#include "core/pc/pc.h"
 #include "settings/paths.h"
 #include "settings/testing/scoped_settings.h"
 #include "tests/fakes/fake_gemini.h"
@@ -37,6 +38,8 @@ class LoopTest : public ::testing::Test {
     _set_net_verdict({true, 0.0});
     _set_audio_pause_until(0.0);
     brain_groq::_set_unsure(std::nullopt);
+    // No window in front unless a test puts one there.
+    pc::FRONT_WINDOW_TITLE_FN = [] { return std::string(); };
     _current.reset();
     reload();
   }
@@ -47,7 +50,7 @@ class LoopTest : public ::testing::Test {
     SECOND_EAR_FN = nullptr;
     GROQ_BACKEND_FN = nullptr;
     BACKUPS_FN = nullptr;
-    _front_window_title.set(nullptr);
+    pc::FRONT_WINDOW_TITLE_FN = nullptr;
     for (const auto& name : bound) TOOLS.unbind(name);
     _current.reset();
     settings_.restore();

@@ -16,6 +16,7 @@
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/testing/fakes.h"
+#include "core/pc/pc.h"
 #include "core/repair/repair.h"
 #include "settings/paths.h"
 #include "tests/testing/assistant.h"
@@ -55,10 +56,10 @@ class RepairTest : public ::testing::Test {
     };
     phone_apps_face->phone_packages = [this] { return packages; };
     agent::set_contacts(book);
-    agent::looks_like_app.set([this](const std::string& w) {
+    pc::LOOKS_LIKE_APP_FN = [this](const std::string& w) {
       if (pc_fails) throw std::runtime_error("start menu unreadable");
       return std::find(pc_apps.begin(), pc_apps.end(), w) != pc_apps.end();
-    });
+    };
     CLOCK_FN = [this] { return clock; };
     _reset_vocab_cache();
     agent::_turn.reset();
@@ -66,7 +67,7 @@ class RepairTest : public ::testing::Test {
     agent::_current.set("tool_ran", false);  // a reset keeps fields added since
   }
   void TearDown() override {
-    agent::looks_like_app.set(nullptr);
+    pc::LOOKS_LIKE_APP_FN = nullptr;
     CLOCK_FN = nullptr;
     _reset_vocab_cache();
     agent::_turn.reset();

@@ -37,6 +37,7 @@
 #include "core/agent/tables/tools.h"
 #include "core/agent/web_face.h"
 #include "core/agent/testing/fakes.h"
+#include "core/pc/pc.h"
 #include "core/router/router.h"
 
 namespace router::testing {
@@ -128,9 +129,9 @@ class RouterEnv {
     fake(search_face->phone_search_here, "_phone_search_here");
     fake(chat_apps_face->phone_message_in_app, "_phone_message_in_app");
     fake(repair_face->all_gibberish, "_all_gibberish");
-    fake(agent::open_in_browser, "open_in_browser");
-    fake(agent::open_in_chrome, "open_in_chrome");
-    fake(agent::looks_like_app, "looks_like_app");
+    fake(pc::OPEN_IN_BROWSER_FN, "open_in_browser");
+    fake(pc::OPEN_IN_CHROME_FN, "open_in_chrome");
+    fake(pc::LOOKS_LIKE_APP_FN, "looks_like_app");
     fake(speech_face->voices_handle, "_voices_handle");
     fake(speech_face->persona_command, "_persona_command");
     fake(repair_face->lang_command, "_lang_command");
@@ -168,9 +169,9 @@ class RouterEnv {
 
   ~RouterEnv() {
     for (const std::string& name : ROUTER_TOOLS()) agent::TOOLS.unbind(name);
-    agent::open_in_browser.set(nullptr);
-    agent::open_in_chrome.set(nullptr);
-    agent::looks_like_app.set(nullptr);
+    pc::OPEN_IN_BROWSER_FN = nullptr;
+    pc::OPEN_IN_CHROME_FN = nullptr;
+    pc::LOOKS_LIKE_APP_FN = nullptr;
     agent::learned::play.set(nullptr);
     agent::set_devices(nullptr);
     agent::set_choices(nullptr);
@@ -274,6 +275,10 @@ class RouterEnv {
   template <class R, class... A>
   void fake(seams::Slot<R(A...)>& slot, std::string name) {
     slot = recorder<R, A...>(std::move(name));
+  }
+  template <class R, class... A>
+  void fake(std::function<R(A...)>& seam, std::string name) {
+    seam = recorder<R, A...>(std::move(name));
   }
 };
 

@@ -15,6 +15,7 @@
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/language/tables/words.h"
+#include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"
 #include "core/skills/chat_apps/chat_apps.h"
 #include "core/skills/messaging/messaging.h"
@@ -58,7 +59,7 @@ std::string open_chat_with(const std::string& name) {
   if (agent::_target_dev() == "phone") return _phone_open_chat(name);
   std::string title;
   try {
-    title = text::lower(agent::_front_window_title());
+    title = text::lower(pc::front_window_title());
   } catch (const std::exception&) {
     title.clear();
   }

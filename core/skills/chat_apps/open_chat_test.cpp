@@ -7,6 +7,7 @@
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"
 #include "core/skills/calling/testing/phone_fixture.h"
 #include "core/skills/chat_apps/chat_apps.h"
@@ -45,7 +46,7 @@ class OpenChatTools : public calling::testing::CallingTest {
   void SetUp() override {
     CallingTest::SetUp();
     agent::TARGET_DEV_FN = [this] { return dev; };
-    agent::_front_window_title.set([this] { return title; });
+    pc::FRONT_WINDOW_TITLE_FN = [this] { return title; };
     whatsapp_pc_face->contact_options = [](const std::string&) -> std::optional<std::vector<std::string>> {
       return std::vector<std::string>{"Papa"};
     };
@@ -65,7 +66,7 @@ class OpenChatTools : public calling::testing::CallingTest {
   }
   void TearDown() override {
     agent::TARGET_DEV_FN = nullptr;
-    agent::_front_window_title.set(nullptr);
+    pc::FRONT_WINDOW_TITLE_FN = nullptr;
     agent::_pending_send.reset();
     CallingTest::TearDown();
   }
@@ -146,7 +147,7 @@ TEST_F(OpenChatTools, OpenChatWithOnThePc) {
     EXPECT_EQ(agent::_last_contact.get_str("name"), c.kept ? "Tanvi" : "") << c.out.said;
   }
   // A title read that fails takes the WhatsApp road.
-  agent::_front_window_title.set([]() -> std::string { throw std::runtime_error("no display"); });
+  pc::FRONT_WINDOW_TITLE_FN = []() -> std::string { throw std::runtime_error("no display"); };
   roads.clear();
   open_chat_with("Tanvi");
   EXPECT_EQ(roads, (std::vector<std::string>{"whatsapp Papa: "}));

@@ -11,6 +11,7 @@
 #include "core/agent/tables/tools.h"
 #include "core/agent/whatsapp_pc_face.h"
 #include "core/language/tables/vocab.h"
+#include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"
 #include "core/skills/find/find.h"
 
@@ -75,7 +76,7 @@ std::string find_in_app(const std::string& what, const std::string& app, const s
   }
 
   if (auto url = agent::search_url(a, q, true)) {
-    (void)agent::open_in_chrome(*url);
+    (void)pc::open_in_chrome(*url);
     _sleep(3.5 * agent::SEND_WAIT.load());
     return _screen_answer(ask, _screen_lines("pc"), nice, q);
   }

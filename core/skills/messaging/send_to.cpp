@@ -8,6 +8,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
+#include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"
 #include "core/skills/messaging/messaging.h"
 
@@ -41,7 +42,7 @@ std::string _named_app(std::string_view said) {
 
 std::string _front_messenger() {
   try {
-    std::string title = text::lower(agent::_front_window_title());
+    std::string title = text::lower(pc::front_window_title());
     if (text::contains(title, "whatsapp")) return "whatsapp";
     for (const std::string& m : MESSENGERS)
       if (text::contains(title, m)) return m;

@@ -8,6 +8,7 @@
 #include "core/agent/server_face.h"
 #include "core/language/tables/words.h"
 #include "base/trace.h"
+#include "core/pc/pc.h"
 #include "core/skills/sites/site_commands.h"
 
 namespace site_builder {
@@ -79,7 +80,7 @@ std::pair<std::string, std::string> _site_links(const std::string& slug) {
   return {agent::static_listener::pc_link(path), agent::static_listener::lan_link(path)};
 }
 
-void _open_site(const std::string& url) { (void)agent::open_in_chrome(url); }
+void _open_site(const std::string& url) { (void)pc::open_in_chrome(url); }
 
 std::string build_website(const std::string& request, const std::string& name) {
   agent::_current.set("tool_ran", true);

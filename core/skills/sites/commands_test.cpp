@@ -5,6 +5,7 @@
 #include "core/agent/router_neighbours.h"
 #include "core/agent/server_face.h"
 #include "core/language/tables/words.h"
+#include "core/pc/pc.h"
 #include "core/skills/sites/site_commands.h"
 #include "core/skills/sites/testing/sites_fixture.h"
 
@@ -22,7 +23,7 @@ class SiteCommands : public SitesTest {
   }
   void TearDown() override {
     agent::_current.set("question", false);
-    agent::open_in_chrome.set(nullptr);
+    pc::OPEN_IN_CHROME_FN = nullptr;
     SitesTest::TearDown();
   }
   // A site built `ago` seconds before now.
@@ -72,10 +73,10 @@ TEST_F(SiteCommands, SubjectIsWhatTheGenericWordsLeave) {
 
 TEST_F(SiteCommands, ToolsBuildChangeAndOpen) {
   std::vector<std::string> opened;
-  agent::open_in_chrome.set([&](const agent::Text& url) {
+  pc::OPEN_IN_CHROME_FN = [&](const agent::Text& url) {
     opened.push_back(url);
     return true;
-  });
+  };
   site_builder::LLM_FN = [](const std::string&) { return std::string("<html><title>Todo Pal</title>" + std::string(50, 'x') + "</html>"); };
 
   agent::_current.set("tool_ran", false);

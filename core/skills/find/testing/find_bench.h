@@ -20,6 +20,7 @@
 #include "core/agent/tables/tools.h"
 #include "core/agent/web_face.h"
 #include "core/contacts/contacts.h"
+#include "core/pc/pc.h"
 #include "core/screen/screen.h"
 #include "core/skills/app_control/testing/bench.h"
 #include "core/skills/find/find.h"
@@ -54,10 +55,10 @@ class FindBench : public app_control::testing::Bench {
       if (!answers.empty()) answers.pop_front();
       return std::make_pair(a, a.empty() ? std::string() : std::string("gemini"));
     };
-    agent::open_in_chrome.set([this](const std::string& url) {
+    pc::OPEN_IN_CHROME_FN = [this](const std::string& url) {
       opened.push_back(url);
       return true;
-    });
+    };
     search_face->phone_search_ui = [this](const std::string& q, const std::string& a, const json& target) {
       searched.push_back(q + " in " + a + " on " + target.dump());
       seams::AppSearch out = search_says.empty()
@@ -79,7 +80,7 @@ class FindBench : public app_control::testing::Bench {
   }
   void TearDown() override {
     for (const char* tool : {"vision_task", "pc_task", "see_screen", "phone_search"}) agent::TOOLS.unbind(tool);
-    agent::open_in_chrome.set(nullptr);
+    pc::OPEN_IN_CHROME_FN = nullptr;
     finding::SLEEP_FN = nullptr;
     platform::set_accessibility(nullptr);
     screen::_reset_for_tests();
