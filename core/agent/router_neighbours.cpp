@@ -13,9 +13,6 @@ namespace agent {
 TextPair _no_pair(const Text&) { return {std::nullopt, std::nullopt}; }
 Text _not_ready2(const Text&, const Text&) { return std::string(NOT_READY); }
 
-namespace learned {
-std::pair<bool, int> no_routine(const Text&, const json&, const json&) { return {false, 0}; }
-}  // namespace learned
 
 Text _device_pick(const json& dev_id) {
   std::string msg = devices()->select("phone", dev_id);

@@ -26,13 +26,6 @@ Text _not_ready2(const Text& a, const Text& b);
 
 
 // ---- learned routines
-namespace learned {
-// (routine, slot values, phone serial or null) -> (ok, steps done); (false, 0) for no routine.
-std::pair<bool, int> no_routine(const Text& name, const nlohmann::ordered_json& values,
-                                const nlohmann::ordered_json& serial);
-inline Hook<std::pair<bool, int>(const Text&, const nlohmann::ordered_json&, const nlohmann::ordered_json&)> play{
-    no_routine};
-}  // namespace learned
 
 // ---- the device pick: a phone picked from a numbered offer
 // Makes the device the phone target and runs the action parked by the which-phone question

@@ -113,6 +113,9 @@ std::pair<bool, std::string> web_act(int port, const std::string& by, const std:
 // (ok, steps done). A missing person on a web page leaves near names in last_options().
 std::pair<bool, int> play(const std::string& name, const json& values = nullptr, const std::string& serial = "",
                           const std::string& window = "", bool dry = false);
+// The replay on the phone target as the router and the skills hold it: one id, or a list of them
+// of which the first is driven.
+std::pair<bool, int> play_on(const std::string& name, const json& values, const json& target);
 // {name, step, values, options} of the last replay that found near names; {} otherwise.
 json last_options();
 void clear_last_options();

@@ -8,6 +8,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/router_neighbours.h"
+#include "core/learned/learned.h"
 #include "core/router/rules.h"
 
 namespace router {
@@ -43,7 +44,7 @@ Step routine_rules(Turn& t) {
       // One question takes one answer, whatever the replay does.
       agent::_pending_recipe.reset();
       print::line("[aadat] '" + rname + "' -> chuna: " + py_quoted(chosen));
-      auto [ok, steps] = agent::learned::play(rname, vals, seams::app_control->phone_target(""));
+      auto [ok, steps] = learned::play_on(rname, vals, seams::app_control->phone_target(""));
       if (ok) {
         try {
           agent::contacts()->learn(chosen, chosen);

@@ -3,6 +3,7 @@
 // steps, and the console lines a call printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -73,6 +74,54 @@ class BookTest : public ::testing::Test {
   std::vector<std::string> reads;
   // Each reading takes the next screen; the last one stays.
   std::deque<std::vector<screen::Item>> screens;
+};
+
+// A routine book of its own in a fresh folder whose replays run their web steps against a script:
+// how the router's and the skills' tests reach taught routines through the book's own calls.
+class WebBook {
+ public:
+  WebBook() {
+    _use_file_for_tests(file());
+    clear_last_options();
+    SLEEP_FN = [](double) {};
+    WEB_ACT_FN = [this](int, const std::string& by, const std::string& val, const std::string& what,
+                        const std::string& text) {
+      acts.push_back(what + " " + by + "=" + val + (text.empty() ? "" : ": " + text));
+      bool shown = std::find(missing.begin(), missing.end(), val) == missing.end();
+      return std::make_pair(shown, std::string(shown ? "" : "not on the page"));
+    };
+    PAGE_TEXTS_FN = [this](int) { return page; };
+  }
+  ~WebBook() {
+    SLEEP_FN = nullptr;
+    WEB_ACT_FN = nullptr;
+    PAGE_TEXTS_FN = nullptr;
+    clear_last_options();
+    _use_file_for_tests(dir_.path() / "gone" / "learned.json");
+  }
+  WebBook(const WebBook&) = delete;
+  WebBook& operator=(const WebBook&) = delete;
+
+  // The routine in place of the whole book; its steps are web taps and typing, in order.
+  void only(const std::string& name, const std::string& where, const std::vector<std::string>& slots, json steps) {
+    store({{name, {{"name", name}, {"where", where}, {"app", ""}, {"slots", slots}, {"steps", std::move(steps)}}}});
+  }
+  void store(const json& book) {
+    std::ofstream(file(), std::ios::binary) << book.dump(2);
+    _use_file_for_tests(file());
+  }
+  static json tap(const std::string& locator) { return {{"do", "tap"}, {"find", {{"web", locator}}}}; }
+  static json type(const std::string& locator, const std::string& value) {
+    return {{"do", "type"}, {"find", {{"web", locator}}}, {"value", value}};
+  }
+
+  std::vector<std::string> acts;     // "tap text=Ravi", "type aria=Message: hello"
+  std::vector<std::string> missing;  // locator values the page does not show
+  std::vector<std::string> page;     // the page's short texts, where near names are looked for
+
+ private:
+  std::filesystem::path file() const { return dir_.path() / "learned.json"; }
+  base::testing::TempDir dir_;
 };
 
 // Standard output while it lives, as lines.

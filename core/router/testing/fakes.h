@@ -155,7 +155,6 @@ class RouterEnv {
     fake(app_control_face->in_chat_context, "_in_chat_context");
     fake(app_control_face->in_whatsapp_context, "_in_whatsapp_context");
     fake(phone_mode_face->try_learned, "_try_learned");
-    fake(agent::learned::play, "learned.play");
     fake(app_control_face->phone_target, "_phone_target");
     fake(app_control_face->phone_type_text, "phone_type_text");
     calling_face->phone_contacts = [this](bool fresh) {
@@ -172,7 +171,6 @@ class RouterEnv {
     pc::OPEN_IN_BROWSER_FN = nullptr;
     pc::OPEN_IN_CHROME_FN = nullptr;
     pc::LOOKS_LIKE_APP_FN = nullptr;
-    agent::learned::play.set(nullptr);
     agent::set_devices(nullptr);
     agent::set_choices(nullptr);
     agent::set_contacts(nullptr);

@@ -5,7 +5,6 @@
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
 #include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"

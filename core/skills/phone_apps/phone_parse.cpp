@@ -9,7 +9,6 @@
 #include "core/agent/app_control_face.h"
 #include "core/agent/chat_apps_face.h"
 #include "core/agent/frame.h"
-#include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"

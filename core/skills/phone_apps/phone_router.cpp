@@ -9,7 +9,6 @@
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/language/tables/vocab.h"

@@ -10,8 +10,8 @@
 #include "core/language/grammar/grammar.h"
 #include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/router_neighbours.h"
+#include "core/learned/learned.h"
 #include "core/skills/phone_apps/phone_apps.h"
 
 namespace phone_apps {
@@ -23,16 +23,16 @@ bool has(const Words& w, const char* s) { return std::find(w.begin(), w.end(), s
 }  // namespace
 
 MaybeText _try_learned(const std::string& text) {
-  auto [name_opt, score] = agent::learned::match(text, 2);
+  auto [name_opt, score] = learned::match(text, 2);
   (void)score;
   if (!name_opt || name_opt->empty()) return std::nullopt;
   const std::string name = *name_opt;
   try {
-    if (agent::_target_dev() == "phone" && agent::learned::where_of(name) != "phone") return std::nullopt;
+    if (agent::_target_dev() == "phone" && learned::where_of(name) != "phone") return std::nullopt;
   } catch (const std::exception&) {
     // A failing device check lets the routine run.
   }
-  Words slots = agent::learned::slots_of(name);
+  Words slots = learned::slots_of(name);
   json values = json::object();
   if (has(slots, "kisko") || has(slots, "kya")) {
     std::string stripped = _strip_where(text, name);
@@ -55,9 +55,11 @@ MaybeText _try_learned(const std::string& text) {
     }
   }
   print::line(fmt::sprintf("[aadat] '%s' chala raha hoon -> %s", name, pyprint::repr(values)));
-  agent::learned::clear_last_options();
-  auto [ok, steps] = agent::learned::play(name, values, seams::app_control->phone_target(""));
-  Words opts = agent::learned::last_options();
+  learned::clear_last_options();
+  auto [ok, steps] = learned::play_on(name, values, seams::app_control->phone_target(""));
+  Words opts;
+  for (const json& o : learned::last_options().value("options", json::array()))
+    if (o.is_string()) opts.push_back(o.get<std::string>());
   if (!ok && !opts.empty()) {
     agent::_pending_recipe.update(
         json{{"name", name}, {"values", values}, {"options", opts}, {"at", agent::now_seconds()}});

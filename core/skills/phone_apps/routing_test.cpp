@@ -2,7 +2,6 @@
 #include "base/text.h"
 #include "core/agent/calling_face.h"
 #include "core/agent/chat_apps_face.h"
-#include "core/agent/phone_apps_neighbours.h"
 #include "core/agent/repair_face.h"
 #include "core/agent/router_neighbours.h"
 #include "core/agent/watchers_face.h"
