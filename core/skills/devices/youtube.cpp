@@ -235,14 +235,8 @@ std::pair<std::string, std::string> yt_tab(int port) {
 
 json _eval(const std::string& ws_url, const std::string& expression, double timeout) {
   if (EVAL_FN) return EVAL_FN(ws_url, expression, timeout);
-  json params = {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}, {"userGesture", true}};
-  json reply = pc::cdp_call(ws_url, "Runtime.evaluate", params, timeout, timeout);
-  const json* r = &reply;
-  for (const char* k : {"result", "result", "value"}) {
-    if (!r->is_object() || !r->contains(k)) return nullptr;
-    r = &(*r)[k];
-  }
-  return *r;
+  // Playing needs a user gesture in the page.
+  return pc::cdp_eval(ws_url, expression, timeout, true);
 }
 
 bool _yt_ensure_play_cdp() {
