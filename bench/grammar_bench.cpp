@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/language/grammar/grammar.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/pc/pc.h"
 #include "core/router/router.h"

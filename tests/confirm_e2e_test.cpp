@@ -5,8 +5,6 @@
 #include <mutex>
 
 #include "core/agent/frame.h"
-#include "core/agent/loop_neighbours.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/router_face.h"
 #include "core/agent/smart_home_face.h"
 #include "core/agent/wiring.h"

@@ -5,10 +5,8 @@
 #include <mutex>
 
 #include "core/agent/frame.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/router_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/router/router.h"
 #include "core/router/wire.h"

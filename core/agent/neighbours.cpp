@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/print.h"
 #include "base/regex.h"
 #include "base/similarity.h"
 #include "base/text.h"
@@ -411,6 +412,22 @@ std::string _target_dev() {
   double at = _ask_dev.get_num("at");
   if (!dev.empty() && now_seconds() - at < life::ASK_DEV) return dev;
   return phone_has_focus() ? "phone" : "pc";
+}
+
+std::string _device_pick(const json& dev_id) {
+  std::string msg = devices()->select("phone", dev_id);
+  double at = _after_phone_pick.get_num("at");
+  bool fresh = now_seconds() - at < life::AFTER_PHONE_PICK;
+  PhonePickRecord::Action fn = _after_phone_pick.take();
+  if (fn && fresh) {
+    try {
+      std::string more = fn();
+      msg.append(1, ' ').append(more);
+    } catch (const std::exception& e) {
+      msg += " (" + text::cut(print::describe(e), 80) + ")";
+    }
+  }
+  return text::strip(msg);
 }
 
 }  // namespace agent

@@ -191,4 +191,10 @@ std::string _target_dev();
 // Test seam: the device _target_dev answers.
 inline std::function<std::string()> TARGET_DEV_FN;
 
+// ---- the device pick: a phone picked from a numbered offer
+// Makes the device the phone target and runs the action parked by the which-phone question
+// when it was parked less than 120 s ago (the parked action is cleared either way); the
+// selection's sentence, with the action's sentence or its failure after it.
+std::string _device_pick(const json& dev_id);
+
 }  // namespace agent

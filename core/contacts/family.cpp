@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "core/agent/neighbours.h"
 #include "core/contacts/contacts.h"
 #include "core/contacts/store.h"
-#include "core/agent/neighbours.h"
 
 namespace contacts {
 

@@ -9,7 +9,6 @@
 #include "base/text.h"
 #include "core/loop/agent.h"
 #include "core/agent/frame.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/live/internal.h"

@@ -13,7 +13,6 @@
 #include "base/testing/temp_dir.h"
 #include "base/testing/trace_log.h"
 #include "base/text.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/live/bridge.h"

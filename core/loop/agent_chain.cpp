@@ -13,7 +13,6 @@
 #include "core/loop/agent.h"
 #include "core/agent/frame.h"
 #include "core/loop/loop_internal.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/language/tables/prompts.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/tables/tools.h"

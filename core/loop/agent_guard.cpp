@@ -10,7 +10,6 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/loop/loop_internal.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/repair_face.h"

@@ -15,7 +15,6 @@
 #include "core/agent/contacts_face.h"
 #include "core/agent/frame.h"
 #include "core/loop/loop_internal.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/repair_face.h"
 #include "core/brains/brain_groq.h"

@@ -7,7 +7,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/repair_face.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/text_types.h"
 #include "core/language/tables/words.h"
 #include "core/router/rules.h"
 

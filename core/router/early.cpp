@@ -5,7 +5,7 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/find_face.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/text_types.h"
 #include "core/agent/sites_face.h"
 #include "core/agent/smart_home_face.h"
 #include "core/agent/speech_face.h"

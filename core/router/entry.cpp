@@ -3,9 +3,8 @@
 #include "base/text.h"
 #include "core/agent/agents_face.h"
 #include "core/agent/frame.h"
-#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
+#include "core/language/grammar/grammar.h"
 #include "core/router/router.h"
 
 namespace router {

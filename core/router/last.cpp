@@ -5,7 +5,6 @@
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/repair_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
 #include "core/language/tables/words.h"
 #include "core/pc/pc.h"

@@ -4,7 +4,6 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/language/tables/vocab.h"
 #include "core/language/tables/words.h"
 #include "core/router/rules.h"

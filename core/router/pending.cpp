@@ -5,7 +5,7 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/text_types.h"
 #include "core/router/rules.h"
 
 namespace router {

@@ -4,10 +4,9 @@
 #include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
-#include "core/agent/loop_neighbours.h"
+#include "core/agent/text_types.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/learned/learned.h"
 #include "core/router/rules.h"
 

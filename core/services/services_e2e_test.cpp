@@ -2,7 +2,6 @@
 // the device tools, and the recorder client against the fake recording application.
 #include <gtest/gtest.h>
 
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/services_face.h"
 #include "core/agent/wiring.h"
 #include "core/router/wire.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/agent/frame.h"
-#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/language/grammar/grammar.h"
 
 namespace agent {
 namespace {

@@ -1,8 +1,8 @@
 // Which kind of device commands go to: the focus requests and the phone phrases.
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/language/grammar/grammar.h"
 
 namespace agent {
 

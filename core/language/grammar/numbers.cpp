@@ -3,8 +3,8 @@
 
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/language/grammar/grammar.h"
 
 namespace agent {
 

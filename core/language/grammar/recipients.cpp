@@ -3,8 +3,8 @@
 
 #include "base/text.h"
 #include "core/agent/calling_face.h"
-#include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
+#include "core/language/grammar/grammar.h"
 #include "core/language/tables/words.h"
 
 namespace agent {

@@ -14,7 +14,6 @@
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/testing/fakes.h"
 #include "core/pc/pc.h"
 #include "core/repair/repair.h"

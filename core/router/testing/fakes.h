@@ -24,12 +24,11 @@
 #include "core/agent/devices_face.h"
 #include "core/agent/find_face.h"
 #include "core/agent/frame.h"
-#include "core/agent/loop_neighbours.h"
+#include "core/agent/text_types.h"
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/repair_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
 #include "core/agent/sites_face.h"
 #include "core/agent/speech_face.h"
@@ -267,10 +266,6 @@ class RouterEnv {
     };
   }
   template <class R, class... A>
-  void fake(agent::Hook<R(A...)>& hook, std::string name) {
-    hook.set(recorder<R, A...>(std::move(name)));
-  }
-  template <class R, class... A>
   void fake(seams::Slot<R(A...)>& slot, std::string name) {
     slot = recorder<R, A...>(std::move(name));
   }
@@ -316,8 +311,8 @@ inline agent::Done RouterEnv::convert<agent::Done>(const json& out, const std::s
   return {true, name + " done."};
 }
 template <>
-inline agent::TextPair RouterEnv::convert<agent::TextPair>(const json& out, const std::string&) {
-  agent::TextPair p;
+inline seams::MaybePair RouterEnv::convert<seams::MaybePair>(const json& out, const std::string&) {
+  seams::MaybePair p;
   if (out.is_array() && out.size() == 2) {
     if (out[0].is_string()) p.first = out[0].get<std::string>();
     if (out[1].is_string()) p.second = out[1].get<std::string>();

@@ -1,9 +1,7 @@
 #include "core/skills/app_control/wire.h"
 
 #include "core/agent/app_control_face.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
 #include "core/pc/pc.h"
 #include "core/skills/app_control/app_control.h"
 

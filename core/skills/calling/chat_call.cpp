@@ -5,7 +5,6 @@
 #include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/language/tables/words.h"
 #include "core/contacts/contacts.h"
 #include "core/phones/phones.h"

@@ -12,7 +12,6 @@
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
 #include "core/language/grammar/grammar.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/contacts/contacts.h"
 #include "core/phones/phones.h"
 #include "core/skills/calling/calling.h"

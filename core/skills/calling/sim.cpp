@@ -4,7 +4,6 @@
 #include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/repair_face.h"
 #include "core/language/tables/words.h"

@@ -4,7 +4,6 @@
 #include <fmt/printf.h>
 
 #include "base/text.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/whatsapp_pc_face.h"

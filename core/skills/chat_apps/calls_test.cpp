@@ -1,7 +1,6 @@
 // Calls by name or number: which road each request takes, on the fake phone and the PC.
 #include <gtest/gtest.h>
 
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/skills/calling/testing/phone_fixture.h"
 #include "core/skills/chat_apps/chat_apps.h"

@@ -2,10 +2,9 @@
 // is touched.
 #include <gtest/gtest.h>
 
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/text_types.h"
 #include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"
 #include "core/skills/calling/testing/phone_fixture.h"

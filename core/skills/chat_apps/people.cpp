@@ -11,7 +11,6 @@
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/phones/phones.h"
 #include "core/skills/app_control/app_control.h"
 #include "core/skills/chat_apps/chat_apps.h"

@@ -6,7 +6,6 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/search_face.h"

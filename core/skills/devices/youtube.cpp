@@ -9,7 +9,6 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/language/tables/vocab.h"
 #include "core/agent/watchers_face.h"

@@ -6,7 +6,6 @@
 #include "base/text.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/whatsapp_pc_face.h"

@@ -7,7 +7,6 @@
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/tables/tools.h"

@@ -2,7 +2,6 @@
 
 #include "base/pyprint.h"
 #include "core/agent/find_face.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/skills/find/find.h"
 
 namespace finding {

@@ -2,7 +2,6 @@
 
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
 #include "core/skills/messaging/messaging.h"
 #include "core/skills/messaging/testing/phone_chat.h"
 

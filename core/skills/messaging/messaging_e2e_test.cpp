@@ -8,7 +8,6 @@
 #include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/router_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/skills/messaging/testing/phone_chat.h"
 #include "core/router/wire.h"

@@ -10,7 +10,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/repair_face.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/text_types.h"
 #include "core/language/tables/vocab.h"
 #include "core/language/tables/words.h"
 #include "core/agent/watchers_face.h"

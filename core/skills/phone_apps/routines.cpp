@@ -8,9 +8,8 @@
 #include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
 #include "core/language/grammar/grammar.h"
-#include "core/agent/loop_neighbours.h"
+#include "core/agent/text_types.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
 #include "core/learned/learned.h"
 #include "core/skills/phone_apps/phone_apps.h"
 

@@ -1,5 +1,5 @@
 // Taught routines at the router, with a routine book of the test's own.
-#include "core/agent/router_neighbours.h"
+#include "core/agent/text_types.h"
 #include "core/learned/testing/book.h"
 #include "core/skills/phone_apps/testing/env.h"
 

@@ -3,7 +3,7 @@
 #include "core/agent/calling_face.h"
 #include "core/agent/chat_apps_face.h"
 #include "core/agent/repair_face.h"
-#include "core/agent/router_neighbours.h"
+#include "core/agent/text_types.h"
 #include "core/agent/watchers_face.h"
 #include "core/agent/web_face.h"
 #include "core/skills/phone_apps/testing/env.h"

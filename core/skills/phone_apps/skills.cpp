@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "core/agent/chat_apps_face.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/tables/tools.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/phone_apps/phone_apps.h"

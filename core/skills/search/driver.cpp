@@ -4,7 +4,6 @@
 #include "base/text.h"
 #include "core/agent/app_control_face.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/phones/phones.h"
 #include "core/skills/search/internal.h"
 #include "core/skills/search/search.h"

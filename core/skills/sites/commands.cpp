@@ -4,7 +4,6 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/server_face.h"
 #include "core/language/tables/words.h"
 #include "base/trace.h"

@@ -2,8 +2,8 @@
 
 #include "base/testing/temp_dir.h"
 #include "core/agent/frame.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/server_face.h"
+#include "core/agent/text_types.h"
 #include "core/language/tables/words.h"
 #include "core/pc/pc.h"
 #include "core/skills/sites/site_commands.h"

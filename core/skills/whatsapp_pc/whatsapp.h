@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/regex.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"
 

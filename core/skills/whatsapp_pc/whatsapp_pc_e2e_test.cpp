@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "core/loop/agent.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/wiring.h"
 #include "core/pc/whatsapp.h"

@@ -16,7 +16,6 @@
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/watchers_face.h"
 #include "core/pc/testing/fake_pc.h"
 #include "core/phones/devices.h"

@@ -4,7 +4,6 @@
 // router's and the calling skills' faces by the fixture's seams::Scoped copies, made before
 // the wiring).
 #include "core/agent/frame.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/router_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/wiring.h"

@@ -11,7 +11,6 @@
 #include "base/testing/temp_dir.h"
 #include "base/text.h"
 #include "core/agent/search_face.h"
-#include "core/agent/loop_neighbours.h"
 #include "core/agent/frame.h"
 #include "core/agent/tables/tools.h"
 #include "core/bridge/bridge.h"

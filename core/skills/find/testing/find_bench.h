@@ -15,7 +15,6 @@
 #include "base/testing/temp_dir.h"
 #include "core/agent/calling_face.h"
 #include "core/agent/neighbours.h"
-#include "core/agent/router_neighbours.h"
 #include "core/agent/search_face.h"
 #include "core/agent/tables/tools.h"
 #include "core/agent/web_face.h"

@@ -15,7 +15,6 @@
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
-#include "core/agent/router_neighbours.h"
 #include "core/contacts/contacts.h"
 #include "core/skills/phone_apps/phone_apps.h"
 #include "settings/paths.h"
