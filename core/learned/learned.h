@@ -95,11 +95,7 @@ void _press(const std::string& key, const std::string& where, const std::string&
 // The DevTools port of the assistant's Chrome (setting pc_cdp_port, 9333).
 int _web_port();
 
-// ---- the web page of the assistant's Chrome
-// The first page target whose address begins "http"; throws pc::NoWebsite when there is none.
-json _page(int port);
-// The value of the expression evaluated in the page (null when it has none).
-json _eval(const std::string& ws_url, const std::string& expression, double timeout = 15, bool gesture = false);
+// ---- the web page of the assistant's Chrome (found by pc::cdp_web_tab)
 void web_goto(int port, const std::string& url, double wait = 3.0);
 // One recorded web step: locator kind ("id", "name", "aria", "placeholder", "role", "css",
 // "text") and value, "tap" or "type" -> (ok, why).

@@ -95,26 +95,6 @@ json command(const std::string& ws, const std::string& method, const json& param
 
 }  // namespace
 
-json _page(int port) {
-  json tabs = pc::cdp_tabs(port, 8);
-  if (tabs.is_array())
-    for (const json& t : tabs)
-      if (t.is_object() && t.value("type", "") == "page" && text::startswith(t.value("url", ""), "http") &&
-          t.contains("webSocketDebuggerUrl") && t["webSocketDebuggerUrl"].is_string())
-        return t;
-  throw pc::NoWebsite();
-}
-
-json _eval(const std::string& ws_url, const std::string& expression, double timeout, bool gesture) {
-  json params = {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}};
-  if (gesture) params["userGesture"] = true;
-  json reply = pc::cdp_call(ws_url, "Runtime.evaluate", params, timeout, timeout);
-  const json* r = reply.contains("result") && reply["result"].is_object() ? &reply["result"] : nullptr;
-  if (r && r->contains("result") && (*r)["result"].is_object() && (*r)["result"].contains("value"))
-    return (*r)["result"]["value"];
-  return nullptr;
-}
-
 void web_goto(int port, const std::string& url, double wait) {
   if (WEB_GOTO_FN) return WEB_GOTO_FN(port, url, wait);
   if (pc::CDP_GOTO_FN) return pc::CDP_GOTO_FN(port, url, wait);
@@ -125,11 +105,11 @@ std::pair<bool, std::string> web_act(int port, const std::string& by, const std:
                                      const std::string& text, bool exact) {
   if (WEB_ACT_FN) return WEB_ACT_FN(port, by, val, what, text);
   if (seams::watchers.installed()) return seams::watchers->web_step(port, by, val, what, text, exact);
-  std::string ws = _page(port)["webSocketDebuggerUrl"].get<std::string>();
+  std::string ws = pc::cdp_web_tab(port, 8).socket;
   try {
     std::string call = std::string(ACT_JS) + "(" + json(by).dump() + "," + json(val).dump() + "," + json(what).dump() +
                        "," + json(text).dump() + ")";
-    json v = _eval(ws, call, 12, true);
+    json v = pc::cdp_eval(ws, call, 12, true);
     json r = v.is_string() ? json_io::parse(v.get<std::string>()).value_or(json()) : json();
     if (!r.is_object()) return {false, "the page gave no answer"};
     if (!r.value("ok", false)) return {false, r.value("why", std::string("nahi mila"))};
@@ -150,8 +130,7 @@ std::pair<bool, std::string> web_act(int port, const std::string& by, const std:
 
 std::vector<std::string> _page_texts(int port) {
   if (PAGE_TEXTS_FN) return PAGE_TEXTS_FN(port);
-  json page = _page(port);
-  json v = _eval(page["webSocketDebuggerUrl"].get<std::string>(), TEXTS_JS);
+  json v = pc::cdp_eval(pc::cdp_web_tab(port, 8).socket, TEXTS_JS, 15);
   std::string raw = v.is_string() && !v.get<std::string>().empty() ? v.get<std::string>() : "[]";
   std::optional<json> list = json_io::parse(raw, json_io::OUTSIDE_DEPTH);
   if (!list || !list->is_array()) throw std::runtime_error("the page's texts are not a JSON list");

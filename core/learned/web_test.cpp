@@ -7,6 +7,7 @@
 #include "core/learned/internal.h"
 #include "core/learned/learned.h"
 #include "core/learned/testing/book.h"
+#include "core/pc/pc.h"
 #include "core/pc/testing/headless_chromium.h"
 #include "settings/config.h"
 #include "tests/fakes/script_http.h"
@@ -42,7 +43,7 @@ class Web : public pc::testing::HeadlessChromium {
     for (int i = 0; i < 600 && title() != "Chat"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(title(), "Chat");
   }
-  json eval(const std::string& js) { return _eval(_page(port_)["webSocketDebuggerUrl"].get<std::string>(), js); }
+  json eval(const std::string& js) { return pc::cdp_eval(pc::cdp_web_tab(port_, 8).socket, js, 15); }
   std::string title() {
     json t = eval("document.title");
     return t.is_string() ? t.get<std::string>() : "";
