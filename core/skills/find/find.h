@@ -47,8 +47,6 @@ const re::Pattern& FIND_WHERE_RE();
 const re::Pattern& FIND_VERB_RE();
 const re::Pattern& FIND_ASK_RE();
 const re::Pattern& FIND_NOT_RE();
-// Replaces the model and the rules in _find_terms when set (tests).
-inline std::function<std::string(const std::string&)> FIND_PARSE_FN;
 std::optional<std::string> _find_app(const std::string& text);
 std::string _find_terms_rx(const std::string& text);
 std::string _find_terms(const std::string& text);
