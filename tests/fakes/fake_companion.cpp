@@ -33,6 +33,11 @@ FakeCompanion::FakeCompanion(int port, std::string id, std::string code, json de
 }
 
 FakeCompanion::~FakeCompanion() {
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    ending_ = true;
+    cv_.notify_all();
+  }
   if (c_) c_->interrupt();
   if (t_.joinable()) t_.join();
 }
@@ -45,6 +50,12 @@ void FakeCompanion::answer(const std::string& action, json reply) {
 void FakeCompanion::misbehave(const std::string& action, Mode mode) {
   std::lock_guard<std::mutex> g(mu_);
   modes_[action] = mode;
+}
+
+void FakeCompanion::release() {
+  std::lock_guard<std::mutex> g(mu_);
+  released_ = true;
+  cv_.notify_all();
 }
 
 std::vector<json> FakeCompanion::commands() const {
@@ -93,6 +104,11 @@ void FakeCompanion::run() {
         cv_.notify_all();
       }
       if (mode == Mode::silent) continue;
+      if (mode == Mode::held) {
+        std::unique_lock<std::mutex> g(mu_);
+        cv_.wait(g, [&] { return released_ || ending_; });
+        if (ending_) break;
+      }
       if (mode == Mode::disconnect) {
         c_->close();
         break;

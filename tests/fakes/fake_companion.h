@@ -26,6 +26,7 @@ class FakeCompanion {
     disconnect,   // closes the connection instead of answering
     not_object,   // sends [1,2] first, then answers
     ping,         // sends a ping first, then answers
+    held,         // answers once release() is called
   };
 
   // Connects and pairs at once; welcome() or refused() tells how it went.
@@ -34,6 +35,8 @@ class FakeCompanion {
 
   void answer(const std::string& action, json reply);
   void misbehave(const std::string& action, Mode mode);
+  // Lets the held answers go.
+  void release();
 
   const json& challenge() const { return challenge_; }
   const json& welcome() const { return welcome_; }  // the welcome, or the error message
@@ -63,6 +66,7 @@ class FakeCompanion {
   std::vector<json> commands_, others_;
   bool sigs_ok_ = true;
   bool closed_ = false;
+  bool released_ = false, ending_ = false;
   std::thread t_;
 };
 
