@@ -3,7 +3,7 @@
 // once, so what is measured is our own time. Every subsystem is wired as in the program. Two
 // commands: one the model answers, one the router answers. Prints one line per command that a side-by-side script can read:
 //   command_latency kind=<model|router> n=<count> p50_ms=<..> p99_ms=<..> mean_ms=<..> fake_connections=<..>
-//   command_latency [commands, default 400]
+//   command_latency [commands, default 400] [model|router: only that one, for a profile]
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -83,6 +83,7 @@ std::vector<double> run(Client& c, const std::string& text, const std::string& w
 int main(int argc, char** argv) {
   int n = argc > 1 ? std::atoi(argv[1]) : 400;
   if (n < 1) n = 1;
+  std::string only = argc > 2 ? argv[2] : "";
   try {
     e2e::testing::Assistant b;
     b.start({.gemini_key = "AIza-bench-key-0000", .test_mode = true});
@@ -91,13 +92,16 @@ int main(int argc, char** argv) {
     b.gem.fallback(fakes::gemini_text("Here is one, sir."));
     Client c(b.srv().port(), b.srv().cookie());
 
-    size_t before = b.gem.connections();
-    auto model = run(c, "tell me something about the moon", "Here is one, sir.", n);
-    report("model", model, b.gem.connections() - before);
-
-    before = b.gem.connections();
-    auto routed = run(c, "youtube kholo", "Opening YouTube, sir.", n);
-    report("router", routed, b.gem.connections() - before);
+    if (only != "router") {
+      size_t before = b.gem.connections();
+      auto model = run(c, "tell me something about the moon", "Here is one, sir.", n);
+      report("model", model, b.gem.connections() - before);
+    }
+    if (only != "model") {
+      size_t before = b.gem.connections();
+      auto routed = run(c, "youtube kholo", "Opening YouTube, sir.", n);
+      report("router", routed, b.gem.connections() - before);
+    }
     b.stop();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "command_latency: %s\n", e.what());
