@@ -145,7 +145,7 @@ void Server::start(const ServeOptions& options) {
   s.acceptor->bind(ep);
   s.acceptor->listen(net::socket_base::max_listen_connections);
   s.port.store(s.acceptor->local_endpoint().port());
-  s.pool.emplace(options.pool_threads);
+  s.pool.emplace(options.pool_threads, options.pool_poll);
   s.accept();
   std::vector<std::future<void>> serving;
   for (auto& loop : s.loops) {

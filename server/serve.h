@@ -4,8 +4,8 @@
 // small bodies, the quick answers and the loop handlers, and write answers; plus a worker pool
 // for the pool handlers (a worker also sends its handler's answer, as far as the socket takes it
 // at once) that grows as work needs it and shrinks when idle. Every WebSocket session gets a
-// thread of its own. The pool never spins, a loop only for a moment after its last event and
-// never once the scheduler has had to take its core: an idle server uses no CPU.
+// thread of its own. A loop and one worker poll only for a moment after their last event, and
+// never once the scheduler has had to take their core: an idle server uses no CPU.
 //
 //     server::Server http(app);
 //     http.start({.host = "127.0.0.1", .port = 47861});   // throws when it cannot listen
@@ -32,6 +32,8 @@ struct ServeOptions {
   std::chrono::seconds idle_timeout{75};
   // How long a loop polls after its last event before it sleeps; 0: it sleeps at once.
   std::chrono::microseconds loop_poll{50};
+  // How long one worker watches for the next task after its last before it sleeps; 0: never.
+  std::chrono::microseconds pool_poll{50};
 };
 
 class Server {
