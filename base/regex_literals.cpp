@@ -459,10 +459,12 @@ bool may_match(const Needs& needs, std::string_view subject) {
   // A one-letter word is there exactly when its letter is.
   if ((s.singles[0] & needs.singles[0]) | (s.singles[1] & needs.singles[1])) return true;
   // Each word's first pair is looked up in the text's: a scan of the sixteen words of both sets
-  // costs more than these few tests.
-  for (size_t i = 0; i < needs.count; ++i) {
-    if (!s.has_pair(needs.firsts[i])) continue;
-    const Needs::Word& w = needs.words[i];
+  // costs more than these few tests. All of them are tested before any branch on the answers:
+  // a branch per word mispredicts.
+  uint32_t hits = 0;
+  for (size_t i = 0; i < needs.count; ++i) hits |= static_cast<uint32_t>(s.has_pair(needs.firsts[i])) << i;
+  for (; hits != 0; hits &= hits - 1) {
+    const Needs::Word& w = needs.words[static_cast<size_t>(__builtin_ctz(hits))];
     bool held = std::all_of(w.pairs.begin() + 1, w.pairs.end(), [&](uint16_t p) { return s.has_pair(p); });
     if (held && s.low.find(w.text) != std::string::npos) return true;
   }
