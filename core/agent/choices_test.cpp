@@ -19,8 +19,10 @@ TEST(NumberedChoices, WaitingTakeAndClear) {
   ChoicesInMemory c;
   EXPECT_FALSE(c.waiting());
   EXPECT_FALSE(c.take(1));
+  EXPECT_EQ(c.offered_at(), std::nullopt);
   c.set({"pcapp", json::array({"A", "B", "C"}), json::array({"a", "b", "c"}), clock.now});
   EXPECT_TRUE(c.waiting());
+  EXPECT_EQ(c.offered_at(), clock.now);
   // Out of range or not a whole number: nothing taken, the offer stays open.
   for (const json& n : {json(0), json(4), json(-1), json("two"), json("2a"), json(nullptr), json::array()})
     EXPECT_FALSE(c.take(n)) << n.dump();
@@ -35,12 +37,14 @@ TEST(NumberedChoices, WaitingTakeAndClear) {
 
   c.set({"site", json::array({"A"}), json::array({"a"}), clock.now - CHOICE_LIFETIME});
   EXPECT_FALSE(c.waiting());  // 180 s old
+  EXPECT_EQ(c.offered_at(), clock.now - CHOICE_LIFETIME);  // still offered, however old
   EXPECT_FALSE(c.take(1));
   c.set({"site", json::array({"A"}), json::array({"a"}), clock.now - 179});
   EXPECT_TRUE(c.waiting());
   c.clear();
   EXPECT_FALSE(c.waiting());
   EXPECT_TRUE(c.pending().labels.empty());
+  EXPECT_EQ(c.offered_at(), std::nullopt);
 }
 
 TEST(NumberedChoices, OfferKeepsFiveAndSpeaksTheList) {

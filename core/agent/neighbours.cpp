@@ -377,6 +377,12 @@ bool ChoicesInMemory::waiting() {
   return offer_waiting(p_);
 }
 
+std::optional<double> ChoicesInMemory::offered_at() {
+  std::lock_guard<std::mutex> g(mu_);
+  if (!truthy(p_.labels)) return std::nullopt;
+  return p_.at;
+}
+
 std::optional<ChoiceTaken> ChoicesInMemory::take(const json& n) {
   std::lock_guard<std::mutex> g(mu_);
   if (!offer_waiting(p_)) return std::nullopt;

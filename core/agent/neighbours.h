@@ -155,6 +155,9 @@ class NumberedChoices {
   virtual ChoicePending pending() = 0;
   // True while the offer has labels and is younger than CHOICE_LIFETIME.
   virtual bool waiting() = 0;
+  // When the offer was made while it has labels, however old; no value when it has none.
+  // Copies nothing, for callers that need no more than that.
+  virtual std::optional<double> offered_at() = 0;
   // The row numbered n (from 1; a number or a text of digits) when the offer is waiting and
   // has that item; the offer is closed in the same step. Otherwise no value, offer left open.
   virtual std::optional<ChoiceTaken> take(const json& n) = 0;
@@ -171,6 +174,7 @@ class ChoicesInMemory : public NumberedChoices {
  public:
   ChoicePending pending() override;
   bool waiting() override;
+  std::optional<double> offered_at() override;
   std::optional<ChoiceTaken> take(const json& n) override;
   void clear() override;
   std::string offer(std::string kind, const json& labels, const json& data, std::string_view prompt) override;

@@ -30,8 +30,7 @@ std::vector<std::pair<std::string, double>> _live_lists() {
   for (const agent::OpenList& l : agent::open_lists())
     if (l.record->get_bool(l.key_field)) out.emplace_back(std::string(l.name), l.record->get_num("at"));
   try {
-    agent::ChoicePending p = agent::choices()->pending();
-    if (agent::truthy(p.labels)) out.emplace_back("choices", p.at);
+    if (std::optional<double> at = agent::choices()->offered_at()) out.emplace_back("choices", *at);
   } catch (const std::exception&) {
     // An unreadable numbered offer counts as not offered.
   }
