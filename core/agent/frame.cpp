@@ -75,15 +75,22 @@ json Record::snapshot() const {
   return data_;
 }
 
+void Record::write(json& slot, json value) {
+  // The type too: 0 and 0.0 compare equal but are written out differently.
+  if (slot.type() == value.type() && slot == value) return;
+  slot = std::move(value);
+  changed();
+}
+
 void Record::set(std::string_view field, json value) {
   std::lock_guard<std::mutex> g(mu_);
-  data_[std::string(field)] = std::move(value);
+  write(data_[std::string(field)], std::move(value));
 }
 
 void Record::update(const json& fields) {
   if (!fields.is_object()) throw std::invalid_argument("record update needs an object");
   std::lock_guard<std::mutex> g(mu_);
-  for (auto it = fields.begin(); it != fields.end(); ++it) data_[it.key()] = it.value();
+  for (auto it = fields.begin(); it != fields.end(); ++it) write(data_[it.key()], it.value());
 }
 
 void Record::reset() { update(initial_); }
@@ -110,6 +117,7 @@ void PhonePickRecord::park(Action fn, std::string what, double at) {
   data_["fn"] = set ? json(true) : json(nullptr);
   data_["what"] = std::move(what);
   data_["at"] = at;
+  changed();  // a new action is a change even when its fields read the same
 }
 
 PhonePickRecord::Action PhonePickRecord::action() const {
@@ -121,7 +129,8 @@ PhonePickRecord::Action PhonePickRecord::take() {
   std::lock_guard<std::mutex> g(mu_);
   Action fn = std::move(fn_);
   fn_ = nullptr;
-  for (auto it = initial_.begin(); it != initial_.end(); ++it) data_[it.key()] = it.value();
+  for (auto it = initial_.begin(); it != initial_.end(); ++it) write(data_[it.key()], it.value());
+  if (fn) changed();
   return fn;
 }
 

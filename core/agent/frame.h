@@ -11,6 +11,7 @@
 // race; each operation is atomic on its own, readers copy what they need at once.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -56,14 +57,25 @@ class Record {
   virtual void reset();
   const json& initial() const { return initial_; }
 
+  // Grows with every write that changes a field: a reader that keeps what it read may reuse it
+  // while this stays the same. A write of the value a field already holds changes nothing.
+  std::uint64_t version() const { return version_.load(std::memory_order_acquire); }
+
   // Open: the key field is set and, with a lifetime, now - at is below it.
   bool is_open(std::string_view key_field) const;
   bool is_open(std::string_view key_field, double life_seconds, double now = now_seconds()) const;
 
  protected:
+  // Writes `value` into `slot` unless it holds that already; under mu_.
+  void write(json& slot, json value);
+  void changed() { version_.fetch_add(1, std::memory_order_release); }
+
   mutable std::mutex mu_;
   const json initial_;
   json data_;
+
+ private:
+  std::atomic<std::uint64_t> version_{0};
 };
 
 // The action to resume once the user has picked a phone; key field `fn`.

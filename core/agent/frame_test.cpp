@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <thread>
 
 namespace agent {
@@ -62,6 +64,40 @@ TEST(Records, ResetWritesInitialValuesBackAndKeepsAddedFields) {
   _pending_contact.reset();
   EXPECT_EQ(_pending_contact.snapshot(), _pending_contact.initial());
   EXPECT_FALSE(_pending_contact.is_open("options", life::PENDING_CONTACT));
+}
+
+TEST(Records, VersionGrowsOnlyWithAChange) {
+  Record r(json{{"n", 0}, {"at", 0.0}, {"who", nullptr}});
+  struct Step {
+    const char* what;
+    std::function<void()> write;
+    bool changes;
+  } steps[] = {
+      {"the same number", [&] { r.set("n", 0); }, false},
+      {"the same values in one step", [&] { r.update({{"n", 0}, {"who", nullptr}}); }, false},
+      {"a reset to what it holds", [&] { r.reset(); }, false},
+      {"another number", [&] { r.set("n", 1); }, true},
+      {"one field of several", [&] { r.update({{"n", 1}, {"who", "Asha"}}); }, true},
+      {"a new field", [&] { r.set("asked", true); }, true},
+      {"a reset", [&] { r.reset(); }, true},
+      // 0 and 0.0 compare equal, but a reader of the text form tells them apart.
+      {"an integer for a float", [&] { r.set("at", 0); }, true},
+  };
+  for (const Step& s : steps) {
+    std::uint64_t before = r.version();
+    s.write();
+    EXPECT_EQ(r.version() != before, s.changes) << s.what;
+  }
+  EXPECT_EQ(r.get("at").dump(), "0");
+
+  PhonePickRecord pick;
+  std::uint64_t before = pick.version();
+  pick.park([] { return std::string("a"); }, "x", 1.0);
+  pick.take();
+  std::uint64_t parked = pick.version();
+  EXPECT_NE(parked, before);
+  pick.park([] { return std::string("b"); }, "x", 1.0);  // the same fields, another action
+  EXPECT_NE(pick.version(), parked);
 }
 
 TEST(Records, ReadersFallBackOnFieldsOfAnotherKind) {

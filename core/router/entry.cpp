@@ -1,4 +1,6 @@
 // The router's entry: the turn record, the lifetimes of offered lists, the paused screen task.
+#include <cstdint>
+
 #include "base/print.h"
 #include "base/text.h"
 #include "core/agent/agents_face.h"
@@ -25,10 +27,32 @@ const re::Pattern& GENERIC_Q_RE() {
   return p;
 }
 
+namespace {
+
+// What a list's record last said, and its version then: a turn asks twice, and most turns no
+// list changes at all.
+struct ListSeen {
+  std::uint64_t version = UINT64_MAX;
+  bool live = false;
+  double at = 0.0;
+};
+
+}  // namespace
+
 std::vector<std::pair<std::string, double>> _live_lists() {
   std::vector<std::pair<std::string, double>> out;
-  for (const agent::OpenList& l : agent::open_lists())
-    if (l.record->get_bool(l.key_field)) out.emplace_back(std::string(l.name), l.record->get_num("at"));
+  const std::vector<agent::OpenList>& lists = agent::open_lists();
+  thread_local std::vector<ListSeen> seen(lists.size());
+  for (size_t i = 0; i < lists.size(); ++i) {
+    const agent::OpenList& l = lists[i];
+    // The version is read first: a write after it makes the next turn read the record again.
+    std::uint64_t v = l.record->version();
+    if (seen[i].version != v) {
+      bool live = l.record->get_bool(l.key_field);
+      seen[i] = ListSeen{v, live, live ? l.record->get_num("at") : 0.0};
+    }
+    if (seen[i].live) out.emplace_back(std::string(l.name), seen[i].at);
+  }
   try {
     if (std::optional<double> at = agent::choices()->offered_at()) out.emplace_back("choices", *at);
   } catch (const std::exception&) {

@@ -97,6 +97,9 @@ TEST(RouterEntry, KillListResetsItsRecordAndIgnoresUnknownNames) {
   ASSERT_EQ(live.size(), 2u);
   EXPECT_EQ(live[0].first, "contact");
   EXPECT_EQ(live[1].first, "send");
+  // A list offered again in place is read again, not taken from the turn before.
+  agent::_pending_send.set("at", env.clock + 5);
+  EXPECT_EQ(_live_lists()[1].second, env.clock + 5);
   _kill_list("nonsense");
   EXPECT_EQ(_live_lists().size(), 2u);
   _kill_list("contact");
