@@ -76,7 +76,8 @@ std::vector<std::string> Tool::param_names() const {
 json bind_args(const Tool& tool, const json& args) {
   if (!args.is_null() && !args.is_object())
     throw ToolCallError(tool.name + "() takes named arguments");
-  json given = args.is_object() ? args : json::object();
+  static const json none = json::object();
+  const json& given = args.is_object() ? args : none;  // read, never copied
   for (auto it = given.begin(); it != given.end(); ++it) {
     bool known = false;
     for (const ToolParam& p : tool.params) known = known || p.name == it.key();
@@ -104,7 +105,7 @@ json bind_args(const Tool& tool, const json& args) {
 // ---- the table
 
 ToolTable::ToolTable() : tools_(tool_rows()) {
-  for (const Tool& t : tools_) fns_.push_back(stand_in_of(t));
+  for (const Tool& t : tools_) fns_.push_back(std::make_shared<const ToolFn>(stand_in_of(t)));
 }
 
 const Tool* ToolTable::find(std::string_view name) const {
@@ -123,8 +124,9 @@ bool ToolTable::bind(std::string_view name, ToolFn fn) {
   for (size_t i = 0; i < tools_.size(); ++i) {
     if (tools_[i].name != name) continue;
     if (!fn) return unbind(name);
+    auto held = std::make_shared<const ToolFn>(std::move(fn));
     std::lock_guard<std::mutex> g(mu_);
-    fns_[i] = std::move(fn);
+    fns_[i] = std::move(held);
     return true;
   }
   return false;
@@ -133,8 +135,9 @@ bool ToolTable::bind(std::string_view name, ToolFn fn) {
 bool ToolTable::unbind(std::string_view name) {
   for (size_t i = 0; i < tools_.size(); ++i) {
     if (tools_[i].name != name) continue;
+    auto held = std::make_shared<const ToolFn>(stand_in_of(tools_[i]));
     std::lock_guard<std::mutex> g(mu_);
-    fns_[i] = stand_in_of(tools_[i]);
+    fns_[i] = std::move(held);
     return true;
   }
   return false;
@@ -144,7 +147,7 @@ ToolFn ToolTable::fn(std::string_view name) const {
   for (size_t i = 0; i < tools_.size(); ++i) {
     if (tools_[i].name != name) continue;
     std::lock_guard<std::mutex> g(mu_);
-    return fns_[i];
+    return *fns_[i];
   }
   return {};
 }
@@ -153,8 +156,12 @@ std::string ToolTable::call(std::string_view name, const json& args) const {
   const Tool* t = find(name);
   if (!t) throw ToolCallError("no tool named '" + std::string(name) + "'");
   json bound = bind_args(*t, args);
-  ToolFn f = fn(name);  // copied, so a tool may rebind tools while it runs
-  return f(bound);
+  std::shared_ptr<const ToolFn> f;  // held, so a tool may rebind tools while it runs
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    f = fns_[static_cast<size_t>(t - tools_.data())];
+  }
+  return (*f)(bound);
 }
 
 ToolTable TOOLS;

@@ -6,6 +6,7 @@
 // core/agent/wiring.h), the entry runs its stand-in: the sentence the tool answers when nothing
 // is connected or set up, never a claim that something was done.
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -91,7 +92,8 @@ class ToolTable {
  private:
   std::vector<Tool> tools_;
   mutable std::mutex mu_;
-  std::vector<ToolFn> fns_;
+  // Shared, so that a call holds its function without copying what the function holds.
+  std::vector<std::shared_ptr<const ToolFn>> fns_;
 };
 
 // The table, complete (77 entries) from the start of the program.

@@ -108,6 +108,17 @@ TEST(ToolTable, SkillsReplaceTheirStandIn) {
   EXPECT_FALSE(TOOLS.bind("read_text", [](const json&) { return std::string(); }));
 }
 
+TEST(ToolTable, AToolThatRebindsItselfFinishesItsOwnCall) {
+  std::string kept = std::string(40, 'x');  // held by the function: freed with it
+  ASSERT_TRUE(TOOLS.bind("write_document", [kept](const json&) {
+    TOOLS.bind("write_document", [](const json&) { return std::string("second"); });
+    return kept;  // read after the function that holds it was replaced
+  }));
+  EXPECT_EQ(TOOLS.call("write_document", {{"topic", "AI"}}), kept);
+  EXPECT_EQ(TOOLS.call("write_document", {{"topic", "AI"}}), "second");
+  EXPECT_TRUE(TOOLS.unbind("write_document"));
+}
+
 TEST(ToolDescriptions, BackEndsSeeTheFirstLineAsItStands) {
   std::vector<ToolSpec> specs = tool_specs();
   ASSERT_EQ(specs.size(), 77u);
