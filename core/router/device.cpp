@@ -58,6 +58,7 @@ Step phone_mention(Turn& t) {
     if (agent::MaybeText r = seams::phone_mode->route_on_phone(*rest)) return answer(std::move(r));
     if (t.said_phone) {
       t.orig = *rest;
+      if (!t.before_phone_cut) t.before_phone_cut = std::move(t.low);
       t.low = text::lower(*rest);
       agent::_current.set("text", t.low);
     }
@@ -66,7 +67,7 @@ Step phone_mention(Turn& t) {
   // 2. The device of the turn, for every later rule and skill of this turn.
   bool phone = t.said_phone || agent::_phone_focused(t.low);
   agent::_ask_dev.set("dev", phone ? "phone" : "pc");
-  agent::_ask_dev.set("at", agent::now_seconds());
+  agent::_ask_dev.set("at", t.now);
 
   // 3. Screen recording.
   if (auto m = REC_RE().search(t.low)) {

@@ -24,7 +24,7 @@ Step domain_rules(Turn& t) {
     }
   }
   // 2. Choose the phone: the words as said, phone word included.
-  if (PHONE_WORD_RE().search(t.first_low) && CHOICE_WORD_RE().search(t.first_low)) return answer(tool("phone_choose"));
+  if (PHONE_WORD_RE().search(t.first_low()) && CHOICE_WORD_RE().search(t.first_low())) return answer(tool("phone_choose"));
   // 3. Close all tabs.
   if (ALL_WORD_RE().search(t.low) && TAB_WORD_RE().search(t.low) && CLOSE_WORD_RE().search(t.low))
     return answer(tool("close_all_tabs"));

@@ -37,8 +37,8 @@ Reply _fast_route_inner(const std::string& text) {
   t.text = text;
   t.orig = agent::_strip_wake(text);
   t.low = text::lower(t.orig);
-  t.first_low = t.low;
   t.question = agent::_is_question(t.orig);
+  t.now = agent::now_seconds();
   // Field by field: a literal object costs more than all the rules' pattern tests together.
   agent::_current.set("text", t.low);
   agent::_current.set("question", t.question);

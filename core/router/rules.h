@@ -2,6 +2,7 @@
 // Inside the router: the texts of one turn, the shape of a rule, and the rule groups in order.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/json.h"
@@ -12,10 +13,13 @@ namespace router {
 
 // The texts and values of one routed turn.
 struct Turn {
-  std::string text;       // as handed in
+  std::string_view text;  // as handed in (the caller's, alive for the turn)
   std::string orig;       // wake word and chatter removed, own letter case
   std::string low;        // orig lower-cased
-  std::string first_low;  // low as the prologue made it (before the phone mention is cut out)
+  // low as the prologue made it, kept only when the phone mention is cut out of low.
+  std::optional<std::string> before_phone_cut;
+  const std::string& first_low() const { return before_phone_cut ? *before_phone_cut : low; }
+  double now = 0.0;       // the clock read once for the turn's own tests of age
   bool question = false;  // the turn record's question flag
   bool said_phone = false;
   bool phone_branch = false;  // the device branch sent the turn past the PC-only rules

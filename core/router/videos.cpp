@@ -29,7 +29,7 @@ ROUTER_PATTERN(PLAY_VERB_RE, R"(\b(sunao|suna\s*do|chalao|chala\s*do|lagao|laga\
 Step video_rules(Turn& t) {
   // The list's length is all these rules need: the list itself is not copied each turn.
   const std::size_t vids = agent::_last_yt.list_size("vids");
-  bool fresh = agent::now_seconds() - agent::_last_yt.get_num("at") < agent::LIST_LIFE;
+  bool fresh = t.now - agent::_last_yt.get_num("at") < agent::LIST_LIFE;
   if (vids > 0 && fresh) {
     // 1. The next batch of options.
     if (WHOLE_NEXT_RE().fullmatch(t.low) ||
