@@ -72,22 +72,29 @@ bool on() {
   return !test_mode();
 }
 
-void t(std::string_view text) noexcept {
+void t(std::string_view text) noexcept { t({text}); }
+
+void t(std::initializer_list<std::string_view> lines) noexcept {
   try {
     if (!on()) return;
-    std::string line = wall_clock::local("%H:%M:%S") + " " + _indent();
-    line.append(text);
-    line.push_back('\n');
+    const std::string head = wall_clock::local("%H:%M:%S") + " " + _indent();
+    std::string all;
+    for (std::string_view text : lines) {
+      all += head;
+      all.append(text);
+      all.push_back('\n');
+    }
     Log& l = log();
     bool written;
     {
       std::lock_guard<std::mutex> g(l.mu);
-      written = l.fd >= 0 && write_all(l.fd, line);
+      written = l.fd >= 0 && write_all(l.fd, all);
     }
-    // A log that cannot be written still shows the line itself.
-    if (!written) print::tagged("trace", text::rstrip(line, "\n"), 0);
+    // A log that cannot be written still shows the lines themselves.
+    if (!written)
+      for (std::string_view text : lines) print::tagged("trace", text::rstrip(head + std::string(text), "\n"), 0);
   } catch (...) {
-    // Out of memory or no console: the trace line is lost, the command goes on.
+    // Out of memory or no console: the trace lines are lost, the command goes on.
   }
 }
 

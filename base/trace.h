@@ -4,6 +4,7 @@
 // written before that or while VANTORIX_TEST holds a value.
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ std::filesystem::path path();
 // Appends "HH:MM:SS <indent><text>" under the trace lock. A line the log cannot take is printed
 // after "[trace]".
 void t(std::string_view text) noexcept;
+// t() of each line in turn, the stamp taken once, in one write: lines that belong together cost
+// the log one write.
+void t(std::initializer_list<std::string_view> lines) noexcept;
 
 // Whether t() writes now.
 bool on();

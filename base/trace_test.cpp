@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/testing/temp_dir.h"
 #include "base/testing/trace_log.h"
@@ -50,6 +51,25 @@ TEST(Trace, WritesTimedIndentedLinesToTheOpenLogOutsideTestModeOnly) {
   auto inner = text.find("   inner\n");
   ASSERT_NE(inner, std::string::npos);
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[inner - 1])));
+}
+
+// Lines given together read as the same lines given one by one, indent and blank line too.
+TEST(Trace, LinesGivenTogetherAreTheLinesGivenOneByOne) {
+  TempDir dir;
+  ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  auto logged = [&](const char* name, auto write) {
+    trace::testing::fresh(dir / name);
+    trace::Scope nested;
+    write();
+    return trace::testing::lines();
+  };
+  auto apart = logged("apart.log", [] {
+    trace::t("");
+    trace::t("### COMMAND (work): 'x'");
+  });
+  auto together = logged("together.log", [] { trace::t({"", "### COMMAND (work): 'x'"}); });
+  EXPECT_EQ(together, apart);
+  EXPECT_EQ(together, (std::vector<std::string>{"  ", "  ### COMMAND (work): 'x'"}));
 }
 
 // The log stays open: a line written after the file was renamed lands in the same file.
