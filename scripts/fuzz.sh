@@ -11,8 +11,9 @@ build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTX_SANITIZE=ON \
   -DVTX_TESTS=OFF -DVTX_FUZZ=ON -DVTX_BATCHED=ON >/dev/null
 targets=$(cd tests/fuzz && ls *_fuzz.cpp | sed 's/\.cpp$//')
+# Quiet unless it fails: then the compiler's and linker's words are shown.
 # shellcheck disable=SC2086
-ninja -C "$build" $targets >/dev/null
+ninja -C "$build" $targets >"$build/ninja.log" 2>&1 || { grep -v '^\[' "$build/ninja.log" | tail -60; exit 1; }
 [ "$secs" = build ] && exit 0
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
