@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "platform/folder_watch.h"
 
@@ -27,8 +28,17 @@ struct Folder {
 // Tests make a data folder after another: only the last few folders stay watched.
 constexpr size_t kFolders = 8;
 
+// A path as a caller gives it, taken apart once: callers ask for the same few files again and
+// again, and normalising a path costs more than the rest of a look.
+struct Where {
+  fs::path full, dir;
+  std::string name;
+};
+constexpr size_t kWheres = 64;
+
 struct State {
   std::mutex mu;
+  std::unordered_map<std::string, Where> wheres;  // by the path as given
   bool tried = false;
   std::unique_ptr<platform::FolderWatch> watch;
   std::list<Folder> folders;  // the last used first
@@ -67,7 +77,8 @@ Folder* folder_of(State& s, const fs::path& dir) {
         break;
       }
 
-  auto it = std::find_if(s.folders.begin(), s.folders.end(), [&](const Folder& f) { return f.path == dir; });
+  // Both sides are normal forms: equal as text when equal as paths.
+  auto it = std::find_if(s.folders.begin(), s.folders.end(), [&](const Folder& f) { return f.path.native() == dir.native(); });
   if (it != s.folders.end()) {
     s.folders.splice(s.folders.begin(), s.folders, it);
     return &s.folders.front();
@@ -86,11 +97,24 @@ Folder* folder_of(State& s, const fs::path& dir) {
   return &s.folders.front();
 }
 
+const Where& where_of(State& s, const fs::path& path) {
+  auto it = s.wheres.find(path.native());
+  if (it != s.wheres.end()) return it->second;
+  if (s.wheres.size() >= kWheres) s.wheres.clear();
+  Where w;
+  w.full = path.lexically_normal();
+  w.dir = w.full.parent_path();
+  w.name = w.full.filename().string();
+  return s.wheres.emplace(path.native(), std::move(w)).first->second;
+}
+
 // The file's record; null when its folder cannot be watched.
-File* file_of(State& s, const fs::path& full) {
-  Folder* f = folder_of(s, full.parent_path());
+File* file_of(State& s, const Where& w) {
+  Folder* f = folder_of(s, w.dir);
   if (!f) return nullptr;
-  File& file = f->files[full.filename().string()];
+  auto it = f->files.find(w.name);
+  if (it == f->files.end()) it = f->files.emplace(w.name, File{}).first;
+  File& file = it->second;
   if (!file.version) file.version = ++s.versions;
   return &file;
 }
@@ -98,29 +122,27 @@ File* file_of(State& s, const fs::path& full) {
 }  // namespace
 
 std::optional<json> read(const fs::path& path, bool allow_bom) {
-  fs::path full = path.lexically_normal();
   State& s = state();
   std::lock_guard<std::mutex> g(s.mu);
-  File* file = file_of(s, full);
-  if (!file) return json_io::read(full, allow_bom);
+  const Where& w = where_of(s, path);
+  File* file = file_of(s, w);
+  if (!file) return json_io::read(w.full, allow_bom);
   std::optional<std::optional<json>>& slot = allow_bom ? file->bom : file->plain;
-  if (!slot) slot = json_io::read(full, allow_bom);
+  if (!slot) slot = json_io::read(w.full, allow_bom);
   return *slot;
 }
 
 std::uint64_t version(const fs::path& path) {
-  fs::path full = path.lexically_normal();
   State& s = state();
   std::lock_guard<std::mutex> g(s.mu);
-  File* file = file_of(s, full);
+  File* file = file_of(s, where_of(s, path));
   return file ? file->version : ++s.versions;
 }
 
 std::optional<std::uint64_t> watched_version(const fs::path& path) {
-  fs::path full = path.lexically_normal();
   State& s = state();
   std::lock_guard<std::mutex> g(s.mu);
-  File* file = file_of(s, full);
+  File* file = file_of(s, where_of(s, path));
   if (!file) return std::nullopt;
   return file->version;
 }

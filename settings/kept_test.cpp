@@ -79,3 +79,23 @@ TEST(Kept, AFolderThatGoesOrIsNotThereYet) {
   EXPECT_EQ(kept::read(f), std::nullopt);
   EXPECT_EQ(kept::read(f, true), json::object());
 }
+
+// However a caller spells a path, it is the file's one record; files of one name in two folders
+// are two.
+TEST(Kept, ASpellingOfAPathIsItsFileAndANameInAnotherFolderAnother) {
+  base::testing::TempDir dir;
+  fs::create_directories(dir.path() / "a");
+  fs::create_directories(dir.path() / "b");
+  const fs::path a = dir.path() / "a" / "voice.json", b = dir.path() / "b" / "voice.json";
+  const fs::path a_again = dir.path() / "b" / ".." / "a" / "." / "voice.json";
+  put(a, R"({"preset": "a"})");
+  put(b, R"({"preset": "b"})");
+  EXPECT_EQ(kept::read(a), json({{"preset", "a"}}));
+  EXPECT_EQ(kept::read(b), json({{"preset", "b"}}));
+  EXPECT_EQ(kept::read(a_again), json({{"preset", "a"}}));
+  EXPECT_EQ(kept::version(a_again), kept::version(a));
+  EXPECT_NE(kept::version(a), kept::version(b));
+  put(a, R"({"preset": "changed"})");
+  EXPECT_EQ(kept::read(a_again), json({{"preset", "changed"}}));
+  EXPECT_EQ(kept::read(b), json({{"preset", "b"}}));
+}
