@@ -33,6 +33,9 @@ TEST(SpokenReply, PlainRemovesMarkupAndEmoji) {
       {"a \t  b", "a b"},
       {"\xE2\x9C\x85\xEF\xB8\x8F\xE2\x80\x8D", ""},
       {"  \n hi \n ", "hi"},
+      {"Opening YouTube, sir.", "Opening YouTube, sir."},
+      {" two  blanks ", "two blanks"},
+      {"C# or x_", "C or x"},
   };
   for (const auto& c : cases) EXPECT_EQ(_plain(c.in), c.out) << c.in;
 }
