@@ -395,13 +395,6 @@ std::optional<Match> Pattern::exec(std::string_view s, const std::shared_ptr<con
   return m;
 }
 
-bool Pattern::found(std::string_view s) const {
-  if (code_->needs && !detail::may_match(*code_->needs, s)) return false;
-  uint32_t pairs = static_cast<uint32_t>(code_->groups) + 1;
-  pcre2_match_data* md = match_data(pairs);
-  return run_match(code_for(*code_, 0), s, 0, md) > 0;
-}
-
 std::optional<Match> Pattern::search(std::string_view s, size_t pos) const {
   return exec(s, nullptr, pos, 0);
 }
@@ -416,13 +409,16 @@ std::optional<Match> Pattern::fullmatch(std::string_view s) const {
 // the same place, but may start there (Python 3.7+).
 template <class F>
 void Pattern::each(std::string_view s, size_t count, F&& f) const {
-  if (code_->needs && !detail::may_match(*code_->needs, s)) return;  // before the copy below
-  auto owned = std::make_shared<const std::string>(s);
+  if (code_->needs && !detail::may_match(*code_->needs, s)) return;
+  // The first match makes the copy of the text that every match then shares: a text without
+  // one is not copied.
+  std::shared_ptr<const std::string> owned;
   size_t pos = 0, n = 0;
   unsigned options = 0;
-  while (pos <= owned->size() && (count == 0 || n < count)) {
-    auto m = exec(*owned, owned, pos, options);
+  while (pos <= s.size() && (count == 0 || n < count)) {
+    auto m = exec(owned ? std::string_view(*owned) : s, owned, pos, options);
     if (!m) break;
+    if (!owned) owned = m->subject_;
     ++n;
     options = m->end() == m->start() ? PCRE2_NOTEMPTY_ATSTART : 0;
     pos = static_cast<size_t>(m->end());
@@ -456,7 +452,6 @@ std::vector<std::vector<std::string>> Pattern::findall_groups(std::string_view s
 
 std::pair<std::string, size_t> Pattern::subn(const std::function<std::string(const Match&)>& fn,
                                              std::string_view s, size_t count) const {
-  if (!found(s)) return {std::string(s), 0};
   std::string out;
   size_t last = 0, n = 0;
   each(s, count, [&](Match& m) {
@@ -471,10 +466,19 @@ std::pair<std::string, size_t> Pattern::subn(const std::function<std::string(con
 
 std::pair<std::string, size_t> Pattern::subn(std::string_view repl, std::string_view s,
                                              size_t count) const {
-  // Most texts hold no match: answer those without copying the text or reading the template.
-  if (!found(s)) return {std::string(s), 0};
-  auto pieces = parse_template(repl, *code_);
-  return subn([&](const Match& m) { return fill(pieces, m); }, s, count);
+  // Most texts hold no match: the template is read at the first match. One reference held, so
+  // that the function needs no memory of its own.
+  struct Lazy {
+    std::string_view repl;
+    const Code& code;
+    std::optional<std::vector<Piece>> pieces;
+  } lazy{repl, *code_, std::nullopt};
+  return subn(
+      [&lazy](const Match& m) {
+        if (!lazy.pieces) lazy.pieces = parse_template(lazy.repl, lazy.code);
+        return fill(*lazy.pieces, m);
+      },
+      s, count);
 }
 
 std::string Pattern::sub(std::string_view repl, std::string_view s, size_t count) const {

@@ -123,8 +123,6 @@ class Pattern {
   std::vector<std::string> split(std::string_view s, size_t maxsplit = 0) const;
 
  private:
-  // Whether search(s) would find a match, without building it.
-  bool found(std::string_view s) const;
   // Low-level: one match attempt from byte offset pos with extra PCRE2 options.
   std::optional<Match> exec(std::string_view s, const std::shared_ptr<const std::string>& owned,
                             size_t pos, unsigned options) const;

@@ -151,6 +151,19 @@ TEST(Regex, SubSplitAndEmptyMatches) {
   EXPECT_THROW(re::sub("a", R"(\q)", "a"), std::invalid_argument);
 }
 
+TEST(Regex, EveryMatchKeepsOneCopyOfItsText) {
+  std::vector<re::Match> all;
+  {
+    std::string text = "a1 b22 c333";
+    all = re::Pattern(R"(\d+)").finditer(text);
+    text.assign(text.size(), 'x');  // the caller's text changes and goes; the matches keep theirs
+  }
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[2].group(), "333");
+  EXPECT_EQ(all[0].string(), "a1 b22 c333");
+  EXPECT_EQ(&all[0].string(), &all[2].string());
+}
+
 TEST(Regex, BadPatternsEscapeAndInvalidInput) {
   try {
     re::Pattern bad("(unclosed");
