@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   for (double v : us) sum += v;
   std::sort(us.begin(), us.end());
   double p99 = us[static_cast<size_t>(0.99 * static_cast<double>(us.size() - 1))];
-  std::printf("router_bench: %zu commands x %d rounds: mean %.2f us, p50 %.2f us, p99 %.2f us (goal: mean <= 10, p99 <= 50)\n",
+  std::printf("router_bench: %zu commands x %d rounds: mean %.2f us, p50 %.2f us, p99 %.2f us (goal: mean <= 5, p99 <= 25)\n",
               corpus.size(), rounds, sum / static_cast<double>(us.size()), us[us.size() / 2], p99);
   return 0;
 }
