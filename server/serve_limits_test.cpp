@@ -98,36 +98,35 @@ TEST(ServeIdle, AServerThatHasWorkedUsesNoCpuOnceItIsIdle) {
   EXPECT_LT(cpu_ms, 50.0) << "CPU used in 500 ms of idleness";
 }
 
-// A loop polls for a moment after its last event instead of sleeping at once; the moment
-// must end, or a server that answered once would hold a core for good.
-TEST(ServeIdle, ALoopPollsOnlyForAMomentAfterItsLastRequest) {
-  server::App app;
-  app.add("GET", "/x", [](const server::Request&) { return server::Response::empty(204); }, {.pool = false});
-  server::Server http(app);
-  http.start({.host = "127.0.0.1", .port = 0, .loop_poll = std::chrono::milliseconds(40)});
-  // Two connections, so both loops answered.
-  for (int i = 0; i < 2; ++i)
-    EXPECT_NE(raw(http.port(), "GET /x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n").find(" 204 "),
-              std::string::npos);
-  const std::clock_t cpu0 = std::clock();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
-  EXPECT_LT(cpu_ms, 250.0) << "CPU used in 500 ms after the last request (polling 40 ms per loop)";
-}
-
-// The same for the worker that watches the queue after a pool handler's answer.
-TEST(ServeIdle, AWorkerWatchesOnlyForAMomentAfterItsLastTask) {
-  server::App app;
-  app.add("GET", "/x", [](const server::Request&) { return server::Response::empty(204); });
-  server::Server http(app);
-  http.start({.host = "127.0.0.1", .port = 0, .loop_poll = {}, .pool_poll = std::chrono::milliseconds(40)});
-  for (int i = 0; i < 3; ++i)
-    EXPECT_NE(raw(http.port(), "GET /x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n").find(" 204 "),
-              std::string::npos);
-  const std::clock_t cpu0 = std::clock();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
-  EXPECT_LT(cpu_ms, 250.0) << "CPU used in 500 ms after the last request (a worker watching 40 ms)";
+// A loop polls for a moment after its last event instead of sleeping at once, and so does the
+// worker that watches the queue after a pool handler's answer; the moment must end, or a server
+// that answered once would hold a core for good.
+TEST(ServeIdle, LoopsAndWorkersPollOnlyForAMomentAfterTheLastRequest) {
+  struct Case {
+    const char* who;
+    bool pool;
+    server::ServeOptions opts;
+  };
+  const Case cases[] = {
+      {"a loop polling 40 ms", false,
+       {.host = "127.0.0.1", .port = 0, .loop_poll = std::chrono::milliseconds(40)}},
+      {"a worker watching 40 ms", true,
+       {.host = "127.0.0.1", .port = 0, .loop_poll = {}, .pool_poll = std::chrono::milliseconds(40)}},
+  };
+  for (const Case& c : cases) {
+    server::App app;
+    app.add("GET", "/x", [](const server::Request&) { return server::Response::empty(204); }, {.pool = c.pool});
+    server::Server http(app);
+    http.start(c.opts);
+    // Several connections, so every loop answered.
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NE(raw(http.port(), "GET /x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n").find(" 204 "),
+                std::string::npos);
+    const std::clock_t cpu0 = std::clock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    EXPECT_LT(cpu_ms, 250.0) << "CPU used in 500 ms after the last request, " << c.who;
+  }
 }
 
 }  // namespace
