@@ -1,7 +1,5 @@
 #include "core/skills/whatsapp_pc/wire.h"
 
-#include <type_traits>
-
 #include "core/agent/whatsapp_pc_face.h"
 #include "core/skills/whatsapp_pc/vision.h"
 #include "core/skills/whatsapp_pc/whatsapp.h"
@@ -10,19 +8,18 @@ namespace whatsapp_pc {
 
 namespace {
 
-// The screen tools promise a sentence: a model that cannot be asked is one more unreadable screen.
-template <class Fn>
-auto or_unread(Fn&& fn) -> decltype(fn()) {
+// The screen tools promise an answer: a model that cannot be asked is one more unreadable screen.
+template <class T, class Fn>
+T or_unread(Fn&& fn, T unread) {
   try {
     return fn();
   } catch (const std::exception& e) {
     vision::_failed(e);
-    if constexpr (std::is_same_v<decltype(fn()), seams::ScreenRead>)
-      return seams::ScreenRead{false, "Could not read the screen."};
-    else
-      return "Could not read the screen.";
+    return unread;
   }
 }
+
+constexpr const char* UNREAD = "Could not read the screen.";
 
 }  // namespace
 
@@ -31,8 +28,11 @@ void wire(wiring::Registry& r) {
             {
                 .see_and_click = [](const std::string& where) { return vision::see_and_click(where); },
                 .find_and_click = [](const std::string& where) { return vision::find_and_click(where); },
-                .see_screen = [] { return or_unread([] { return vision::see_screen(); }); },
-                .inspect = [](const std::string& q) { return or_unread([&] { return vision::inspect(q); }); },
+                .see_screen = [] { return or_unread([] { return vision::see_screen(); }, std::string(UNREAD)); },
+                .inspect =
+                    [](const std::string& q) {
+                      return or_unread([&] { return vision::inspect(q); }, seams::ScreenRead{false, UNREAD});
+                    },
                 .send = [](const std::string& to, const std::string& message) { return whatsapp_send(to, message); },
                 .contact_options = [](const std::string& query) { return whatsapp_contact_options(query); },
                 .open_chat = [](const std::string& name) { return open_chat_with(name); },
