@@ -99,9 +99,16 @@ class Reader {
     }
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
-    if (all.size() > kMaxAlternatives) return any();
+    // A word that holds another one adds nothing: every text with it has the shorter one too.
+    // Dropping them keeps many-word alternations ("kaun|kaunsa|kaunse|...") under the limit.
+    Set kept;
+    for (const std::string& w : all)
+      if (std::none_of(all.begin(), all.end(),
+                       [&](const std::string& o) { return o.size() < w.size() && w.find(o) != std::string::npos; }))
+        kept.push_back(w);
+    if (kept.size() > kMaxAlternatives) return any();
     Info out;
-    out.need = std::move(all);
+    out.need = std::move(kept);
     return out;
   }
 
@@ -355,37 +362,49 @@ unsigned pair_bit(char a, char b) {
 // One text, lowered, with the pairs of neighbouring letters in it. A turn's patterns look at the
 // same few texts one after the other (the text, its lower-case form), so a thread keeps the last
 // few.
+//
+// Only ASCII letters are lowered. The needed words are ASCII, and the only other characters that
+// match an ASCII letter without case are the KELVIN SIGN (a k) and the LONG S (an s): those two
+// are written as their letter, every other byte is kept, so a word is in `low` whenever a match
+// could hold it.
 struct Seen {
   std::string text;  // as given
   std::string low;
-  bool ascii = true;
   uint64_t pairs[16] = {};  // a bit per hashed pair
-  uint64_t singles[2] = {};  // a bit per character
+  uint64_t singles[2] = {};  // a bit per ASCII character
 
   void take(std::string_view s) {
     text.assign(s.data(), s.size());
     low.resize(s.size());
-    ascii = true;
     // Gathered in locals: written through the members, every letter stored to `low` would make
     // the compiler read the bits back.
     uint64_t got[16] = {}, one[2] = {};
     char* out = low.data();
+    size_t n = 0;
     char prev = 0;
     for (size_t k = 0; k < s.size(); ++k) {
-      char c = s[k];
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        ascii = false;
-        return;
+      char l = s[k];
+      if (static_cast<unsigned char>(l) >= 0x80) {
+        if (l == '\xE2' && k + 2 < s.size() && s[k + 1] == '\x84' && s[k + 2] == '\xAA') {
+          l = 'k';
+          k += 2;
+        } else if (l == '\xC5' && k + 1 < s.size() && s[k + 1] == '\xBF') {
+          l = 's';
+          k += 1;
+        }
+      } else {
+        l = lower(l);
       }
-      char l = lower(c);
-      out[k] = l;
-      one[l >> 6] |= uint64_t{1} << (l & 63);
-      if (k > 0) {
+      out[n] = l;
+      if (static_cast<unsigned char>(l) < 0x80) one[l >> 6] |= uint64_t{1} << (l & 63);
+      if (n > 0) {
         unsigned bit = pair_bit(prev, l);
         got[bit >> 6] |= uint64_t{1} << (bit & 63);
       }
       prev = l;
+      ++n;
     }
+    low.resize(n);
     std::copy(std::begin(got), std::end(got), std::begin(pairs));
     singles[0] = one[0];
     singles[1] = one[1];
@@ -455,7 +474,7 @@ Needs::Needs(std::vector<std::string> all) {
 
 bool may_match(const Needs& needs, std::string_view subject) {
   const Seen& s = seen(subject);
-  if (!s.ascii || needs.empty_word || needs.many) return true;
+  if (needs.empty_word || needs.many) return true;
   // A one-letter word is there exactly when its letter is.
   if ((s.singles[0] & needs.singles[0]) | (s.singles[1] & needs.singles[1])) return true;
   // Each word's first pair is looked up in the text's: a scan of the sixteen words of both sets

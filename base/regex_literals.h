@@ -34,9 +34,8 @@ struct Needs {
   std::vector<Word> words;   // of two letters or more
 };
 
-// False only when `subject` cannot hold a match: it is ASCII and contains none of `needs`
-// (compared without case). A text with other characters is always a maybe: caseless matching
-// lets a few of them (KELVIN SIGN, LONG S) stand for ASCII letters.
+// False only when `subject` cannot hold a match: it contains none of `needs` (compared without
+// case; the KELVIN SIGN and the LONG S, which caseless matching takes for k and s, count as them).
 bool may_match(const Needs& needs, std::string_view subject);
 bool may_match(const std::vector<std::string>& needs, std::string_view subject);
 

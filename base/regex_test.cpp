@@ -210,6 +210,11 @@ TEST(RegexLiterals, ASkippedSearchIsNeverAMissedMatch) {
   } cases[] = {
       {R"(\bk\b)", re::I, "\u212A", true},  // KELVIN SIGN folds to k
       {R"(\bst\b)", re::I, "\u017Ft", true},  // so does LONG S to s
+      {R"(\bkya\b)", re::I, "\u212AYA हाल है", true},
+      {R"(\bkya\b)", re::I, "क्या हाल है", false},
+      {R"(\bstop\b)", re::I, "गाना \u017FTOP", true},
+      {R"(song|gaana)", re::I, "गाना SONG बजाओ", true},
+      {R"(song|gaana)", re::I, "Ünïcödé ßöng", false},
       {R"(colou?r)", re::I, "COLOR", true},
       {R"((?i)HELLO)", 0, "hello", true},
       {R"(hello)", 0, "HELLO", false},
@@ -256,7 +261,12 @@ TEST(RegexLiterals, TheWordsEveryMatchHolds) {
   } cases[] = {
       {"youtube", V{"youtube"}},
       {"YouTube Kholo", V{"youtube kholo"}},
-      {R"(\b(?:band|bandh|stop|rok\w*)\b)", V{"band", "bandh", "rok", "stop"}},
+      {R"(\b(?:band|bandh|stop|rok\w*)\b)", V{"band", "rok", "stop"}},  // bandh holds band
+      // Thirty alternatives, but only 24 words once those holding a shorter one are dropped.
+      {"(?:kab|kaun|kaunsa|kaunse|kahan|kaise|kitna|kitne|kyu|kyun|who|whom|which|where|what|when|why|how|"
+       "how much|how many|tell|tell me|bata|batao|name|there|you|does|konsa|konse)",
+       V{"bata", "does", "how", "kab", "kahan", "kaise", "kaun", "kitna", "kitne", "konsa", "konse", "kyu",
+         "name", "tell", "there", "what", "when", "where", "which", "who", "why", "you"}},
       {R"(\bopen\s+(?P<app>\w+))", V{"open"}},
       {R"(colou?r)", V{"colo"}},
       {R"(ab(?:cd|ef)gh)", V{"ab"}},  // shortest word first: 2 letters each way, one word wins
@@ -278,7 +288,12 @@ TEST(RegexLiterals, TheWordsEveryMatchHolds) {
   using re::detail::may_match;
   EXPECT_TRUE(may_match({"stop"}, "Gaana STOP"));
   EXPECT_FALSE(may_match({"stop", "band"}, "gaana chalao"));
-  EXPECT_TRUE(may_match({"stop"}, "gaana रोको"));  // not ASCII: the engine decides
+  EXPECT_FALSE(may_match({"stop"}, "gaana रोको"));  // other characters are no ASCII letter
+  EXPECT_TRUE(may_match({"stop"}, "गाना STOP करो"));
+  EXPECT_TRUE(may_match({"kya"}, "\u212AYA हाल"));    // the KELVIN SIGN is a k
+  EXPECT_TRUE(may_match({"stop"}, "\u017Ftop करो"));  // the LONG S is an s
+  EXPECT_TRUE(may_match({"ok"}, "o\u212A"));          // at the very end
+  EXPECT_FALSE(may_match({"ok"}, "o\xE2\x84"));      // a cut-off sign is no k
   EXPECT_FALSE(may_match({"stop"}, std::string(400, 'x')));
   EXPECT_TRUE(may_match({"stop"}, std::string(400, 'x') + "Stop"));
 }
