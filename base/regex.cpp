@@ -503,6 +503,10 @@ std::vector<std::string> Pattern::split(std::string_view s, size_t maxsplit) con
 
 // ---- cached one-liners
 
+bool may_hold(std::string_view text, std::initializer_list<std::string_view> words) {
+  return detail::may_hold(text, words);
+}
+
 Pattern compile(std::string_view pattern, Flags flags) {
   // Leaked on purpose: detached threads may still compile while the process exits.
   static auto* mu = new std::mutex;

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -151,6 +152,11 @@ std::pair<std::string, size_t> subn(std::string_view pattern, std::string_view r
                                     std::string_view s, size_t count = 0, Flags flags = NOFLAG);
 std::vector<std::string> split(std::string_view pattern, std::string_view s, size_t maxsplit = 0,
                                Flags flags = NOFLAG);
+
+// False only when `text` holds none of the lower-case ASCII `words` in any letter case (the
+// KELVIN SIGN and LONG S count as k and s, as caseless matching takes them): a pretest for
+// patterns that need one of them. It shares the texts the patterns' own pretests keep.
+bool may_hold(std::string_view text, std::initializer_list<std::string_view> words);
 
 // Python's re.escape: backslash before each character that is special in a pattern.
 std::string escape(std::string_view s);

@@ -490,6 +490,13 @@ bool may_match(const Needs& needs, std::string_view subject) {
   return false;
 }
 
+bool may_hold(std::string_view subject, std::initializer_list<std::string_view> words) {
+  const Seen& s = seen(subject);
+  for (std::string_view w : words)
+    if (s.low.find(w) != std::string::npos) return true;
+  return false;
+}
+
 bool may_match(const std::vector<std::string>& needs, std::string_view subject) {
   return may_match(Needs(needs), subject);
 }

@@ -4,6 +4,7 @@
 // pattern text (PCRE2 syntax, as compiled); ASCII letters only, compared without case, so the
 // answer is never "no" for a text that could match.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,7 @@ struct Needs {
 // case; the KELVIN SIGN and the LONG S, which caseless matching takes for k and s, count as them).
 bool may_match(const Needs& needs, std::string_view subject);
 bool may_match(const std::vector<std::string>& needs, std::string_view subject);
+// The same test for a few lower-case ASCII words given in place, on the same kept texts.
+bool may_hold(std::string_view subject, std::initializer_list<std::string_view> words);
 
 }  // namespace re::detail

@@ -204,6 +204,24 @@ std::string strip_if(std::string_view s, bool left, bool right, Pred pred) {
     ascii = j == i || static_cast<unsigned char>(s[j - 1]) < 0x80;
   }
   if (ascii) return std::string(s.substr(i, j - i));
+  // Valid UTF-8 is cut in place, code point by code point from each end; only a text with bad
+  // bytes is decoded whole (they come back as replacement characters).
+  bool ok = true;
+  for (size_t k = 0; k < s.size() && ok;) next(s, k, &ok);
+  if (ok) {
+    size_t a = 0, b = s.size();
+    if (left)
+      for (size_t k = a; a < b && pred(next(s, k)); k = a) a = k;
+    if (right)
+      while (b > a) {
+        size_t k = b - 1;
+        while (k > a && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
+        size_t e = k;
+        if (!pred(next(s, e))) break;
+        b = k;
+      }
+    return std::string(s.substr(a, b - a));
+  }
   std::u32string u = to_u32(s);
   size_t a = 0, b = u.size();
   if (left)

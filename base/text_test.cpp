@@ -43,6 +43,10 @@ TEST(Text, StripSplitJoinReplace) {
   EXPECT_EQ(text::rstrip("\u00A0hi "), "\u00A0hi");
   EXPECT_EQ(text::lstrip("\u2003 hi "), "hi ");
   EXPECT_EQ(text::strip(" \t\n "), "");
+  EXPECT_EQ(text::strip("\u3000\u00A0"), "");
+  EXPECT_EQ(text::strip("\u3000नमस्ते\u2003\u00A0"), "नमस्ते");
+  EXPECT_EQ(text::rstrip("\u3000नमस्ते\u2003"), "\u3000नमस्ते");
+  EXPECT_EQ(text::strip("\u3000a\xff\u3000"), "a\uFFFD");  // a bad byte comes back replaced
   EXPECT_EQ(text::lower("Open YouTube 2"), "open youtube 2");
   EXPECT_EQ(text::split("a\x1f" "b\x0b" "c"), (V{"a", "b", "c"}));
   EXPECT_EQ(text::normalize_spaces("  a \t b\u3000 c "), "a b c");

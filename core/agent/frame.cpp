@@ -84,7 +84,9 @@ void Record::write(json& slot, json value) {
 
 void Record::set(std::string_view field, json value) {
   std::lock_guard<std::mutex> g(mu_);
-  write(data_[std::string(field)], std::move(value));
+  // Looked up in place: the key is made only for a new field.
+  auto it = data_.find(field);
+  write(it != data_.end() ? *it : data_[std::string(field)], std::move(value));
 }
 
 void Record::update(const json& fields) {

@@ -32,8 +32,9 @@ inline std::string _padded(std::string_view s) {
   return out;
 }
 
-// False only when the text is ASCII and holds none of the lower-case words in any letter case:
-// then a pattern that needs one of them cannot match and need not run.
+// False only when the text holds none of the lower-case ASCII words in any letter case (the
+// KELVIN SIGN and LONG S count as k and s): then a pattern that needs one of them cannot match
+// and need not run.
 bool _may_hold(std::string_view text, std::initializer_list<std::string_view> words);
 
 // ---- wake word and chatter
