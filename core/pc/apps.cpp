@@ -1,7 +1,9 @@
 // Installed apps (the freedesktop application entries), opening an app by spoken name, the
 // app-name tests and the sound-alike suggestions.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -30,6 +32,10 @@ namespace {
 std::mutex cache_mu;
 std::optional<NameMap> index_cache;
 std::optional<NameMap> startapps_cache;
+std::uint64_t lists_made = 0;  // grows with every list kept above, under cache_mu
+// The names both lists give, kept with the count of lists it was made from.
+std::shared_ptr<const std::vector<std::string>> pool_cache;
+std::uint64_t pool_made = UINT64_MAX;
 
 void add_first(NameMap& m, std::string key, std::string value) {
   for (const auto& kv : m)
@@ -110,7 +116,7 @@ std::vector<std::string> keys_of(const NameMap& m) {
   return out;
 }
 
-std::vector<std::string> default_pool() {
+std::vector<std::string> build_pool() {
   std::vector<std::string> pool;
   std::set<std::string> seen;
   auto add = [&](const std::string& n) {
@@ -119,6 +125,22 @@ std::vector<std::string> default_pool() {
   for (const auto& kv : _startapps()) add(kv.first);
   for (const auto& kv : app_index()) add(kv.first);
   for (const auto& kv : BUILTINS) add(kv.first);
+  return pool;
+}
+
+// Every name an app can be called by; made again only when a list was read again.
+std::shared_ptr<const std::vector<std::string>> default_pool() {
+  std::uint64_t made = 0;
+  {
+    std::lock_guard<std::mutex> g(cache_mu);
+    if (pool_cache && pool_made == lists_made && index_cache && startapps_cache) return pool_cache;
+    made = lists_made;
+  }
+  auto pool = std::make_shared<const std::vector<std::string>>(build_pool());
+  std::lock_guard<std::mutex> g(cache_mu);
+  // Lists read while this one was made leave the count moved: the next call makes it again.
+  pool_cache = pool;
+  pool_made = made;
   return pool;
 }
 
@@ -151,6 +173,7 @@ NameMap app_index(bool refresh) {
   NameMap built = _build_index();
   std::lock_guard<std::mutex> g(cache_mu);
   index_cache = built;
+  ++lists_made;
   return built;
 }
 
@@ -170,6 +193,7 @@ NameMap _startapps(bool refresh) {
   }
   std::lock_guard<std::mutex> g(cache_mu);
   startapps_cache = m;
+  ++lists_made;
   return m;
 }
 
@@ -223,6 +247,19 @@ std::string scan(const std::string& query) {
 
 bool _word_starts_with(std::string_view name, std::string_view key) {
   static const re::Pattern SEP(R"([\s\-_.]+)");
+  // ASCII names are split by hand, at the same characters (\s is tab to carriage return and the
+  // space there): a name list is walked for every one-word command.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    auto sep = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '-' || c == '_' || c == '.'; };
+    for (size_t i = 0; i < name.size();) {
+      size_t j = i;
+      while (j < name.size() && !sep(name[j])) ++j;
+      if (!key.empty() && text::startswith(name.substr(i, j - i), key)) return true;
+      i = j;
+      while (i < name.size() && sep(name[i])) ++i;
+    }
+    return key.empty();
+  }
   for (const auto& piece : SEP.split(name))
     if (text::startswith(piece, key)) return true;
   return false;
@@ -348,7 +385,8 @@ std::vector<std::string> near_apps(const std::string& name, size_t n,
   std::string key = text::strip(text::lower(name));
   if (text::len(key) < 3) return {};
   std::string ks = _skel(key);
-  std::vector<std::string> pool = names ? *names : default_pool();
+  std::shared_ptr<const std::vector<std::string>> all = names ? nullptr : default_pool();
+  const std::vector<std::string>& pool = names ? *names : *all;
   std::vector<std::pair<double, std::string>> kept;
   for (const auto& entry : pool) {
     std::string a = text::strip(text::lower(entry));
@@ -375,7 +413,8 @@ bool looks_like_app(const std::string& name, const std::optional<std::vector<std
   if (LOOKS_LIKE_APP_FN && !names) return LOOKS_LIKE_APP_FN(name);
   std::string key = text::strip(text::lower(name));
   if (text::len(key) < 3) return false;
-  return _match(key, names ? *names : default_pool()).has_value();
+  if (names) return _match(key, *names).has_value();
+  return _match(key, *default_pool()).has_value();
 }
 
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "core/pc/pc.h"
 #include "core/pc/testing/fake_pc.h"
@@ -37,8 +38,14 @@ TEST(PcNames, MatchOrder) {
   EXPECT_EQ(_match("paint", {"paint shop", "paint"}), "paint");
   EXPECT_EQ(_match("spotifi", {"spotify", "notepad"}), "spotify");
   EXPECT_EQ(_match("zzq", {"notepad"}), std::nullopt);
-  EXPECT_TRUE(_word_starts_with("visual-studio.code", "studio"));
-  EXPECT_FALSE(_word_starts_with("-x", "y"));
+  // ASCII names are split by hand: the same pieces as the separator pattern gives.
+  const std::tuple<const char*, const char*, bool> words[] = {
+      {"visual-studio.code", "studio", true}, {"-x", "y", false},        {"-x", "x", true},
+      {"google\tchrome", "chrome", true},      {"a..__b", "b", true},     {"x y", "x y", false},
+      {"abc", "", true},                       {"", "", true},            {"", "a", false},
+      {"crème brûlée", "brû", true},           {"crème brûlée", "rû", false},
+  };
+  for (const auto& [name, key, want] : words) EXPECT_EQ(_word_starts_with(name, key), want) << name << " / " << key;
 }
 
 TEST(PcNames, NearAppsRanking) {
@@ -93,6 +100,18 @@ TEST_F(PcTest, TheTwoAppListsComeFromApplicationEntries) {
   EXPECT_EQ(list_apps(), (Names{"Report", "Report.2024", "Setup", "Setup Tool", "Word"}));
   EXPECT_EQ(list_apps("WORD"), (Names{"Word"}));
   EXPECT_TRUE(list_apps("", 0).empty());
+}
+
+TEST_F(PcTest, AnAppNameFollowsTheListsWhenTheyAreReadAgain) {
+  entry("zorbix.desktop", "Zorbix Studio", "Office;");
+  _startapps(true);
+  app_index(true);
+  EXPECT_TRUE(looks_like_app("zorbix"));
+  EXPECT_FALSE(looks_like_app("quillpad"));
+  entry("quillpad.desktop", "Quillpad", "Office;");
+  EXPECT_FALSE(looks_like_app("quillpad"));  // the lists were not read again
+  app_index(true);
+  EXPECT_TRUE(looks_like_app("quillpad"));
 }
 
 TEST_F(PcTest, OpenAppThroughTheBuiltInsAndTheLists) {
