@@ -466,19 +466,41 @@ std::pair<std::string, size_t> Pattern::subn(const std::function<std::string(con
 
 std::pair<std::string, size_t> Pattern::subn(std::string_view repl, std::string_view s,
                                              size_t count) const {
-  // Most texts hold no match: the template is read at the first match. One reference held, so
-  // that the function needs no memory of its own.
-  struct Lazy {
-    std::string_view repl;
-    const Code& code;
-    std::optional<std::vector<Piece>> pieces;
-  } lazy{repl, *code_, std::nullopt};
-  return subn(
-      [&lazy](const Match& m) {
-        if (!lazy.pieces) lazy.pieces = parse_template(lazy.repl, lazy.code);
-        return fill(*lazy.pieces, m);
-      },
-      s, count);
+  if (code_->needs && !detail::may_match(*code_->needs, s)) return {std::string(s), 0};
+  // The matches are read from the engine's offsets in place: no match object, no copy of the
+  // text. A template without a backslash is its own text; any other is read at the first match.
+  bool literal = repl.find('\\') == std::string_view::npos;
+  std::optional<std::vector<Piece>> pieces;
+  uint32_t pairs = static_cast<uint32_t>(code_->groups) + 1;
+  pcre2_match_data* md = match_data(pairs);
+  std::string out;
+  size_t last = 0, n = 0, pos = 0;
+  unsigned options = 0;
+  while (pos <= s.size() && (count == 0 || n < count)) {
+    int rc = run_match(code_for(*code_, options), s, pos, md);
+    if (rc <= 0) break;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+    size_t start = ov[0], end = ov[1];
+    out.append(s.substr(last, start - last));
+    if (literal) {
+      out.append(repl);
+    } else {
+      if (!pieces) pieces = parse_template(repl, *code_);
+      for (const Piece& piece : *pieces) {
+        int g = piece.group;
+        if (g < 0)
+          out += piece.literal;
+        else if (g < rc && ov[2 * g] != PCRE2_UNSET)
+          out.append(s.substr(ov[2 * g], ov[2 * g + 1] - ov[2 * g]));
+      }
+    }
+    last = end;
+    ++n;
+    options = end == start ? PCRE2_NOTEMPTY_ATSTART : 0;
+    pos = end;
+  }
+  out.append(s.substr(last));
+  return {out, n};
 }
 
 std::string Pattern::sub(std::string_view repl, std::string_view s, size_t count) const {

@@ -134,6 +134,8 @@ TEST(Regex, SubSplitAndEmptyMatches) {
       {"a", R"(\n\\\&)", "a", "\n\\\\&"},
       {"x*", "-", "abxd", "-a-b--d-"},  // an empty match right after a match is allowed
       {R"(\s+)", " ", "  too   many\tspaces ", " too many spaces "},
+      {R"((b)?c)", R"(<\1>)", "ac bc", "a<> <b>"},  // a group past the last one set reads as ""
+      {"ü", "ue", "Müller über", "Mueller ueber"},
   };
   for (const auto& c : subs) EXPECT_EQ(re::sub(c.pattern, c.repl, c.subject), c.want) << c.pattern;
 
