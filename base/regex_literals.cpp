@@ -431,25 +431,36 @@ bool same_bytes(const char* a, const char* b, size_t n) {
   return (diff | (x ^ y)) == 0;
 }
 
-const Seen& seen(std::string_view subject) {
-  constexpr unsigned kept = 4;
-  thread_local Seen all[kept];
-  thread_local unsigned last = 0;
-  auto same = [&](const Seen& e) {
-    return e.text.size() == subject.size() && same_bytes(e.text.data(), subject.data(), subject.size());
-  };
-  // Mostly the text of the call before.
-  if (same(all[last])) return all[last];
-  for (unsigned k = 1; k < kept; ++k) {
-    unsigned at = (last + k) % kept;
-    if (same(all[at])) {
-      last = at;
-      return all[at];
+struct Kept {
+  static constexpr unsigned kCount = 4;
+  Seen all[kCount];
+  unsigned last = 0;
+};
+
+bool same(const Seen& e, std::string_view subject) {
+  return e.text.size() == subject.size() && same_bytes(e.text.data(), subject.data(), subject.size());
+}
+
+// Another text than the last one: one of the others kept, or a new one in the oldest's place.
+// Out of line, so that the common case sets up no frame for the lowering.
+[[gnu::noinline]] const Seen& seen_again(Kept& k, std::string_view subject) {
+  for (unsigned n = 1; n < Kept::kCount; ++n) {
+    unsigned at = (k.last + n) % Kept::kCount;
+    if (same(k.all[at], subject)) {
+      k.last = at;
+      return k.all[at];
     }
   }
-  last = (last + 1) % kept;
-  all[last].take(subject);
-  return all[last];
+  k.last = (k.last + 1) % Kept::kCount;
+  k.all[k.last].take(subject);
+  return k.all[k.last];
+}
+
+const Seen& seen(std::string_view subject) {
+  thread_local Kept kept;
+  // Mostly the text of the call before.
+  const Seen& last = kept.all[kept.last];
+  return same(last, subject) ? last : seen_again(kept, subject);
 }
 
 }  // namespace
@@ -473,8 +484,8 @@ Needs::Needs(std::vector<std::string> all) {
 }
 
 bool may_match(const Needs& needs, std::string_view subject) {
-  const Seen& s = seen(subject);
   if (needs.empty_word || needs.many) return true;
+  const Seen& s = seen(subject);
   // A one-letter word is there exactly when its letter is.
   if ((s.singles[0] & needs.singles[0]) | (s.singles[1] & needs.singles[1])) return true;
   // Each word's first pair is looked up in the text's: a scan of the sixteen words of both sets
