@@ -383,18 +383,19 @@ std::string lstrip(std::string_view s) {
 std::string rstrip(std::string_view s) {
   return strip_if(s, false, true, [](char32_t c) { return isspace(c); });
 }
-std::string strip(std::string_view s, std::string_view chars) {
+// A set of ASCII characters is looked up in place; only another set is decoded first.
+static std::string strip_chars(std::string_view s, std::string_view chars, bool left, bool right) {
+  if (std::all_of(chars.begin(), chars.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return strip_if(s, left, right, [chars](char32_t c) {
+      return c < 0x80 && chars.find(static_cast<char>(c)) != std::string_view::npos;
+    });
   auto set = set_of(chars);
-  return strip_if(s, true, true, [&](char32_t c) { return in_set(set, c); });
+  return strip_if(s, left, right, [&](char32_t c) { return in_set(set, c); });
 }
-std::string lstrip(std::string_view s, std::string_view chars) {
-  auto set = set_of(chars);
-  return strip_if(s, true, false, [&](char32_t c) { return in_set(set, c); });
-}
-std::string rstrip(std::string_view s, std::string_view chars) {
-  auto set = set_of(chars);
-  return strip_if(s, false, true, [&](char32_t c) { return in_set(set, c); });
-}
+
+std::string strip(std::string_view s, std::string_view chars) { return strip_chars(s, chars, true, true); }
+std::string lstrip(std::string_view s, std::string_view chars) { return strip_chars(s, chars, true, false); }
+std::string rstrip(std::string_view s, std::string_view chars) { return strip_chars(s, chars, false, true); }
 
 std::string normalize_spaces(std::string_view s) { return join(split(s), " "); }
 

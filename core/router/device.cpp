@@ -46,15 +46,20 @@ const re::Pattern& CLOSE_NOT_APP_RE() {
 Step phone_mention(Turn& t) {
   // 1. A command that names the phone goes to the phone-mode router first.
   std::optional<std::string> rest;
+  std::optional<bool> focused;  // asked once when nothing runs before the second ask
   if (auto m = ON_PHONE_RE().match(t.low)) {
     rest = text::strip(m->group("rest"));
     t.said_phone = true;
   } else {
     rest = agent::_strip_phone_at(t.low);
     t.said_phone = rest.has_value();
-    if (!t.said_phone && agent::_phone_focused(t.low)) rest = text::strip(t.orig);
+    if (!t.said_phone) {
+      focused = agent::_phone_focused(t.low);
+      if (*focused) rest = text::strip(t.orig);
+    }
   }
   if (rest && !rest->empty()) {
+    focused.reset();  // the phone-mode router may change what has the focus
     if (agent::MaybeText r = seams::phone_mode->route_on_phone(*rest)) return answer(std::move(r));
     if (t.said_phone) {
       t.orig = *rest;
@@ -65,7 +70,7 @@ Step phone_mention(Turn& t) {
   }
 
   // 2. The device of the turn, for every later rule and skill of this turn.
-  bool phone = t.said_phone || agent::_phone_focused(t.low);
+  bool phone = t.said_phone || (focused ? *focused : agent::_phone_focused(t.low));
   agent::_ask_dev.set("dev", phone ? "phone" : "pc");
   agent::_ask_dev.set("at", t.now);
 

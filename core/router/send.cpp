@@ -60,10 +60,10 @@ Step send_rules(Turn& t) {
 
   // 3. "yes send" to a message that waits for it ("ok" alone is chatter to the prologue, so the
   // raw text answers when nothing else is left).
-  const std::string said = !text::strip(t.low, " .!?,").empty() ? t.low : text::lower(t.text);
+  auto said = [&t] { return !text::strip(t.low, " .!?,").empty() ? t.low : text::lower(t.text); };
   if (agent::_pending_confirm.get_bool("message") &&
       agent::now_seconds() - agent::_pending_confirm.get_num("at") < agent::life::PENDING_CONFIRM &&
-      (YES_SEND_RE().fullmatch(said) || PLAIN_YES_RE().fullmatch(said))) {
+      (YES_SEND_RE().fullmatch(said()) || PLAIN_YES_RE().fullmatch(said()))) {
     json m = agent::_pending_confirm.get("message");
     std::string message = m.is_string() ? m.get<std::string>() : m.dump();
     std::string person = agent::_pending_confirm.get_str("who");

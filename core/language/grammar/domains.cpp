@@ -35,6 +35,8 @@ std::optional<std::string> _spoken_domain(std::string_view text) {
                                   R"()\b)");
   static const re::Pattern not_name(R"([^a-z0-9-])");
 
+  // The address needs a dot, said or written: without one no step below can make one.
+  if (!re::may_hold(text, {".", "dot"})) return std::nullopt;
   std::string t = _padded(text::lower(text::strip(text)));
   t = www.sub(" ", t);
   t = dot.sub(".", t);
