@@ -36,6 +36,9 @@ inline std::string _padded(std::string_view s) {
 // KELVIN SIGN and LONG S count as k and s): then a pattern that needs one of them cannot match
 // and need not run.
 bool _may_hold(std::string_view text, std::initializer_list<std::string_view> words);
+// The same for words a pattern needs with white space on both sides ("\s+(?:ko|kho)\s+"): an
+// ASCII text is ruled out unless one of them stands between blanks.
+bool _may_hold_word(std::string_view text, std::initializer_list<std::string_view> words);
 
 // ---- wake word and chatter
 const re::Pattern& WAKE_RE();

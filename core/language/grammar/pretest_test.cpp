@@ -18,5 +18,16 @@ TEST(GrammarPretest, RulesOutOnlyTextWithoutTheWords) {
   EXPECT_TRUE(_may_hold("तन्वी KO बोलो", {"ko"}));
 }
 
+TEST(GrammarPretest, AWordBetweenBlanks) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Tanvi ko bolo", true},     {"Tanvi KHO bolo", true},   {"Tanvi\tko\tbolo", true},
+      {"youtube kholo", false},    {"kolkata chalo", false},   {"ko bolo", false},
+      {"Tanvi ko", false},         {"", false},                {"तन्वी को बोलो", false},
+      {"Tanvi\u00A0ko bolo", true},  // other white space: the plain test decides
+      {"Tanvi \u212Ao bolo", true},  // the KELVIN SIGN is a k
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(_may_hold_word(text, {"ko", "kho"}), want) << text;
+}
+
 }  // namespace
 }  // namespace agent

@@ -106,8 +106,8 @@ std::optional<std::pair<std::string, std::string>> _parse_send(std::string_view 
       R"(^(?:ki|ke|ko|to|that|saying|say|bol|bolo|likh|likho|and\s+say|with)\s+)", re::I);
   static const re::Pattern non_word(R"([^\w])");
 
-  // The first and third shapes need "ko" (or "kho") after the recipient.
-  bool ko = _may_hold(orig, {"ko", "kho"});
+  // The first and third shapes need "ko" (or "kho") between blanks after the recipient.
+  bool ko = _may_hold_word(orig, {"ko", "kho"});
   std::optional<re::Match> m;
   if (ko) m = SEND_RE().match(orig);
   // A recipient followed only by light verbs is no send ("Tarun ko do minute me aata hu").
@@ -144,7 +144,7 @@ std::optional<std::pair<std::string, std::string>> _parse_send(std::string_view 
 }
 
 std::optional<std::string> _parse_send_noargs(std::string_view orig) {
-  if (!_may_hold(orig, {"ko", "kho"})) return std::nullopt;
+  if (!_may_hold_word(orig, {"ko", "kho"})) return std::nullopt;
   auto m = SEND_NOARG_RE().match(orig);
   if (!m) return std::nullopt;
   if (!SEND_STRONG().search(m->group("verbs"))) return std::nullopt;

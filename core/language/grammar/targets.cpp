@@ -41,8 +41,25 @@ std::string _clean_app(std::string_view x) {
   static const re::Pattern junk(R"([^\w\s&+.-])");
   static const re::Pattern spaces(R"(\s+)");
   std::string s = noise.sub(" ", x);
-  s = junk.sub(" ", s);
-  s = text::strip(spaces.sub(" ", s));
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // ASCII by hand, as the two patterns below would do it: every run of characters that are
+    // neither a letter, digit, _ nor one of &+.- (white space included) becomes one space.
+    auto kept = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '&' ||
+             c == '+' || c == '.' || c == '-';
+    };
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+      if (kept(c))
+        out.push_back(c);
+      else if (out.empty() || out.back() != ' ')
+        out.push_back(' ');
+    s = text::strip(out);
+  } else {
+    s = junk.sub(" ", s);
+    s = text::strip(spaces.sub(" ", s));
+  }
   s = text::lower(text::strip(text::strip(s, ".-")));
   if (auto fixed = APP_SPELL.get(s)) return *fixed;
   return s;

@@ -49,6 +49,11 @@ TEST(GrammarTargets, CleanAppTable) {
   EXPECT_EQ(_clean_app("the app"), "");
   EXPECT_EQ(_clean_app("Google+ & Co."), "google+ & co");
   EXPECT_EQ(_clean_app("setting wala"), "setting wala");  // mended only as a whole name
+  // Every run of other characters, white space included, is one space, in ASCII text or not.
+  EXPECT_EQ(_clean_app("  Visual\t\tStudio\x0b Code!! "), "visual studio code");
+  EXPECT_EQ(_clean_app("notes\x7f\x01pad"), "notes pad");
+  EXPECT_EQ(_clean_app("C++ / Go_lang"), "c++ go_lang");
+  EXPECT_EQ(_clean_app("Café\t\t/ Chrome!"), "café chrome");
 }
 
 TEST(GrammarTargets, ClickTargetTable) {
