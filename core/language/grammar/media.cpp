@@ -10,7 +10,6 @@ std::string _song_query(std::string_view low) {
   static const re::Pattern verb(R"(\b)" + std::string(PLAY_VERB) + R"(\b)");
   static const re::Pattern noise(R"(\b)" + std::string(QUERY_NOISE) + R"(\b)");
   static const re::Pattern junk(R"([^\w\s&'.-])");
-  static const re::Pattern spaces(R"(\s+)");
   static const re::Pattern lead_open(R"(^(?:open|kholo|khol)\s+)");
 
   std::string q = _padded(low);
@@ -18,8 +17,7 @@ std::string _song_query(std::string_view low) {
   q = yt.sub(" ", q);
   q = verb.sub(" ", q);
   q = noise.sub(" ", q);
-  q = junk.sub(" ", q);
-  q = text::strip(spaces.sub(" ", q));
+  q = text::strip(_blank_others(q, junk, "&'.-"));
   return text::strip(lead_open.sub("", q));
 }
 

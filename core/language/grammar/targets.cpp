@@ -36,30 +36,30 @@ const re::Pattern& CLICK_CMD() {
   return p;
 }
 
+std::string _blank_others(std::string_view s, const re::Pattern& others, std::string_view keep) {
+  static const re::Pattern spaces(R"(\s+)");
+  if (!std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return spaces.sub(" ", others.sub(" ", s));
+  // ASCII by hand: \w is a letter, digit or _ there, and \s a blank, so every run of characters
+  // that are none of those nor in `keep` (white space included) becomes one space.
+  auto kept = [keep](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           keep.find(c) != std::string_view::npos;
+  };
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (kept(c))
+      out.push_back(c);
+    else if (out.empty() || out.back() != ' ')
+      out.push_back(' ');
+  return out;
+}
+
 std::string _clean_app(std::string_view x) {
   static const re::Pattern noise(R"(\b)" + std::string(APP_NOISE) + R"(\b)", re::I);
   static const re::Pattern junk(R"([^\w\s&+.-])");
-  static const re::Pattern spaces(R"(\s+)");
-  std::string s = noise.sub(" ", x);
-  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    // ASCII by hand, as the two patterns below would do it: every run of characters that are
-    // neither a letter, digit, _ nor one of &+.- (white space included) becomes one space.
-    auto kept = [](char c) {
-      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '&' ||
-             c == '+' || c == '.' || c == '-';
-    };
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s)
-      if (kept(c))
-        out.push_back(c);
-      else if (out.empty() || out.back() != ' ')
-        out.push_back(' ');
-    s = text::strip(out);
-  } else {
-    s = junk.sub(" ", s);
-    s = text::strip(spaces.sub(" ", s));
-  }
+  std::string s = text::strip(_blank_others(noise.sub(" ", x), junk, "&+.-"));
   s = text::lower(text::strip(text::strip(s, ".-")));
   if (auto fixed = APP_SPELL.get(s)) return *fixed;
   return s;
@@ -84,11 +84,8 @@ std::optional<std::string> _app_target(std::string_view orig) {
 
 std::optional<std::string> _click_target(std::string_view orig) {
   static const re::Pattern junk(R"([^\w\s&'.\-])");
-  static const re::Pattern spaces(R"(\s+)");
   if (!CLICK_TRIGGER().search(orig)) return std::nullopt;
-  std::string s = CLICK_CMD().sub(" ", orig);
-  s = junk.sub(" ", s);
-  s = text::strip(spaces.sub(" ", s));
+  std::string s = text::strip(_blank_others(CLICK_CMD().sub(" ", orig), junk, "&'.-"));
   if (text::len(s) < 3) return std::nullopt;
   return s;
 }

@@ -54,6 +54,14 @@ TEST(GrammarTargets, CleanAppTable) {
   EXPECT_EQ(_clean_app("notes\x7f\x01pad"), "notes pad");
   EXPECT_EQ(_clean_app("C++ / Go_lang"), "c++ go_lang");
   EXPECT_EQ(_clean_app("Café\t\t/ Chrome!"), "café chrome");
+
+  // The hand-made ASCII way and the patterns' way give the same text.
+  static const re::Pattern others(R"([^\w\s&'.-])");
+  const std::pair<const char*, const char*> runs[] = {
+      {"a\t\tb!!c", "a b c"}, {"  x  ", " x "}, {"rock'n'roll & co.", "rock'n'roll & co."},
+      {"a+b", "a b"},         {"", ""},         {"é!!\t x", "é x"},  {"जल!! \u00A0कल", "जल कल"},
+  };
+  for (const auto& [in, want] : runs) EXPECT_EQ(_blank_others(in, others, "&'.-"), want) << in;
 }
 
 TEST(GrammarTargets, ClickTargetTable) {
