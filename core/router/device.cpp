@@ -100,7 +100,7 @@ Step device_branch(Turn& t) {
     t.phone_branch = true;
     return pass();
   }
-  bool question = agent::_current.get_bool("question");
+  bool question = t.question;
 
   // PC scroll.
   if (agent::SCROLL_WORD_RE().search(t.low) && !question) {

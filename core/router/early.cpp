@@ -47,7 +47,7 @@ std::string text_of(const json& v) { return v.is_string() ? v.get<std::string>()
 }  // namespace
 
 Step early_rules(Turn& t) {
-  bool question = agent::_current.get_bool("question");
+  bool question = t.question;
 
   // 1. Focus on the phone or the PC.
   if (std::optional<std::string> kind = agent::_focus_command(t.low)) return answer(agent::_switch_focus(*kind));

@@ -46,7 +46,7 @@ Step search_box_follow_up(Turn& t) {
   if (agent::_target_dev() != "phone") return pass();
   if (t.now - agent::_search_focus.get_num("at") >= agent::life::SEARCH_FOCUS) return pass();
   size_t words = word_count(t.orig);
-  if (words < 1 || words > 8 || agent::_current.get_bool("question")) return pass();
+  if (words < 1 || words > 8 || t.question) return pass();
   if (agent::GREETING_WORDS.contains(text::strip(t.low, " .!?"))) return pass();
   for (const std::string& w : FOLLOW_WORD_RE().findall(t.low))
     if (w != "search" && agent::KNOWN_WORDS.contains(w)) return pass();

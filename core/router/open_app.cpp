@@ -41,7 +41,7 @@ bool pc_app(std::string_view app) {
 Step open_app(Turn& t) {
   if (MEDIA_MSG_RE().search(t.low)) return pass();
   std::optional<std::string> app;
-  if (!agent::_current.get_bool("question")) app = agent::_app_target(t.orig);
+  if (!t.question) app = agent::_app_target(t.orig);
   if (!app || app->empty()) return pass();
 
   if (t.said_phone || agent::_phone_focused(t.low)) {

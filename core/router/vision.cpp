@@ -62,7 +62,7 @@ Step vision_rules(Turn& t) {
   if (SCREEN_WORD_RE().search(t.low) && !CAPTURE_WORD_RE().search(t.low) && LOOK_WORD_RE().search(t.low))
     return answer(tool("see_screen"));
 
-  if (agent::_current.get_bool("question")) {
+  if (t.question) {
     // 4. Which phones are connected, and how many.
     if (DEVICE_WORD_RE().search(t.low) && !OTHER_OBJECT_RE().search(t.low)) {
       if (WHICH_WORD_RE().search(t.low)) return answer(tool("phone_inventory"));
