@@ -244,24 +244,24 @@ int Match::index_of(std::string_view name) const {
 
 bool Match::has(int i) const {
   check(i);
-  return ovector_[2 * i] >= 0;
+  return ov()[2 * i] >= 0;
 }
 bool Match::has(std::string_view name) const { return has(index_of(name)); }
 
 long Match::start(int i) const {
   check(i);
-  return ovector_[2 * i];
+  return ov()[2 * i];
 }
 long Match::end(int i) const {
   check(i);
-  return ovector_[2 * i + 1];
+  return ov()[2 * i + 1];
 }
 long Match::start(std::string_view name) const { return start(index_of(name)); }
 long Match::end(std::string_view name) const { return end(index_of(name)); }
 
 std::string Match::group(int i) const {
   check(i);
-  long a = ovector_[2 * i], b = ovector_[2 * i + 1];
+  long a = ov()[2 * i], b = ov()[2 * i + 1];
   if (a < 0) return {};
   return subject_->substr(a, b - a);
 }
@@ -377,6 +377,11 @@ std::optional<Match> Pattern::exec(std::string_view s, const std::shared_ptr<con
                                    size_t pos, unsigned options) const {
   if (pos > s.size()) return std::nullopt;
   if (code_->needs && !detail::may_match(*code_->needs, s.substr(pos))) return std::nullopt;
+  return run(s, owned, pos, options);
+}
+
+std::optional<Match> Pattern::run(std::string_view s, const std::shared_ptr<const std::string>& owned,
+                                  size_t pos, unsigned options) const {
   uint32_t pairs = static_cast<uint32_t>(code_->groups) + 1;
   pcre2_match_data* md = match_data(pairs);
   int rc = run_match(code_for(*code_, options), s, pos, md);
@@ -385,24 +390,31 @@ std::optional<Match> Pattern::exec(std::string_view s, const std::shared_ptr<con
   Match m;
   m.code_ = code_;
   m.subject_ = owned ? owned : std::make_shared<const std::string>(s);
-  m.ovector_.assign(2 * pairs, -1);
+  m.offsets_ = 2 * static_cast<size_t>(pairs);
+  if (m.offsets_ > Match::kInPlace) m.spilled_.resize(m.offsets_);
+  long* out = m.ov();
+  std::fill(out, out + m.offsets_, -1L);
   PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
   for (uint32_t k = 0; k < std::min<uint32_t>(static_cast<uint32_t>(rc), pairs); ++k) {
     if (ov[2 * k] == PCRE2_UNSET) continue;
-    m.ovector_[2 * k] = static_cast<long>(ov[2 * k]);
-    m.ovector_[2 * k + 1] = static_cast<long>(ov[2 * k + 1]);
+    out[2 * k] = static_cast<long>(ov[2 * k]);
+    out[2 * k + 1] = static_cast<long>(ov[2 * k + 1]);
   }
   return m;
 }
 
+// Most texts fail the pretest: it is made here, before the frame of a match attempt is set up.
 std::optional<Match> Pattern::search(std::string_view s, size_t pos) const {
-  return exec(s, nullptr, pos, 0);
+  if (pos > s.size() || (code_->needs && !detail::may_match(*code_->needs, s.substr(pos)))) return std::nullopt;
+  return run(s, nullptr, pos, 0);
 }
 std::optional<Match> Pattern::match(std::string_view s, size_t pos) const {
-  return exec(s, nullptr, pos, PCRE2_ANCHORED);
+  if (pos > s.size() || (code_->needs && !detail::may_match(*code_->needs, s.substr(pos)))) return std::nullopt;
+  return run(s, nullptr, pos, PCRE2_ANCHORED);
 }
 std::optional<Match> Pattern::fullmatch(std::string_view s) const {
-  return exec(s, nullptr, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED);
+  if (code_->needs && !detail::may_match(*code_->needs, s)) return std::nullopt;
+  return run(s, nullptr, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED);
 }
 
 // Non-overlapping matches left to right. After an empty match the next one may not be empty at

@@ -69,7 +69,7 @@ class Match {
   // Name of that group when it has one.
   std::optional<std::string> lastgroup() const;
   // Number of groups including group 0 (groups().size() + 1).
-  size_t size() const { return ovector_.size() / 2; }
+  size_t size() const { return offsets_ / 2; }
   // The subject the match was made on.
   const std::string& string() const;
   // Python's Match.expand: a replacement template (\1, \g<1>, \g<name>, \n ...) filled in.
@@ -81,7 +81,14 @@ class Match {
   void check(int i) const;
   std::shared_ptr<const detail::Code> code_;
   std::shared_ptr<const std::string> subject_;
-  std::vector<long> ovector_;  // start, end pairs; -1 when unset
+  // Start and end of each group, -1 when unset: kept in place for the few groups most patterns
+  // have, so that a match costs no allocation of its own for them.
+  static constexpr size_t kInPlace = 16;
+  long in_place_[kInPlace] = {};
+  std::vector<long> spilled_;
+  size_t offsets_ = 0;
+  const long* ov() const { return offsets_ <= kInPlace ? in_place_ : spilled_.data(); }
+  long* ov() { return offsets_ <= kInPlace ? in_place_ : spilled_.data(); }
 };
 
 class Pattern {
@@ -127,6 +134,9 @@ class Pattern {
   // Low-level: one match attempt from byte offset pos with extra PCRE2 options.
   std::optional<Match> exec(std::string_view s, const std::shared_ptr<const std::string>& owned,
                             size_t pos, unsigned options) const;
+  // The same without the pretest on the words every match needs, for a caller that made it.
+  std::optional<Match> run(std::string_view s, const std::shared_ptr<const std::string>& owned,
+                           size_t pos, unsigned options) const;
   template <class F>
   void each(std::string_view s, size_t count, F&& f) const;
   std::shared_ptr<const detail::Code> code_;
