@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <bitset>
 #include <atomic>
 #include <cctype>
 #include <mutex>
@@ -20,6 +21,11 @@ struct Code {
   // What every match attempt reads first, together at the front.
   // Words one of which every match holds: a text with none of them is not handed to PCRE2.
   std::optional<Needs> needs;
+  // The ASCII characters a match begins with: a match attempt at a place holding another ASCII
+  // character cannot succeed. Read by match() and fullmatch(), and by search() when every match
+  // starts where the search does.
+  std::optional<std::bitset<128>> first;
+  bool starts_anchored = false;
   pcre2_code* code = nullptr;
   int groups = 0;
   bool jit = false;  // JIT code is there: matches skip pcre2_match's checks (JIT does its own)
@@ -86,6 +92,10 @@ std::shared_ptr<const Code> build(std::string_view pattern, Flags flags) {
   code->translated = std::move(scan.out);
   code->options = options;
   code->needs = detail::needed_literals(code->translated, (flags & X) != 0);
+  code->first = detail::first_bytes(code->translated, (flags & X) != 0);
+  uint32_t all = 0;
+  pcre2_pattern_info(code->code, PCRE2_INFO_ALLOPTIONS, &all);
+  code->starts_anchored = (all & PCRE2_ANCHORED) != 0;
 
   uint32_t count = 0;
   pcre2_pattern_info(code->code, PCRE2_INFO_CAPTURECOUNT, &count);
@@ -403,17 +413,32 @@ std::optional<Match> Pattern::run(std::string_view s, const std::shared_ptr<cons
   return m;
 }
 
-// Most texts fail the pretest: it is made here, before the frame of a match attempt is set up.
+namespace {
+
+// False when a match that starts at `pos` cannot begin with the character there.
+bool may_begin(const detail::Code& c, std::string_view s, size_t pos) {
+  if (!c.first || pos >= s.size()) return true;
+  auto b = static_cast<unsigned char>(s[pos]);
+  return b >= 0x80 || (*c.first)[b];
+}
+
+}  // namespace
+
+// Most texts fail the pretests: they are made here, before the frame of a match attempt is set up.
 std::optional<Match> Pattern::search(std::string_view s, size_t pos) const {
-  if (pos > s.size() || (code_->needs && !detail::may_match(*code_->needs, s.substr(pos)))) return std::nullopt;
+  if (pos > s.size() || (code_->starts_anchored && !may_begin(*code_, s, pos)) ||
+      (code_->needs && !detail::may_match(*code_->needs, s.substr(pos))))
+    return std::nullopt;
   return run(s, nullptr, pos, 0);
 }
 std::optional<Match> Pattern::match(std::string_view s, size_t pos) const {
-  if (pos > s.size() || (code_->needs && !detail::may_match(*code_->needs, s.substr(pos)))) return std::nullopt;
+  if (pos > s.size() || !may_begin(*code_, s, pos) ||
+      (code_->needs && !detail::may_match(*code_->needs, s.substr(pos))))
+    return std::nullopt;
   return run(s, nullptr, pos, PCRE2_ANCHORED);
 }
 std::optional<Match> Pattern::fullmatch(std::string_view s) const {
-  if (code_->needs && !detail::may_match(*code_->needs, s)) return std::nullopt;
+  if (!may_begin(*code_, s, 0) || (code_->needs && !detail::may_match(*code_->needs, s))) return std::nullopt;
   return run(s, nullptr, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED);
 }
 

@@ -1,6 +1,7 @@
 #include "base/regex_literals.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@ namespace re::detail {
 namespace {
 
 using Set = std::vector<std::string>;
+using First = std::bitset<128>;
 
 // More alternatives than this cost more to look for than the engine's own start-up.
 constexpr size_t kMaxAlternatives = 24;
@@ -18,6 +20,10 @@ constexpr size_t kMaxAlternatives = 24;
 struct Info {
   bool zero = false;                 // it consumes nothing (an assertion, a look-around)
   std::optional<std::string> exact;  // it always matches exactly this text
+  // The ASCII characters a match of it can begin with (letters in both cases); no value when it
+  // can begin with anything, or with a character beyond ASCII.
+  std::optional<First> first;
+  bool empty = false;  // it can match the empty text
   std::optional<Set> need;           // every match of it contains one of these
 };
 
@@ -72,16 +78,38 @@ class Reader {
     i_ = at + 1;
   }
   static Info any() { return Info{}; }
+  // A back-reference: anything, the empty text too.
+  static Info any_or_empty() {
+    Info i;
+    i.empty = true;
+    return i;
+  }
   static Info zero() {
     Info i;
     i.zero = true;
     i.exact = "";
+    i.first = First{};
+    i.empty = true;
     return i;
   }
   static Info lit(char c) {
     Info i;
     i.exact = std::string(1, lower(c));
+    i.first = First{};
+    i.first->set(static_cast<unsigned char>(c));
+    // Either case: an inline (?i) may make any part of a pattern caseless.
+    i.first->set(static_cast<unsigned char>(lower(c)));
+    if (c >= 'a' && c <= 'z') i.first->set(static_cast<unsigned char>(c - 'a' + 'A'));
     return i;
+  }
+  // What a run of items can begin with, and whether it can be empty.
+  static void follow(std::optional<First>& first, bool& empty, const Info& item, bool item_empty) {
+    if (!empty) return;
+    if (first && item.first)
+      *first |= *item.first;
+    else
+      first.reset();
+    empty = item_empty;
   }
 
   Info alternation() {
@@ -91,10 +119,24 @@ class Reader {
       branches.push_back(sequence());
     }
     if (branches.size() == 1) return branches[0];
+    std::optional<First> first = First{};
+    bool empty = false;
+    for (const Info& b : branches) {
+      if (first && b.first)
+        *first |= *b.first;
+      else
+        first.reset();
+      empty = empty || b.empty;
+    }
+    auto starts = [&](Info i) {
+      i.first = first;
+      i.empty = empty;
+      return i;
+    };
     Set all;
     for (const Info& b : branches) {
       std::optional<Set> n = needs_of(b);
-      if (!n) return any();  // a branch without a word: a match may hold none
+      if (!n) return starts(any());  // a branch without a word: a match may hold none
       all.insert(all.end(), n->begin(), n->end());
     }
     std::sort(all.begin(), all.end());
@@ -106,16 +148,18 @@ class Reader {
       if (std::none_of(all.begin(), all.end(),
                        [&](const std::string& o) { return o.size() < w.size() && w.find(o) != std::string::npos; }))
         kept.push_back(w);
-    if (kept.size() > kMaxAlternatives) return any();
+    if (kept.size() > kMaxAlternatives) return starts(any());
     Info out;
     out.need = std::move(kept);
-    return out;
+    return starts(out);
   }
 
   Info sequence() {
     std::string run, whole;
     bool all_exact = true, all_zero = true;
     std::vector<Set> found;
+    std::optional<First> first = First{};
+    bool empty = true;
     auto close_run = [&] {
       if (!run.empty()) found.push_back(Set{run});
       run.clear();
@@ -123,6 +167,7 @@ class Reader {
     while (!at_end() && peek() != '|' && peek() != ')') {
       Info item = atom();
       Quant q = quantifier();
+      follow(first, empty, item, item.empty || q.min == 0);
       if (item.zero) continue;  // the words on either side stay side by side
       all_zero = false;
       if (!q.quantified && item.exact) {
@@ -141,6 +186,8 @@ class Reader {
     if (all_exact) out.exact = whole;
     for (const Set& s : found)
       if (!out.need || better(s, *out.need)) out.need = s;
+    out.first = first;
+    out.empty = empty;
     return out;
   }
 
@@ -191,7 +238,7 @@ class Reader {
     }
     if (k == 'P' && peek(1) == '=') {
       skip_past(')');
-      return any();  // a back-reference
+      return any_or_empty();  // a back-reference
     }
     if (k == '#') {
       skip_past(')');
@@ -252,7 +299,7 @@ class Reader {
     char c = peek();
     if (is_digit(c)) {
       while (is_digit(peek())) ++i_;
-      return any();  // a back-reference or an octal code
+      return any_or_empty();  // a back-reference or an octal code
     }
     ++i_;
     if (!is_alpha(c)) {
@@ -290,7 +337,7 @@ class Reader {
         else if (peek() == '\'') { ++i_; skip_past('\''); }
         else if (peek() == '{') skip_past('}');
         else throw Bail{};
-        return any();
+        return any_or_empty();
       case 'g':
         if (peek() == '{') skip_past('}');
         else if (peek() == '<') skip_past('>');
@@ -299,7 +346,7 @@ class Reader {
           if (peek() == '-' || peek() == '+') ++i_;
           while (is_digit(peek())) ++i_;
         }
-        return any();
+        return any_or_empty();
       default:
         throw Bail{};  // \Q...\E, \K and the rest
     }
@@ -342,6 +389,17 @@ class Reader {
 };
 
 }  // namespace
+
+std::optional<std::bitset<128>> first_bytes(std::string_view pattern, bool verbose) {
+  if (verbose) return std::nullopt;
+  try {
+    Info i = Reader(pattern).whole();
+    if (i.empty) return std::nullopt;
+    return i.first;
+  } catch (const Bail&) {
+    return std::nullopt;
+  }
+}
 
 std::optional<std::vector<std::string>> needed_literals(std::string_view pattern, bool verbose) {
   if (verbose) return std::nullopt;

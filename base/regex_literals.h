@@ -3,6 +3,7 @@
 // pattern cannot match it and the regular-expression engine need not be asked. Read from the
 // pattern text (PCRE2 syntax, as compiled); ASCII letters only, compared without case, so the
 // answer is never "no" for a text that could match.
+#include <bitset>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -15,6 +16,11 @@ namespace re::detail {
 // Lower-case ASCII strings one of which is in every match; no value when nothing is known (a
 // construct this reading does not follow, a verbose pattern, a match that may be empty).
 std::optional<std::vector<std::string>> needed_literals(std::string_view pattern, bool verbose);
+
+// The ASCII characters every match begins with one of (letters in both cases); no value when a
+// match may be empty or begin with anything. A text whose first character is ASCII and not one
+// of them has no match that starts there.
+std::optional<std::bitset<128>> first_bytes(std::string_view pattern, bool verbose);
 
 // The words with what a text is first checked against: the pair of first letters each begins
 // with, so that most texts are answered without looking for any word, and the rest only for

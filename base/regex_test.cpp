@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bitset>
 #include <optional>
 #include <string>
 #include <thread>
@@ -298,6 +299,58 @@ TEST(RegexLiterals, TheWordsEveryMatchHolds) {
   EXPECT_FALSE(may_match({"ok"}, "o\xE2\x84"));      // a cut-off sign is no k
   EXPECT_FALSE(may_match({"stop"}, std::string(400, 'x')));
   EXPECT_TRUE(may_match({"stop"}, std::string(400, 'x') + "Stop"));
+}
+
+TEST(RegexLiterals, TheCharactersEveryMatchBeginsWith) {
+  using re::detail::first_bytes;
+  auto set = [](std::string_view chars) {
+    std::bitset<128> b;
+    for (char c : chars) b.set(static_cast<unsigned char>(c));
+    return b;
+  };
+  const std::pair<const char*, std::optional<std::bitset<128>>> cases[] = {
+      {"abc", set("aA")},
+      {"(?:x)?abc", set("xXaA")},
+      {"a*b", set("aAbB")},
+      {"^(?:ok|hey)\\b", set("oOhH")},
+      {"(?P<w>go)\\s", set("gG")},
+      {"\\.com", set(".")},
+      {"(?=q)ab", set("aA")},  // what a look-ahead wants is not counted: more, never less
+      {"x|", std::nullopt},     // a match may be empty
+      {"(?:)", std::nullopt},
+      {"\\d+", std::nullopt},
+      {"[ab]c", std::nullopt},
+      {".x", std::nullopt},
+      {"^\\s*go", std::nullopt},
+      {"\\1a", std::nullopt},  // a back-reference may be empty, then anything follows
+      {"गाना", std::nullopt},
+  };
+  for (const auto& [pattern, want] : cases) EXPECT_EQ(first_bytes(pattern, false), want) << pattern;
+
+  // Through the matches: a place holding another ASCII character is no start, any other is.
+  struct Case {
+    const char* pattern;
+    const char* subject;
+    bool found;
+  } matches[] = {
+      {R"(^(?:bro|bhai)\s+)", "Bro hi", true},  {R"(^(?:bro|bhai)\s+)", "hey bro ", false},
+      {"(?:x)?abc", "abc", true},               {"a*b", "b", true},
+      {"a*b", "cb", false},                     {"(?i)k", "\u212A", true},
+      {"(?i)st", "\u017Ft", true},               {"(?:ab|cd)e", "cde", true},
+      {"(?:ab|cd)e", "xe", false},               {"(a)\\1b", "aab", true},
+      {"", "x", true},                           {"x?", "y", true},
+  };
+  for (const Case& c : matches) {
+    re::Pattern p(c.pattern, re::I);
+    EXPECT_EQ(p.match(c.subject).has_value(), c.found) << c.pattern << " on " << c.subject;
+  }
+  EXPECT_TRUE(re::Pattern("ab").match("xab", 1));
+  EXPECT_FALSE(re::Pattern("ab").match("xab", 0));
+  EXPECT_TRUE(re::Pattern("^ab", re::I).search("AB"));
+  EXPECT_FALSE(re::Pattern("^ab").search("xab"));
+  EXPECT_TRUE(re::Pattern("ab").fullmatch("ab"));
+  EXPECT_FALSE(re::Pattern("ab").fullmatch("b"));
+  EXPECT_TRUE(re::Pattern("a|").fullmatch(""));
 }
 
 TEST(RegexLiterals, EveryWordIsLookedForWhateverItsFirstLetters) {
