@@ -14,7 +14,7 @@ using Set = std::vector<std::string>;
 using First = std::bitset<128>;
 
 // More alternatives than this cost more to look for than the engine's own start-up.
-constexpr size_t kMaxAlternatives = 24;
+constexpr size_t kMaxAlternatives = 32;
 
 // What is known of a piece of a pattern.
 struct Info {

@@ -36,7 +36,7 @@ struct Needs {
   bool empty_word = false;   // "" is in every text
   bool many = false;         // more words than kFirsts: every text is a maybe
   unsigned char count = 0;   // words of two letters or more, at most kFirsts
-  static constexpr size_t kFirsts = 24;
+  static constexpr size_t kFirsts = 32;  // one bit each in a 32-bit mask
   uint16_t firsts[kFirsts] = {};  // the words' first pairs, kept in place
   std::vector<Word> words;   // of two letters or more
 };

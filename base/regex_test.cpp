@@ -265,7 +265,7 @@ TEST(RegexLiterals, TheWordsEveryMatchHolds) {
       {"youtube", V{"youtube"}},
       {"YouTube Kholo", V{"youtube kholo"}},
       {R"(\b(?:band|bandh|stop|rok\w*)\b)", V{"band", "rok", "stop"}},  // bandh holds band
-      // Thirty alternatives, but only 24 words once those holding a shorter one are dropped.
+      // Thirty alternatives, 22 words once those holding a shorter one are dropped.
       {"(?:kab|kaun|kaunsa|kaunse|kahan|kaise|kitna|kitne|kyu|kyun|who|whom|which|where|what|when|why|how|"
        "how much|how many|tell|tell me|bata|batao|name|there|you|does|konsa|konse)",
        V{"bata", "does", "how", "kab", "kahan", "kaise", "kaun", "kitna", "kitne", "konsa", "konse", "kyu",
