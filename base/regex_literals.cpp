@@ -102,6 +102,29 @@ class Reader {
     if (c >= 'a' && c <= 'z') i.first->set(static_cast<unsigned char>(c - 'a' + 'A'));
     return i;
   }
+  // A class escape: what it matches among the ASCII characters (the same with or without
+  // Unicode properties); its other characters are not ASCII, so never ruled out.
+  static Info ascii_class(char c) {
+    First in;
+    for (int b = 0; b < 128; ++b) {
+      bool word = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_';
+      bool digit = b >= '0' && b <= '9';
+      bool hspace = b == ' ' || b == '\t';
+      bool vspace = b >= '\n' && b <= '\r';
+      bool hit = false;
+      switch (lower(c)) {
+        case 'w': hit = word; break;
+        case 'd': hit = digit; break;
+        case 's': hit = hspace || vspace; break;
+        case 'h': hit = hspace; break;
+        case 'v': hit = vspace; break;
+      }
+      in.set(static_cast<size_t>(b), c >= 'a' ? hit : !hit);  // a capital letter is the complement
+    }
+    Info i;
+    i.first = in;
+    return i;
+  }
   // What a run of items can begin with, and whether it can be empty.
   static void follow(std::optional<First>& first, bool& empty, const Info& item, bool item_empty) {
     if (!empty) return;
@@ -313,6 +336,7 @@ class Reader {
       case 'b': case 'B': case 'A': case 'z': case 'Z': case 'G':
         return zero();
       case 'd': case 'D': case 'w': case 'W': case 's': case 'S': case 'h': case 'H': case 'v': case 'V':
+        return ascii_class(c);
       case 'R': case 'X': case 'C': case 'n': case 't': case 'r': case 'f': case 'e': case 'a':
         return any();
       case 'N':

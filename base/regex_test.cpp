@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <bitset>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <thread>
@@ -318,14 +319,21 @@ TEST(RegexLiterals, TheCharactersEveryMatchBeginsWith) {
       {"(?=q)ab", set("aA")},  // what a look-ahead wants is not counted: more, never less
       {"x|", std::nullopt},     // a match may be empty
       {"(?:)", std::nullopt},
-      {"\\d+", std::nullopt},
+      {"\\d+", set("0123456789")},
       {"[ab]c", std::nullopt},
       {".x", std::nullopt},
-      {"^\\s*go", std::nullopt},
+      {"^\\s*go", set(" \t\n\v\f\rgG")},
+      {"\\h?x", set(" \txX")},
       {"\\1a", std::nullopt},  // a back-reference may be empty, then anything follows
       {"गाना", std::nullopt},
   };
   for (const auto& [pattern, want] : cases) EXPECT_EQ(first_bytes(pattern, false), want) << pattern;
+  // A capital class is the rest of ASCII: \W* then a word begins with any non-word character or
+  // the word's letter.
+  std::bitset<128> not_word = set("aA");
+  for (int b = 0; b < 128; ++b)
+    if (!std::isalnum(b) && b != '_') not_word.set(static_cast<size_t>(b));
+  EXPECT_EQ(first_bytes("^\\W*an", false), not_word);
 
   // Through the matches: a place holding another ASCII character is no start, any other is.
   struct Case {
@@ -339,6 +347,9 @@ TEST(RegexLiterals, TheCharactersEveryMatchBeginsWith) {
       {"(?i)st", "\u017Ft", true},               {"(?:ab|cd)e", "cde", true},
       {"(?:ab|cd)e", "xe", false},               {"(a)\\1b", "aab", true},
       {"", "x", true},                           {"x?", "y", true},
+      {R"(^\W*(?:ok|hey)\s+x)", "youtube x", false}, {R"(^\W*(?:ok|hey)\s+x)", "...ok x", true},
+      {R"(^\W*(?:ok|hey)\s+x)", "¿ok x", true},     {R"(\s*(haan|yes)?\s*(bhejo|send))", " Send", true},
+      {R"(\s*(haan|yes)?\s*(bhejo|send))", "nahi", false},
   };
   for (const Case& c : matches) {
     re::Pattern p(c.pattern, re::I);
