@@ -29,6 +29,26 @@ const re::Pattern& GENERIC_Q_RE() {
 
 namespace {
 
+// UNCAUGHT_RE by hand where it reads only ASCII: the pattern's leading \W* takes the run of
+// characters that are no letter, digit or _, and "I did not catch that" follows it in any case
+// (no other character matches one of its letters without case). A reply that opens with other
+// characters goes to the pattern.
+bool uncaught(std::string_view reply) {
+  size_t i = 0;
+  for (; i < reply.size(); ++i) {
+    auto c = static_cast<unsigned char>(reply[i]);
+    if (c >= 0x80) return UNCAUGHT_RE().match(reply).has_value();
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') break;
+  }
+  constexpr std::string_view said = "i did not catch that";
+  if (reply.size() - i < said.size()) return false;
+  for (size_t k = 0; k < said.size(); ++k) {
+    char c = reply[i + k];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != said[k]) return false;
+  }
+  return true;
+}
+
 // What a list's record last said, and its version then: a turn asks twice, and most turns no
 // list changes at all.
 struct ListSeen {
@@ -125,7 +145,7 @@ Reply _fast_route(const std::string& text) {
     it = still ? std::next(it) : LISTS.erase(it);
   }
 
-  if (out && !UNCAUGHT_RE().match(*out)) _turn.set("acted", true);
+  if (out && !uncaught(*out)) _turn.set("acted", true);
   return out;
 }
 

@@ -126,6 +126,26 @@ TEST(RouterEntry, NoteReplyKnowsAQuestionFromAnInvitation) {
   }
 }
 
+TEST(RouterEntry, AReplyThatCaughtNothingIsNoAct) {
+  const std::pair<const char*, bool> cases[] = {
+      {"I did not catch that, sir. Please say it again.", false},
+      {"  ...i DID NOT catch that", false},
+      {"\u201CI did not catch that\u201D", false},  // other characters first: the pattern decides
+      {"I did not catch the name, sir.", true},
+      {"Sorry, I did not catch that.", true},
+      {"I did not", true},
+  };
+  for (const auto& [reply, acted] : cases) {
+    RouterEnv env;
+    env.answer("vision_agent.pending", true);
+    env.answer("vision_agent.pending_kind", "goal");
+    std::string said = reply;
+    env.script["vision_agent.resume"] = [said](const std::vector<json>&) -> json { return said; };
+    EXPECT_EQ(env.say("wifi band karo"), std::string(reply));
+    EXPECT_EQ(agent::_turn.get_bool("acted"), acted) << reply;
+  }
+}
+
 TEST(RouterEntry, PausedTaskWaitingForItsGoal) {
   RouterEnv env;
   env.answer("vision_agent.pending", true);

@@ -97,7 +97,7 @@ json bind_args(const Tool& tool, const json& args) {
     } else {
       throw ToolCallError(tool.name + "() is missing the argument '" + p.name + "'");
     }
-    out[p.name] = *v;
+    out[p.name] = std::move(*v);
   }
   return out;
 }

@@ -105,10 +105,11 @@ std::optional<std::string> _latest_question() {
   auto consider = [&](bool is_open, double at, std::string kind) {
     if (is_open && now - at < LIST_LIFE) open.emplace_back(at, std::move(kind));
   };
-  ChoicePending c = choices()->pending();
-  consider(truthy(c.labels), c.at, "choices");
-  consider(truthy(_pending_recipe.get("options")), _pending_recipe.get_num("at"), "recipe");
-  consider(truthy(_pending_contact.get("options")), _pending_contact.get_num("at"), "contact");
+  // Read in place: only whether each list is there, and when it was offered.
+  std::optional<double> offered = choices()->offered_at();
+  consider(offered.has_value(), offered.value_or(0.0), "choices");
+  consider(_pending_recipe.get_bool("options"), _pending_recipe.get_num("at"), "recipe");
+  consider(_pending_contact.get_bool("options"), _pending_contact.get_num("at"), "contact");
   consider(_last_yt.get_bool("vids"), _last_yt.get_num("at"), "yt");
   if (open.empty()) return std::nullopt;
   // Latest offer wins; on an exact tie the kind that sorts last.
