@@ -538,7 +538,7 @@ bool same(const Seen& e, std::string_view subject) {
   return k.all[k.last];
 }
 
-const Seen& seen(std::string_view subject) {
+[[gnu::always_inline]] inline const Seen& seen(std::string_view subject) {
   thread_local Kept kept;
   // Mostly the text of the call before.
   const Seen& last = kept.all[kept.last];
