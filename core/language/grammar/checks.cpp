@@ -64,9 +64,30 @@ const re::Pattern& NOT_A_PERSON() {
   return p;
 }
 
-bool _is_junk_message(std::string_view msg) {
+std::vector<std::string> _word_runs(std::string_view s) {
   static const re::Pattern word(R"([\w']+)");
-  std::vector<std::string> words = word.findall(text::lower(msg));
+  if (!std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return word.findall(s);
+  // ASCII by hand: \w is a letter, digit or _ there.
+  std::vector<std::string> out;
+  auto in_word = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '\'';
+  };
+  for (size_t i = 0; i < s.size();) {
+    if (!in_word(s[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < s.size() && in_word(s[j])) ++j;
+    out.emplace_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool _is_junk_message(std::string_view msg) {
+  std::vector<std::string> words = _word_runs(text::lower(msg));
   if (words.empty()) return true;
   if (std::all_of(words.begin(), words.end(),
                   [](const std::string& w) { return NOT_A_MESSAGE.contains(w); }))

@@ -39,6 +39,21 @@ TEST(GrammarChecks, JunkMessageTable) {
   for (const auto& c : cases) EXPECT_EQ(_is_junk_message(c.msg), c.junk) << "message: " << c.msg;
 }
 
+TEST(GrammarChecks, WordRunsAsThePatternFindsThem) {
+  using V = std::vector<std::string>;
+  const std::pair<const char*, V> cases[] = {
+      {"", {}},
+      {"  ", {}},
+      {"don't stop_me-now!!", {"don't", "stop_me", "now"}},
+      {"'quoted' 42x", {"'quoted'", "42x"}},
+      {"tab\there", {"tab", "here"}},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(_word_runs(in), want) << in;
+  // Other text goes to the pattern itself.
+  for (const char* in : {"नमस्ते जी ok", "café's menu"})
+    EXPECT_EQ(_word_runs(in), re::Pattern(R"([\w']+)").findall(in)) << in;
+}
+
 TEST(GrammarChecks, ChatNameTable) {
   const struct {
     const char* in;

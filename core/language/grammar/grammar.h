@@ -71,6 +71,8 @@ std::optional<std::string> _parse_send_noargs(std::string_view orig);
 std::optional<std::string> _parse_open_send(std::string_view orig);
 // Whether a message is a request to read messages ("kya aaya", "inbox check karo na").
 bool _is_read_request(std::string_view msg);
+// The runs of word characters and apostrophes in a text, as [\w']+ finds them.
+std::vector<std::string> _word_runs(std::string_view s);
 
 // ---- message and chat-name checks
 extern const WordSet FILLER_WORD;     // 18 filler and light-verb words

@@ -89,8 +89,7 @@ const re::Pattern& READ_STRONG_RE() {
 }
 
 bool _is_read_request(std::string_view msg) {
-  static const re::Pattern word(R"([\w']+)");
-  std::vector<std::string> words = word.findall(text::lower(msg));
+  std::vector<std::string> words = _word_runs(text::lower(msg));
   if (words.empty() || words.size() > 4) return false;
   bool any_read = false;
   for (const std::string& w : words) {
