@@ -412,11 +412,13 @@ bool phone_has_focus() {
   }
 }
 
-std::string _target_dev() {
+std::string _target_dev() { return _target_dev(now_seconds()); }
+
+std::string _target_dev(double now) {
   if (TARGET_DEV_FN) return TARGET_DEV_FN();
   std::string dev = _ask_dev.get_str("dev");
   double at = _ask_dev.get_num("at");
-  if (!dev.empty() && now_seconds() - at < life::ASK_DEV) return dev;
+  if (!dev.empty() && now - at < life::ASK_DEV) return dev;
   return phone_has_focus() ? "phone" : "pc";
 }
 

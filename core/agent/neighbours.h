@@ -192,6 +192,8 @@ void set_choices(std::shared_ptr<NumberedChoices> c);
 // "phone" or "pc": the device of the latest routed turn when that is under 30 seconds old, else
 // "phone" when commands go to the phone (phone_has_focus), else "pc".
 std::string _target_dev();
+// The same at a time already read (a router turn reads the clock once).
+std::string _target_dev(double now);
 // Test seam: the device _target_dev answers.
 inline std::function<std::string()> TARGET_DEV_FN;
 

@@ -94,7 +94,7 @@ Step phone_mention(Turn& t) {
 }
 
 Step device_branch(Turn& t) {
-  if (agent::_target_dev() == "phone") {
+  if (agent::_target_dev(t.now) == "phone") {
     if (agent::MaybeText r = seams::phone_mode->scroll_or_type(t.orig, t.low)) return answer(std::move(r));
     if (agent::MaybeText r = seams::phone_mode->call_or_search(t.orig, t.low)) return answer(std::move(r));
     t.phone_branch = true;

@@ -43,7 +43,7 @@ bool unknown_word(Turn& t) {
 }
 
 Step search_box_follow_up(Turn& t) {
-  if (agent::_target_dev() != "phone") return pass();
+  if (agent::_target_dev(t.now) != "phone") return pass();
   if (t.now - agent::_search_focus.get_num("at") >= agent::life::SEARCH_FOCUS) return pass();
   size_t words = word_count(t.orig);
   if (words < 1 || words > 8 || t.question) return pass();
