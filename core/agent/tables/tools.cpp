@@ -105,13 +105,15 @@ json bind_args(const Tool& tool, const json& args) {
 // ---- the table
 
 ToolTable::ToolTable() : tools_(tool_rows()) {
-  for (const Tool& t : tools_) fns_.push_back(std::make_shared<const ToolFn>(stand_in_of(t)));
+  for (size_t i = 0; i < tools_.size(); ++i) {
+    index_.emplace(tools_[i].name, i);
+    fns_.push_back(std::make_shared<const ToolFn>(stand_in_of(tools_[i])));
+  }
 }
 
 const Tool* ToolTable::find(std::string_view name) const {
-  for (const Tool& t : tools_)
-    if (t.name == name) return &t;
-  return nullptr;
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &tools_[it->second];
 }
 
 std::vector<std::string> ToolTable::names() const {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,8 @@ class ToolTable {
 
  private:
   std::vector<Tool> tools_;
+  // Each name to its row (the first with that name); the rows never change after construction.
+  std::unordered_map<std::string_view, size_t> index_;
   mutable std::mutex mu_;
   // Shared, so that a call holds its function without copying what the function holds.
   std::vector<std::shared_ptr<const ToolFn>> fns_;
