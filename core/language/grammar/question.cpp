@@ -18,7 +18,12 @@ const re::Pattern& QWORD_RE() {
 }
 
 bool _is_question(std::string_view text) {
-  std::string t = text::strip(text);
+  // A text that ends in neither white space nor another character at either side (as the router
+  // hands it over, stripped) is read in place.
+  auto edge = [](char c) { return static_cast<unsigned char>(c) >= 0x80 || text::isspace(static_cast<char32_t>(c)); };
+  std::string stripped;
+  std::string_view t = text;
+  if (!t.empty() && (edge(t.front()) || edge(t.back()))) t = stripped = text::strip(text);
   if (t.empty()) return false;
   if (QUESTION_RE().match(t)) return true;
   return text::endswith(t, "?") && QWORD_RE().search(t).has_value();
