@@ -12,17 +12,21 @@ namespace router {
 std::string tool(std::string_view name, json args) { return agent::TOOLS.call(name, args); }
 
 size_t word_count(std::string_view s) {
-  // ASCII text is counted in place: splitting it would copy every word.
+  // Counted in place: splitting the text would copy every word. Other text is decoded first,
+  // as the split decodes it.
+  auto count = [](const auto& chars) {
+    size_t n = 0;
+    bool in_word = false;
+    for (auto c : chars) {
+      bool space = text::isspace(static_cast<char32_t>(c));
+      n += !space && !in_word;
+      in_word = !space;
+    }
+    return n;
+  };
   if (!std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return text::split(s).size();
-  size_t n = 0;
-  bool in_word = false;
-  for (char c : s) {
-    bool space = text::isspace(static_cast<char32_t>(c));
-    n += !space && !in_word;
-    in_word = !space;
-  }
-  return n;
+    return count(text::to_u32(s));
+  return count(s);
 }
 
 bool starts_with_joiner(std::string_view s) {

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "core/language/grammar/grammar.h"
 #include "core/language/tables/vocab.h"
+#include "core/router/rules.h"
 #include "core/router/testing/table.h"
 #include "settings/config.h"
 #include "settings/paths.h"
@@ -22,6 +23,11 @@ using testing::rows;
 using testing::run;
 
 const std::string NOTHING_DONE = "Okay, sir -- nothing done.";
+
+TEST(RouterWords, CountedAsTheSplitSplits) {
+  for (const char* s : {"", "   ", "  a  b ", "one", "a\x1f" "b", "गाना\u3000बजाओ", "a\u00A0b", "\xff x", "नमस्ते जी"})
+    EXPECT_EQ(word_count(s), text::split(s).size()) << s;
+}
 
 TEST(RouterChoices, PickSayNoOrYesAndHandOverByKind) {
   const std::string long_url = "https://example.com/" + std::string(80, 'a');
