@@ -585,8 +585,11 @@ bool may_match(const Needs& needs, std::string_view subject) {
 
 bool may_hold(std::string_view subject, std::initializer_list<std::string_view> words) {
   const Seen& s = seen(subject);
-  for (std::string_view w : words)
+  for (std::string_view w : words) {
+    // A word whose first letter pair the text lacks is not looked for.
+    if (w.size() >= 2 && !s.has_pair(pair_bit(w[0], w[1]))) continue;
     if (s.low.find(w) != std::string::npos) return true;
+  }
   return false;
 }
 

@@ -10,9 +10,11 @@ bool _may_hold(std::string_view text, std::initializer_list<std::string_view> wo
 }
 
 bool _may_hold_word(std::string_view text, std::initializer_list<std::string_view> words) {
+  // Without the words anywhere there is nothing to look at; other white space and letters that
+  // fold to ASCII are left to that plain test.
+  if (!_may_hold(text, words)) return false;
   bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  // Other white space and letters that fold to ASCII are left to the plain test.
-  if (!ascii) return _may_hold(text, words);
+  if (!ascii) return true;
   auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (size_t i = 1; i < text.size(); ++i) {
