@@ -23,12 +23,14 @@ std::string _strip_wake(std::string_view text) {
   std::string t = text::strip(text);
   // Both patterns hold only at the front, so a text without them is not copied again.
   auto cut = [&t](const re::Pattern& p) {
-    if (std::optional<re::Match> m = p.match(t)) t = text::strip(std::string_view(t).substr(static_cast<size_t>(m->end())));
+    std::optional<re::Match> m = p.match(t);
+    if (m) t = text::strip(std::string_view(t).substr(static_cast<size_t>(m->end())));
+    return m.has_value();
   };
-  cut(WAKE_RE());
-  cut(CHATTER_RE());
-  // Wake word once more: "arre yaar vantorix, ..." has its name behind the chatter.
-  cut(WAKE_RE());
+  bool woke = cut(WAKE_RE());
+  // Wake word once more: "arre yaar vantorix, ..." has its name behind the chatter. A text
+  // nothing was cut from is the one the first try already failed on.
+  if (cut(CHATTER_RE()) || woke) cut(WAKE_RE());
   return t;
 }
 
