@@ -4,8 +4,8 @@
 #include <pcre2.h>
 
 #include <algorithm>
-#include <bitset>
 #include <atomic>
+#include <bitset>
 #include <cctype>
 #include <mutex>
 #include <stdexcept>
