@@ -24,6 +24,50 @@ using testing::run;
 
 const std::string NOTHING_DONE = "Okay, sir -- nothing done.";
 
+// The pretests that keep texts from the engine never change an answer: each of these patterns
+// gives, for commands said in every way, what the same pattern without any pretest gives (an
+// empty \Q\E in front leaves nothing for the pretests to read).
+TEST(RouterPatterns, PretestsNeverChangeAnAnswer) {
+  const re::Pattern* patterns[] = {
+      &agent::QUESTION_RE(), &agent::WAKE_RE(),      &agent::CHATTER_RE(), &agent::SEND_RE(),
+      &agent::SEND_RE2(),    &agent::SEND_RE3(),     &agent::SEND_NOARG_RE(), &agent::OPEN_SEND_RE(),
+      &agent::PC_WORD_RE(),  &agent::PHONE_AT_RE(),  &UNCAUGHT_RE(),        &ON_PHONE_RE(),
+      &YES_SEND_RE(),        &PLAIN_YES_RE(),        &SAVE_NUM_RE(),        &CHAT_CALL_RE(),
+      &STOP_SONG_RE(),       &PAGE_ASK_RE(),         &LEADING_FILLER_RE(),  &CHECK_TAIL_RE(),
+      &BARE_NUMBER_RE(),     &WHOLE_NEXT_RE(),       &VISION_CMD_RE(),      &FORGET_RE(),
+      &REC_RE(),             &OPEN_VERB_RE(),        &SERVICE_RE(),         &NON_WORD_RE(),
+  };
+  const char* said[] = {
+      "Vantorix, youtube kholo", "hey vanto: time kya hai", "bhai ko message bhejo", "Tanvi ko bolo kal milte hain",
+      "whatsapp Tanvi hello", "send hi", "haan bhej do", "yes", "papa ka number 98765 43210 hai",
+      "papa ko whatsapp call karo", "gaana band karo", "screen pe kya likha hai", "zara Tanvi ka message check karo",
+      "number", "agla", "vision task: wifi band karo", "forget contact papa", "recording band karo",
+      "what is this", "kaun sa gaana hai", "are you there", "okay", "I did not catch that, sir.", "",
+      "मम्मी को बोलो मैं आ रहा हूँ", "phone पे whatsapp खोलो", "Tanvi ko “hello” bhejo", "...ok which one",
+  };
+  auto variants = [](const std::string& s) {
+    std::vector<std::string> out{s, text::upper(s), "  " + s, "..." + s, s + " ?"};
+    std::string kelvin, long_s;
+    for (char c : s) {
+      kelvin += (c == 'k' || c == 'K') ? std::string("\u212A") : std::string(1, c);
+      long_s += (c == 's' || c == 'S') ? std::string("\u017F") : std::string(1, c);
+    }
+    out.push_back(kelvin);
+    out.push_back(long_s);
+    return out;
+  };
+  for (const re::Pattern* p : patterns) {
+    re::Pattern raw("\\Q\\E(?:" + p->pattern() + ")", p->flags());
+    for (const char* base : said)
+      for (const std::string& s : variants(base)) {
+        EXPECT_EQ(p->search(s).has_value(), raw.search(s).has_value()) << p->pattern() << " / " << s;
+        EXPECT_EQ(p->match(s).has_value(), raw.match(s).has_value()) << p->pattern() << " / " << s;
+        EXPECT_EQ(p->fullmatch(s).has_value(), raw.fullmatch(s).has_value()) << p->pattern() << " / " << s;
+        EXPECT_EQ(p->sub("#", s), raw.sub("#", s)) << p->pattern() << " / " << s;
+      }
+  }
+}
+
 TEST(RouterWords, CountedAsTheSplitSplits) {
   for (const char* s : {"", "   ", "  a  b ", "one", "a\x1f" "b", "गाना\u3000बजाओ", "a\u00A0b", "\xff x", "नमस्ते जी"})
     EXPECT_EQ(word_count(s), text::split(s).size()) << s;
