@@ -89,6 +89,19 @@ void Record::set(std::string_view field, json value) {
   write(it != data_.end() ? *it : data_[std::string(field)], std::move(value));
 }
 
+void Record::set_text(std::string_view field, std::string_view value) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = data_.find(field);
+  if (it != data_.end() && it->is_string()) {
+    std::string& held = it->get_ref<std::string&>();
+    if (held == value) return;
+    held.assign(value.data(), value.size());
+    changed();
+    return;
+  }
+  write(it != data_.end() ? *it : data_[std::string(field)], json(std::string(value)));
+}
+
 void Record::update(const json& fields) {
   if (!fields.is_object()) throw std::invalid_argument("record update needs an object");
   std::lock_guard<std::mutex> g(mu_);

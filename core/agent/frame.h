@@ -51,6 +51,8 @@ class Record {
   json snapshot() const;
 
   void set(std::string_view field, json value);
+  // A text field, written into the field's own text when it holds one (no new text is made).
+  void set_text(std::string_view field, std::string_view value);
   // Several fields in one step (`fields` is an object).
   void update(const json& fields);
   // The initial values written back into the same record.

@@ -82,6 +82,11 @@ TEST(Records, VersionGrowsOnlyWithAChange) {
       {"a reset", [&] { r.reset(); }, true},
       // 0 and 0.0 compare equal, but a reader of the text form tells them apart.
       {"an integer for a float", [&] { r.set("at", 0); }, true},
+      // A text written in place: into a field without one, then over the text it holds.
+      {"a text for none", [&] { r.set_text("who", "Asha"); }, true},
+      {"the same text", [&] { r.set_text("who", "Asha"); }, false},
+      {"another text", [&] { r.set_text("who", "Amit"); }, true},
+      {"a text for a new field", [&] { r.set_text("said", "hi"); }, true},
   };
   for (const Step& s : steps) {
     std::uint64_t before = r.version();
@@ -89,6 +94,8 @@ TEST(Records, VersionGrowsOnlyWithAChange) {
     EXPECT_EQ(r.version() != before, s.changes) << s.what;
   }
   EXPECT_EQ(r.get("at").dump(), "0");
+  EXPECT_EQ(r.get_str("who"), "Amit");
+  EXPECT_EQ(r.get_str("said"), "hi");
 
   PhonePickRecord pick;
   std::uint64_t before = pick.version();

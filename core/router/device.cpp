@@ -65,7 +65,7 @@ Step phone_mention(Turn& t) {
       t.orig = *rest;
       if (!t.before_phone_cut) t.before_phone_cut = std::move(t.low);
       t.low = text::lower(*rest);
-      agent::_current.set("text", t.low);
+      agent::_current.set_text("text", t.low);
     }
   }
 

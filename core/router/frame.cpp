@@ -44,7 +44,7 @@ Reply _fast_route_inner(const std::string& text) {
   t.question = agent::_is_question(t.orig);
   t.now = agent::now_seconds();
   // Field by field: a literal object costs more than all the rules' pattern tests together.
-  agent::_current.set("text", t.low);
+  agent::_current.set_text("text", t.low);
   agent::_current.set("question", t.question);
   agent::_current.set("tool_ran", false);
   agent::_current.set("confirmed_name", nullptr);
