@@ -102,6 +102,19 @@ void Record::set_text(std::string_view field, std::string_view value) {
   write(it != data_.end() ? *it : data_[std::string(field)], json(std::string(value)));
 }
 
+void Record::set_flag(std::string_view field, bool value) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = data_.find(field);
+  if (it != data_.end() && it->is_boolean()) {
+    bool& held = it->get_ref<bool&>();
+    if (held == value) return;
+    held = value;
+    changed();
+    return;
+  }
+  write(it != data_.end() ? *it : data_[std::string(field)], json(value));
+}
+
 void Record::update(const json& fields) {
   if (!fields.is_object()) throw std::invalid_argument("record update needs an object");
   std::lock_guard<std::mutex> g(mu_);

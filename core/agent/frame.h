@@ -53,6 +53,8 @@ class Record {
   void set(std::string_view field, json value);
   // A text field, written into the field's own text when it holds one (no new text is made).
   void set_text(std::string_view field, std::string_view value);
+  // A true-or-false field, written in place when it holds one.
+  void set_flag(std::string_view field, bool value);
   // Several fields in one step (`fields` is an object).
   void update(const json& fields);
   // The initial values written back into the same record.

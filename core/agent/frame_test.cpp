@@ -87,6 +87,10 @@ TEST(Records, VersionGrowsOnlyWithAChange) {
       {"the same text", [&] { r.set_text("who", "Asha"); }, false},
       {"another text", [&] { r.set_text("who", "Amit"); }, true},
       {"a text for a new field", [&] { r.set_text("said", "hi"); }, true},
+      {"a flag for a number", [&] { r.set_flag("n", true); }, true},
+      {"the same flag", [&] { r.set_flag("n", true); }, false},
+      {"the other flag", [&] { r.set_flag("n", false); }, true},
+      {"a flag for a new field", [&] { r.set_flag("acted", false); }, true},
   };
   for (const Step& s : steps) {
     std::uint64_t before = r.version();
@@ -96,6 +100,8 @@ TEST(Records, VersionGrowsOnlyWithAChange) {
   EXPECT_EQ(r.get("at").dump(), "0");
   EXPECT_EQ(r.get_str("who"), "Amit");
   EXPECT_EQ(r.get_str("said"), "hi");
+  EXPECT_EQ(r.get("n"), json(false));
+  EXPECT_EQ(r.get("acted"), json(false));
 
   PhonePickRecord pick;
   std::uint64_t before = pick.version();

@@ -111,7 +111,7 @@ Reply _fast_route(const std::string& text) {
       _kill_list(name);
   }
   _turn.set("n", prev + 1);
-  _turn.set("acted", false);
+  _turn.set_flag("acted", false);
 
   bool goal_wait = false;
   try {
@@ -145,7 +145,7 @@ Reply _fast_route(const std::string& text) {
     it = still ? std::next(it) : LISTS.erase(it);
   }
 
-  if (out && !uncaught(*out)) _turn.set("acted", true);
+  if (out && !uncaught(*out)) _turn.set_flag("acted", true);
   return out;
 }
 

@@ -45,10 +45,10 @@ Reply _fast_route_inner(const std::string& text) {
   t.now = agent::now_seconds();
   // Field by field: a literal object costs more than all the rules' pattern tests together.
   agent::_current.set_text("text", t.low);
-  agent::_current.set("question", t.question);
-  agent::_current.set("tool_ran", false);
+  agent::_current.set_flag("question", t.question);
+  agent::_current.set_flag("tool_ran", false);
   agent::_current.set("confirmed_name", nullptr);
-  agent::_current.set("live", false);
+  agent::_current.set_flag("live", false);
 
   // Called by name, not through a table: a call through a pointer that changes at every step is
   // a misprediction each time.
