@@ -9,7 +9,7 @@ std::string _song_query(std::string_view low) {
   static const re::Pattern yt(R"(\b(?:youtube|yt|you\s*tube)\b)");
   static const re::Pattern verb(R"(\b)" + std::string(PLAY_VERB) + R"(\b)");
   static const re::Pattern noise(R"(\b)" + std::string(QUERY_NOISE) + R"(\b)");
-  static const re::Pattern junk(R"([^\w\s&'.-])");
+  static const re::Pattern junk(R"([^\w\p{M}\s&'.-])");
   static const re::Pattern lead_open(R"(^(?:open|kholo|khol)\s+)");
 
   std::string q = _padded(low);

@@ -24,6 +24,7 @@ TEST(GrammarMedia, SongQueryTable) {
       {"mujhe koi badhiya sa gaana sunao", ""},
       {"youtube", ""},
       {"", ""},
+      {"play तुम ही हो!", "तुम ही हो"},  // vowel signs are part of a word, not other characters
   };
   for (const auto& c : cases) EXPECT_EQ(_song_query(c.low), c.query) << "input: " << c.low;
 }

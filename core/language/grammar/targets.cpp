@@ -58,7 +58,7 @@ std::string _blank_others(std::string_view s, const re::Pattern& others, std::st
 
 std::string _clean_app(std::string_view x) {
   static const re::Pattern noise(R"(\b)" + std::string(APP_NOISE) + R"(\b)", re::I);
-  static const re::Pattern junk(R"([^\w\s&+.-])");
+  static const re::Pattern junk(R"([^\w\p{M}\s&+.-])");
   std::string s = text::strip(_blank_others(noise.sub(" ", x), junk, "&+.-"));
   s = text::lower(text::strip(text::strip(s, ".-")));
   if (auto fixed = APP_SPELL.get(s)) return *fixed;
@@ -83,7 +83,7 @@ std::optional<std::string> _app_target(std::string_view orig) {
 }
 
 std::optional<std::string> _click_target(std::string_view orig) {
-  static const re::Pattern junk(R"([^\w\s&'.\-])");
+  static const re::Pattern junk(R"([^\w\p{M}\s&'.\-])");
   if (!CLICK_TRIGGER().search(orig)) return std::nullopt;
   std::string s = text::strip(_blank_others(CLICK_CMD().sub(" ", orig), junk, "&'.-"));
   if (text::len(s) < 3) return std::nullopt;

@@ -54,6 +54,7 @@ TEST(GrammarTargets, CleanAppTable) {
   EXPECT_EQ(_clean_app("notes\x7f\x01pad"), "notes pad");
   EXPECT_EQ(_clean_app("C++ / Go_lang"), "c++ go_lang");
   EXPECT_EQ(_clean_app("Café\t\t/ Chrome!"), "café chrome");
+  EXPECT_EQ(_clean_app("व्हाट्सएप!!"), "व्हाट्सएप");  // vowel signs and the virama stay
 
   // The hand-made ASCII way and the patterns' way give the same text.
   static const re::Pattern others(R"([^\w\s&'.-])");
