@@ -159,8 +159,9 @@ const re::Pattern& CLICK_CMD();
 std::optional<std::string> _app_target(std::string_view orig);
 // One candidate app name cleaned of filler, punctuation and case, mishearings mended.
 std::string _clean_app(std::string_view x);
-// `s` with every run of white space and of characters `others` matches (a class of all but \w,
-// \s and `keep`) made one space, as others.sub(" ") then \s+ -> " " would make it.
+// `s` with every run of white space and of characters `others` matches (a class of all but word
+// characters, white space and `keep`) made one space, as others.sub(" ") then \s+ -> " " would
+// make it.
 std::string _blank_others(std::string_view s, const re::Pattern& others, std::string_view keep);
 // What a click or tap command points at, in the utterance's case, or nullopt.
 std::optional<std::string> _click_target(std::string_view orig);
