@@ -309,8 +309,12 @@ std::string slice_from(std::string_view s, long start) {
 
 // ---- case
 
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string lower(std::string_view s) {
-  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (is_ascii(s)) {
     std::string out(s);
     for (char& c : out)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -385,7 +389,7 @@ std::string rstrip(std::string_view s) {
 }
 // A set of ASCII characters is looked up in place; only another set is decoded first.
 static std::string strip_chars(std::string_view s, std::string_view chars, bool left, bool right) {
-  if (std::all_of(chars.begin(), chars.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  if (is_ascii(chars))
     return strip_if(s, left, right, [chars](char32_t c) {
       return c < 0x80 && chars.find(static_cast<char>(c)) != std::string_view::npos;
     });
@@ -403,7 +407,7 @@ std::string normalize_spaces(std::string_view s) { return join(split(s), " "); }
 
 std::vector<std::string> split(std::string_view s) {
   std::vector<std::string> out;
-  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (is_ascii(s)) {
     size_t i = 0;
     while (i < s.size()) {
       while (i < s.size() && isspace(static_cast<char32_t>(s[i]))) ++i;

@@ -34,6 +34,14 @@ std::string title(std::string_view s);
 std::string capitalize(std::string_view s);
 // Protocol words (header names, methods, tokens) fold only A-Z, whatever the locale.
 std::string ascii_lower(std::string_view s);
+// Whether every byte is ASCII.
+bool is_ascii(std::string_view s);
+// What \w and \s of a regular expression take among the ASCII characters: a letter, digit or _;
+// a space or tab to carriage return.
+inline bool is_ascii_word(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+inline bool is_ascii_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool ascii_iequals(std::string_view a, std::string_view b);
 
 // ---- whitespace and stripping

@@ -89,31 +89,23 @@ void Record::set(std::string_view field, json value) {
   write(it != data_.end() ? *it : data_[std::string(field)], std::move(value));
 }
 
-void Record::set_text(std::string_view field, std::string_view value) {
+template <class Held, class Value>
+void Record::set_in_place(std::string_view field, const Value& value) {
   std::lock_guard<std::mutex> g(mu_);
   auto it = data_.find(field);
-  if (it != data_.end() && it->is_string()) {
-    std::string& held = it->get_ref<std::string&>();
-    if (held == value) return;
-    held.assign(value.data(), value.size());
-    changed();
-    return;
-  }
-  write(it != data_.end() ? *it : data_[std::string(field)], json(std::string(value)));
+  if (it != data_.end())
+    if (Held* held = it->template get_ptr<Held*>()) {
+      if (*held == value) return;
+      *held = value;  // a text keeps its room
+      changed();
+      return;
+    }
+  write(it != data_.end() ? *it : data_[std::string(field)], json(Held(value)));
 }
 
-void Record::set_flag(std::string_view field, bool value) {
-  std::lock_guard<std::mutex> g(mu_);
-  auto it = data_.find(field);
-  if (it != data_.end() && it->is_boolean()) {
-    bool& held = it->get_ref<bool&>();
-    if (held == value) return;
-    held = value;
-    changed();
-    return;
-  }
-  write(it != data_.end() ? *it : data_[std::string(field)], json(value));
-}
+void Record::set_text(std::string_view field, std::string_view value) { set_in_place<std::string>(field, value); }
+
+void Record::set_flag(std::string_view field, bool value) { set_in_place<bool>(field, value); }
 
 void Record::update(const json& fields) {
   if (!fields.is_object()) throw std::invalid_argument("record update needs an object");

@@ -72,6 +72,9 @@ class Record {
  protected:
   // Writes `value` into `slot` unless it holds that already; under mu_.
   void write(json& slot, json value);
+  // Writes `value` into the field's own value when that is a Held already, else as write does.
+  template <class Held, class Value>
+  void set_in_place(std::string_view field, const Value& value);
   void changed() { version_.fetch_add(1, std::memory_order_release); }
 
   mutable std::mutex mu_;

@@ -249,8 +249,8 @@ bool _word_starts_with(std::string_view name, std::string_view key) {
   static const re::Pattern SEP(R"([\s\-_.]+)");
   // ASCII names are split by hand, at the same characters (\s is tab to carriage return and the
   // space there): a name list is walked for every one-word command.
-  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    auto sep = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '-' || c == '_' || c == '.'; };
+  if (text::is_ascii(name)) {
+    auto sep = [](char c) { return text::is_ascii_blank(c) || c == '-' || c == '_' || c == '.'; };
     for (size_t i = 0; i < name.size();) {
       size_t j = i;
       while (j < name.size() && !sep(name[j])) ++j;

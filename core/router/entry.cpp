@@ -38,7 +38,7 @@ bool uncaught(std::string_view reply) {
   for (; i < reply.size(); ++i) {
     auto c = static_cast<unsigned char>(reply[i]);
     if (c >= 0x80) return UNCAUGHT_RE().match(reply).has_value();
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') break;
+    if (text::is_ascii_word(static_cast<char>(c))) break;
   }
   constexpr std::string_view said = "i did not catch that";
   if (reply.size() - i < said.size()) return false;

@@ -24,8 +24,7 @@ size_t word_count(std::string_view s) {
     }
     return n;
   };
-  if (!std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return count(text::to_u32(s));
+  if (!text::is_ascii(s)) return count(text::to_u32(s));
   return count(s);
 }
 

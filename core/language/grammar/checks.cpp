@@ -66,13 +66,10 @@ const re::Pattern& NOT_A_PERSON() {
 
 std::vector<std::string> _word_runs(std::string_view s) {
   static const re::Pattern word(R"([\w']+)");
-  if (!std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return word.findall(s);
+  if (!text::is_ascii(s)) return word.findall(s);
   // ASCII by hand: \w is a letter, digit or _ there.
   std::vector<std::string> out;
-  auto in_word = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '\'';
-  };
+  auto in_word = [](char c) { return text::is_ascii_word(c) || c == '\''; };
   for (size_t i = 0; i < s.size();) {
     if (!in_word(s[i])) {
       ++i;

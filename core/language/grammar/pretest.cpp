@@ -1,6 +1,5 @@
 // A cheap test that tells when a pattern cannot match, so the pattern need not run.
-#include <algorithm>
-
+#include "base/text.h"
 #include "core/language/grammar/grammar.h"
 
 namespace agent {
@@ -13,9 +12,8 @@ bool _may_hold_word(std::string_view text, std::initializer_list<std::string_vie
   // Without the words anywhere there is nothing to look at; other white space and letters that
   // fold to ASCII are left to that plain test.
   if (!_may_hold(text, words)) return false;
-  bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) return true;
-  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  if (!text::is_ascii(text)) return true;
+  auto blank = text::is_ascii_blank;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (size_t i = 1; i < text.size(); ++i) {
     if (!blank(text[i - 1])) continue;

@@ -38,14 +38,10 @@ const re::Pattern& CLICK_CMD() {
 
 std::string _blank_others(std::string_view s, const re::Pattern& others, std::string_view keep) {
   static const re::Pattern spaces(R"(\s+)");
-  if (!std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return spaces.sub(" ", others.sub(" ", s));
+  if (!text::is_ascii(s)) return spaces.sub(" ", others.sub(" ", s));
   // ASCII by hand: \w is a letter, digit or _ there, and \s a blank, so every run of characters
   // that are none of those nor in `keep` (white space included) becomes one space.
-  auto kept = [keep](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           keep.find(c) != std::string_view::npos;
-  };
+  auto kept = [keep](char c) { return text::is_ascii_word(c) || keep.find(c) != std::string_view::npos; };
   std::string out;
   out.reserve(s.size());
   for (char c : s)
