@@ -34,6 +34,9 @@ class SitesPanel : public server::testing::PanelTest {
     put(root.path() / "settings.json", "{\"gemini_api_key\": \"secret\"}");
     fs::create_symlink(root.path() / "settings.json", sites / "tea-shop" / "link.json");
     fs::create_directory_symlink(root.path(), sites / "escape");
+    // A sub-folder whose page is a link to a file outside the sites folder.
+    fs::create_directories(sites / "tea-shop" / "deep");
+    fs::create_symlink(root.path() / "settings.json", sites / "tea-shop" / "deep" / "index.html");
   }
   base::testing::TempDir root;
   fs::path sites = root.path() / "Sites";
@@ -83,6 +86,8 @@ const char* const OUTSIDE[] = {
     "/sites/tea-shop/..%2F..%2Fsettings.json",
     "/sites/tea-shop/%2Fetc%2Fpasswd",
     "/sites/tea-shop/link.json",
+    "/sites/tea-shop/deep/",
+    "/sites/tea-shop/deep",
     "/sites/escape/settings.json",
     "/sites/../Sites/other/",
     "/sites/tea-shop/empty/",

@@ -57,12 +57,18 @@ std::string safe_path(const std::string& slug, const std::string& rel) {
   fs::path root = real(sites_dir());
   fs::path site = real(root / served_slug(slug));
   fs::path target = real(site / (rel.empty() ? fs::path("index.html") : fs::path(rel)));
-  const std::string s = site.string(), t = target.string(), r = root.string();
-  if (t != s && !text::startswith(t, s + sep)) return "";
+  const std::string s = site.string(), r = root.string();
   if (!text::startswith(s, r + sep)) return "";
+  auto inside = [&](const fs::path& p) {
+    const std::string t = p.string();
+    return t == s || text::startswith(t, s + sep);
+  };
+  if (!inside(target)) return "";
+  // The page of a folder is looked at again once its links are followed: an "index.html" that
+  // is a link would otherwise lead anywhere.
   std::error_code ec;
-  if (fs::is_directory(target, ec)) target /= "index.html";
-  return regular(target) ? target.string() : "";
+  if (fs::is_directory(target, ec)) target = real(target / "index.html");
+  return inside(target) && regular(target) ? target.string() : "";
 }
 
 std::string _newest() {

@@ -49,6 +49,13 @@ TEST_F(Folders, SafePathStaysInsideTheSiteFolder) {
   base::testing::TempDir outside;
   write(outside / "index.html", "<html>elsewhere</html>");
   fs::create_directory_symlink(outside.path(), sites / "linked");
+  // A folder's page that is a link out of the site: to a file elsewhere, and to another site's page.
+  fs::create_directories(sites / "shop" / "deep");
+  fs::create_symlink(outside.path() / "index.html", sites / "shop" / "deep" / "index.html");
+  fs::create_directories(sites / "shop" / "next");
+  fs::create_symlink(sites / "shop2" / "index.html", sites / "shop" / "next" / "index.html");
+  fs::create_directories(sites / "shop" / "same");
+  fs::create_symlink(sites / "shop" / "index.html", sites / "shop" / "same" / "index.html");
 
   const std::tuple<std::string, std::string, std::string> cases[] = {
       {"shop", "", "shop/index.html"},
@@ -62,6 +69,10 @@ TEST_F(Folders, SafePathStaysInsideTheSiteFolder) {
       {"shop", (sites / "shop2" / "index.html").string(), ""},
       {"shop", (sites / "shop" / "index.html").string(), "shop/index.html"},
       {"linked", "", ""},
+      {"shop", "deep", ""},
+      {"shop", "deep/", ""},
+      {"shop", "next/", ""},
+      {"shop", "same/", "shop/index.html"},
       {"..", "shop/index.html", ""},
       {"nosuch", "", ""},
       {"clock-shop-" + std::string(28, 'x') + "-101502", "", "clock-shop-" + std::string(28, 'x') + "-101502/index.html"},
