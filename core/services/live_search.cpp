@@ -142,9 +142,9 @@ void _start() {
   std::string exe = _chrome_path();
   if (exe.empty()) throw std::runtime_error("Chrome is not installed");
   std::string profile = _profile_dir();
-  std::error_code ec;
-  fs::create_directories(profile, ec);
+  platform::make_private_dirs(profile);
   // The profile holds the browser's cookies and history: this user's alone, like its contents.
+  std::error_code ec;
   fs::permissions(profile, fs::perms::owner_all, fs::perm_options::replace, ec);
   std::vector<std::string> argv = {exe,
                                    "--headless=new",

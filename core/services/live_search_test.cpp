@@ -278,21 +278,29 @@ class LiveSearchOwnBrowser : public ::testing::Test {
     live_search::PORT = free_port.port();
   }
   void TearDown() override { reset_module(); }
-  base::testing::TempDir cache;
-  base::testing::ScopedEnv cache_env{"XDG_CACHE_HOME", cache.path().string()};
+  base::testing::TempDir home;
+  // A cache folder that is not there yet: the program makes it.
+  std::filesystem::path cache = home.path() / "user" / ".cache";
+  base::testing::ScopedEnv cache_env{"XDG_CACHE_HOME", cache.string()};
   base::testing::ScopedEnv live{"VANTORIX_TEST", std::nullopt};
 };
 
 TEST_F(LiveSearchOwnBrowser, StartsKeepsItsProfileAndStops) {
+  std::filesystem::permissions(home.path(), std::filesystem::perms(0755));
   {
     std::lock_guard<std::mutex> g(live_search::LOCK());
     EXPECT_EQ(live_search::_eval("navigator.userAgent"), live_search::UA);
   }
   ASSERT_TRUE(live_search::STATE().proc);
-  EXPECT_EQ(live_search::_profile_dir(), (cache.path() / "vantorix_livesearch").string());
+  EXPECT_EQ(live_search::_profile_dir(), (cache / "vantorix_livesearch").string());
   EXPECT_TRUE(std::filesystem::is_directory(live_search::_profile_dir()));
-  EXPECT_EQ(std::filesystem::status(live_search::_profile_dir()).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_all);
+  // The profile and every folder made for it are this user's alone; what was there keeps its mode.
+  auto mode = [](const std::filesystem::path& p) { return std::filesystem::status(p).permissions() & std::filesystem::perms::all; };
+  for (const std::filesystem::path& made : {std::filesystem::path(live_search::_profile_dir()), cache, cache.parent_path()})
+    EXPECT_EQ(mode(made), std::filesystem::perms::owner_all) << made;
+  EXPECT_EQ(mode(home.path()), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                   std::filesystem::perms::others_exec);
 
   live_search::stop();
   EXPECT_FALSE(live_search::STATE().proc);
