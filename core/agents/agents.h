@@ -82,8 +82,10 @@ class TaskContext {
   std::string status = "running";
   std::string asked;
   std::optional<Plan> pending_plan;
-  // The element the held step was asked about (null when it names none).
+  // The element the held step was asked about (null when it names none), and, when it is a Send
+  // control, the chat that was in front: a yes sends only there.
   json pending_element;
+  std::string asked_chat;
   std::string said;
   std::string message;
   Planner brain;
@@ -159,6 +161,8 @@ Pending _pending();
 void _set_pending(const Task& ctx, const std::string& kind);
 void _clear_pending();
 std::string _finish(TaskContext& ctx, const std::string& status, const std::string& msg);
+// Pauses the task for a yes to `plan` on `element` (null for none) and returns the question.
+std::string _hold(const Task& task, const Plan& plan, const json& element, const std::string& question);
 std::string _loop(const Task& ctx, std::optional<ScreenScan> scan = std::nullopt);
 ScreenScan _step(TaskContext& ctx, Executor& ex, const Scanner& sc, const ScreenScan& scan, const Plan& plan,
                  const Element& el);

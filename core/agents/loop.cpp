@@ -74,6 +74,16 @@ void _clear_pending() {
   g_pending = Pending{};
 }
 
+std::string _hold(const Task& task, const Plan& plan, const json& element, const std::string& question) {
+  TaskContext& ctx = *task;
+  ctx.status = "waiting_confirm";
+  ctx.pending_plan = plan;
+  ctx.pending_element = element;
+  ctx.asked = question;
+  _set_pending(task, "confirm");
+  return question;
+}
+
 std::string _finish(TaskContext& ctx, const std::string& status, const std::string& msg) {
   ctx.status = status;
   ctx.message = msg;
@@ -142,26 +152,22 @@ std::string _loop(const Task& task, std::optional<ScreenScan> scan) {
     }
     Element el = _resolve(*scan, plan);
     bool tap = action == "tap" || action == "click";
+    const bool send = tap && el && _is_send(*el);
+    // A held send remembers the chat in front, so a yes sends only into that chat.
+    const std::string chat = send ? _chat_title(*scan) : "";
+    auto hold = [&](const json& element, const std::string& question) {
+      ctx.asked_chat = chat;
+      return _hold(task, plan, element, question);
+    };
     std::string own = ex_confirm(ctx, *scan, plan, el);
-    if (!own.empty()) {
-      ctx.status = "waiting_confirm";
-      ctx.pending_plan = plan;
-      ctx.pending_element = el ? *el : json();
-      ctx.asked = own;
-      _set_pending(task, "confirm");
-      return own;
-    }
-    if (tap && el && _is_send(*el)) {
+    if (!own.empty()) return hold(el ? *el : json(), own);
+    if (send) {
       if (ctx.sends >= 1) return _finish(ctx, "done", "Sent, sir.");
-      std::string title = _chat_title(*scan);
-      if (!title.empty() && !ctx.send_ok && !_name_in_goal(ctx.goal, title)) {
-        ctx.status = "waiting_confirm";
-        ctx.pending_plan = plan;
-        ctx.pending_element = *el;
+      // Asked once per chat: after a yes, a send planned anew into another chat is asked again.
+      bool agreed = ctx.send_ok && chat == ctx.asked_chat;
+      if (!chat.empty() && !agreed && !_name_in_goal(ctx.goal, chat)) {
         ctx.send_ok = true;
-        ctx.asked = fmt::format("Send this to {}, sir? Say yes or no.", text::cut(title, 40));
-        _set_pending(task, "confirm");
-        return ctx.asked;
+        return hold(*el, fmt::format("Send this to {}, sir? Say yes or no.", text::cut(chat, 40)));
       }
     }
     // A described click is as risky as its description.
@@ -170,14 +176,10 @@ std::string _loop(const Task& task, std::optional<ScreenScan> scan) {
       std::string what = el && tap ? el_field(*el, "text") : described;
       if (what.empty() && el && tap) what = el_field(*el, "resource_id");
       if (what.empty()) what = "that";
-      ctx.status = "waiting_confirm";
-      ctx.pending_plan = plan;
-      ctx.pending_element = tap && el ? *el : json();
-      ctx.asked = fmt::sprintf(ctx.target == "pc" ? "Click '%s' on the PC, sir? Say yes or no."
+      return hold(tap && el ? *el : json(),
+                  fmt::sprintf(ctx.target == "pc" ? "Click '%s' on the PC, sir? Say yes or no."
                                                   : "Tap '%s' on your phone, sir? Say yes or no.",
-                               text::cut(what, 40));
-      _set_pending(task, "confirm");
-      return ctx.asked;
+                               text::cut(what, 40)));
     }
     scan = _step(ctx, *ex, sc, *scan, plan, el);
     // A failed phone action may mean the phone is gone: end with its reason instead of planning on.

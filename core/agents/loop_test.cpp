@@ -51,6 +51,30 @@ TEST_F(Loop, ASendIntoAChatTheGoalDoesNotNameIsAskedOnce) {
   EXPECT_EQ(calls(), std::vector<std::string>{"tap 1000 2200"});
 }
 
+TEST_F(Loop, AYesToASendHoldsOnlyInTheChatItNamed) {
+  std::string tap_send = R"({"action":"tap","id":"e1"})";
+  EXPECT_EQ(run("send hi to mom", {chat("Office Team"), chat("Boss"), chat("Boss"), chat("Boss", "hi")}, {tap_send}),
+            "Send this to Office Team, sir? Say yes or no.");
+  // Before the yes the front chat became Boss, whose Send control looks the same.
+  EXPECT_EQ(resume("haan"), "Send this to Boss, sir? Say yes or no.");
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(pending_kind(), "confirm");
+  planner_.replies = {R"({"action":"done","message":"Sent to Boss."})"};
+  EXPECT_EQ(resume("haan"), "Sent to Boss.");
+  EXPECT_EQ(calls(), std::vector<std::string>{"tap 1000 2200"});
+
+  // A yes whose Send control is gone is planned afresh, and a send then planned into another chat
+  // is asked about again.
+  ScreenScan list = phone_screen({{{"text", "Chats"}}});
+  phone_->calls.clear();
+  screens_ = Screens{};
+  EXPECT_EQ(run("send hi to mom", {chat("Office Team"), list, chat("Boss")}, {tap_send}),
+            "Send this to Office Team, sir? Say yes or no.");
+  planner_.replies = {R"({"action":"tap","id":"e0"})", tap_send};
+  EXPECT_EQ(resume("haan"), "Send this to Boss, sir? Say yes or no.");
+  EXPECT_EQ(calls(), std::vector<std::string>{"tap 100 200"});
+}
+
 TEST_F(Loop, ARiskyTapWaitsForAYesAndANoTapsNothing) {
   ScreenScan pay = phone_screen({{{"text", "Pay now"}, {"x", 540}, {"y", 2000}}}, "product", "com.shop");
   EXPECT_EQ(run("buy the charger", {pay}, {R"({"action":"tap","id":"e0"})"}),
