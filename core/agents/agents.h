@@ -168,6 +168,10 @@ ScreenScan _step(TaskContext& ctx, Executor& ex, const Scanner& sc, const Screen
                  const Element& el);
 
 // ---------------------------------------------------------------- start, takeover, pause, resume
+// The one phone a task without a serial works on: the selected one (the device registry's phone
+// target), else the only one connected; never a phone the user did not pick. No id comes with
+// the sentence that says why.
+std::pair<std::optional<std::string>, std::string> _task_phone();
 // Whole answers to a pause: a no, a yes, "unlocked, go on"; and a new command begun instead.
 const re::Pattern& NO_RE();
 const re::Pattern& YES_RE();

@@ -7,6 +7,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
 #include "core/agents/agents.h"
 #include "core/phones/phones.h"
 
@@ -32,17 +33,6 @@ std::string el_field(const ScanElement& el, const char* key) {
   return el.contains(key) && el[key].is_string() ? el[key].get<std::string>() : "";
 }
 
-// The first connected phone, so a task without a serial scans and acts on one and the same phone.
-std::optional<std::string> first_phone() {
-  try {
-    auto ids = phones::unique_devices();
-    if (!ids.empty()) return ids.front();
-  } catch (const std::exception&) {
-    // no phone list: the phone layer's own choice below
-  }
-  return std::nullopt;
-}
-
 // The phone's plain-words reason when it is gone from the phone list, else "".
 std::string phone_gone(const std::optional<std::string>& serial) {
   if (!serial) return "";
@@ -57,6 +47,27 @@ std::string phone_gone(const std::optional<std::string>& serial) {
 }
 
 }  // namespace
+
+std::pair<std::optional<std::string>, std::string> _task_phone() {
+  try {
+    json picked = agent::devices()->target("phone");
+    if (picked.is_array() && picked.size() == 1) picked = picked[0];
+    if (picked.is_string() && !picked.get<std::string>().empty()) return {picked.get<std::string>(), ""};
+    if (picked.is_array() && !picked.empty())
+      return {std::nullopt, "Several phones are selected, sir -- pick one for this, then ask me again."};
+  } catch (const std::exception&) {
+    // no selection to read: the phone list decides
+  }
+  std::vector<std::string> ids;
+  try {
+    ids = phones::unique_devices();
+  } catch (const std::exception&) {
+    ids.clear();
+  }
+  if (ids.size() == 1) return {ids.front(), ""};
+  if (ids.empty()) return {std::nullopt, "No phone is connected, sir."};
+  return {std::nullopt, "Several phones are connected, sir -- pick one for this, then ask me again."};
+}
 
 Pending _pending() {
   std::lock_guard<std::mutex> g(g_pending_mu);
@@ -114,7 +125,11 @@ ScreenScan _step(TaskContext& ctx, Executor& ex, const Scanner& sc, const Screen
 std::string _loop(const Task& task, std::optional<ScreenScan> scan) {
   TaskContext& ctx = *task;
   bool on_phone = !ctx.executor || !ctx.scanner;
-  if (on_phone && !ctx.serial && ctx.target != "pc") ctx.serial = first_phone();
+  if (on_phone && !ctx.serial && ctx.target != "pc") {
+    auto [id, why] = _task_phone();
+    if (!id) return _finish(ctx, "failed", why);
+    ctx.serial = id;
+  }
   std::shared_ptr<Executor> ex = ctx.executor;
   if (!ex) ex = std::make_shared<action_executor::PhoneExecutor>(ctx.serial);
   Scanner sc = ctx.scanner;
