@@ -124,10 +124,14 @@ Reply _fast_route(const std::string& text) {
 
   if (goal_wait) {
     try {
-      if (out)
-        (void)seams::screen_agents->cancel();
-      else
+      if (out) {
+        // A task the route itself started may be waiting for the user now: only the take-over
+        // still waiting for its goal is ended.
+        if (seams::screen_agents->pending() && seams::screen_agents->pending_kind() == std::string("goal"))
+          (void)seams::screen_agents->cancel();
+      } else {
         out = seams::screen_agents->resume(agent::_strip_wake(text));
+      }
     } catch (const std::exception& e) {
       print::tagged("vision ka ruka kaam nahi sambhla", e.what(), 120);
     }

@@ -93,5 +93,31 @@ TEST_F(ScreenAgentEndToEnd, ATakeOverBecomesATaskAndTheRiskyTapWaitsForHaan) {
   EXPECT_EQ(gem.count(), 1u);  // the answers never went to the chat model
 }
 
+// A task started by name while a take-over waits for its goal asks its own question; that
+// question outlives the turn that asked it, and "haan" taps once.
+TEST_F(ScreenAgentEndToEnd, ATaskStartedDuringATakeOverKeepsItsQuestion) {
+  phones_on({{"S1", "Samsung", "SM-A515F"}});
+  dev = "phone";
+  agent::devices()->select("phone", "S1");
+  front_fn = [](const std::string&) { return std::string("com.shop/.OrderActivity"); };
+  adb.on({"-s", "S1", "shell", "dumpsys", "power"}, {"  mWakefulness=Awake\n"});
+  adb.on({"-s", "S1", "shell", "dumpsys", "window"}, {"  mDreamingLockscreen=false\n"});
+  adb.on({"-s", "S1", "exec-out", "uiautomator dump /dev/tty"}, {ORDER_PAGE});
+
+  gem.push(fakes::gemini_text("Okay."));
+  EXPECT_NE(reply("zara dekhna yaar").find("What should I do here?"), std::string::npos);
+  EXPECT_EQ(vision_agent::pending_kind(), "goal");
+
+  groq.push(fakes::groq_text(R"({"action":"tap","id":"e1"})"));
+  EXPECT_EQ(reply("task karo: charger wala order pura karo"), "Tap 'Pay now' on your phone, sir? Say yes or no.");
+  EXPECT_EQ(vision_agent::pending_kind(), "confirm");
+
+  groq.push(fakes::groq_text(R"({"action":"done","message":"Paid, sir."})"));
+  EXPECT_EQ(reply("haan"), "Paid, sir.");
+  app_control::testing::Lines sent = sent_to("S1");
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "shell input tap 540 2250"), 1);
+  EXPECT_FALSE(vision_agent::pending());
+}
+
 }  // namespace
 }  // namespace agents
