@@ -34,7 +34,7 @@ class ConfirmEndToEnd : public testing::Test, protected e2e::testing::Assistant 
     smarthome::UDP_FN = [this](const std::string& ip, const json& payload) {
       std::lock_guard<std::mutex> g(mu);
       acts.push_back(ip + (payload["params"]["state"].get<bool>() ? " on" : " off"));
-      return json::object();
+      return json{{"method", "setPilot"}, {"result", {{"success", true}}}};
     };
     smarthome::HTTP_FN = [this](const std::string& url, const std::string&) -> std::optional<long> {
       std::lock_guard<std::mutex> g(mu);

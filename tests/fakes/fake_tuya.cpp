@@ -95,9 +95,10 @@ void FakeTuya::serve(int fd) {
   {
     std::lock_guard<std::mutex> hold(mu_);
     ++connections_;
+    if (gone_) return;
   }
   const Version v = *version_of(std::stod(version_));
-  const bool v34 = v == Version::v34;
+  const bool v34 = v == Version::v34 || v == Version::v35, v35 = v == Version::v35;
   std::string inbox, session, local_nonce, remote_nonce;
   // False once the client has gone or the fake stops.
   auto read_more = [&]() -> bool {
@@ -116,8 +117,8 @@ void FakeTuya::serve(int fd) {
     }
   };
   for (;;) {
-    Seal seal = v34 ? Seal::with(session.empty() ? key_ : session) : Seal::crc();
-    while (inbox.size() < HEADER_SIZE)
+    Seal seal = seal_for(v, session.empty() ? key_ : session);
+    while (inbox.size() < seal.header_size())
       if (!read_more()) return;
     std::size_t size = 0;
     Frame req;
@@ -150,7 +151,9 @@ void FakeTuya::serve(int fd) {
     if (mode == Answer::close) return;
 
     const std::string own = mode == Answer::other_key ? std::string("0ther-key-0f-fak") : key_;
-    const uint32_t code = mode == Answer::reject ? 1 : 0;
+    const std::optional<uint32_t> code =
+        mode == Answer::reject ? std::optional<uint32_t>(1) : mode == Answer::no_retcode ? std::nullopt : std::optional<uint32_t>(0);
+    const bool ok = code.value_or(0) == 0;
     const std::string& data_key = v34 ? session : own;
     auto status_text = [&](const json& points) {
       if (v34) return json{{"protocol", 4}, {"t", unix_seconds()}, {"data", {{"dps", points}}}}.dump();
@@ -159,15 +162,15 @@ void FakeTuya::serve(int fd) {
     std::vector<Frame> replies;
     std::string line = name_of(req.cmd);
     if (req.cmd == SESS_KEY_NEG_START) {
-      auto nonce = aes_decrypt(key_, req.payload);
-      if (!nonce) nonce = aes_decrypt(key_, req.payload.substr(0, 16), false);
+      auto nonce = v35 ? std::optional<std::string>(req.payload) : aes_decrypt(key_, req.payload);
+      if (!nonce && !v35) nonce = aes_decrypt(key_, req.payload.substr(0, 16), false);
       local_nonce = nonce && nonce->size() >= 16 ? nonce->substr(0, 16) : std::string(16, '\0');
       remote_nonce = random16();
-      replies.push_back({req.seq, SESS_KEY_NEG_RESP, code,
-                         aes_encrypt(own, remote_nonce + sigv4::hmac(own, local_nonce))});
-      seal = Seal::with(own);
+      std::string answer = remote_nonce + sigv4::hmac(own, local_nonce);
+      replies.push_back({req.seq, SESS_KEY_NEG_RESP, code, v35 ? answer : aes_encrypt(own, answer)});
+      seal = seal_for(v, own);
     } else if (req.cmd == SESS_KEY_NEG_FINISH) {
-      session = session_key(key_, local_nonce, remote_nonce);
+      session = session_key(v, key_, local_nonce, remote_nonce);
     } else if (req.cmd == DP_QUERY || req.cmd == DP_QUERY_NEW) {
       replies.push_back({req.seq, req.cmd, code, seal_payload(v, req.cmd, data_key, status_text(dps()))});
     } else if (req.cmd == CONTROL || req.cmd == CONTROL_NEW) {
@@ -178,19 +181,28 @@ void FakeTuya::serve(int fd) {
       if (asked.is_object() && asked.contains("data") && asked["data"].contains("dps")) points = asked["data"]["dps"];
       if (points.is_object()) {
         line += " " + points.dump();
-        if (code == 0) {
+        if (ok) {
           std::lock_guard<std::mutex> hold(mu_);
           for (auto& [k, val] : points.items()) dps_[k] = val;
         }
         replies.push_back({req.seq, req.cmd, code, ""});
-        if (code == 0) replies.push_back({0, STATUS, 0, seal_payload(v, STATUS, data_key, status_text(points))});
+        if (mode == Answer::ack_twice) replies.push_back(replies.back());
+        if (ok) replies.push_back({0, STATUS, code, seal_payload(v, STATUS, data_key, status_text(points))});
       } else {
         // Not under its key: it answers with its state sealed with its own.
         line += " ?";
         replies.push_back({req.seq, req.cmd, code, seal_payload(v, STATUS, own, status_text(dps()))});
       }
     } else if (req.cmd == HEART_BEAT) {
-      replies.push_back({req.seq, HEART_BEAT, 0, ""});
+      replies.push_back({req.seq, HEART_BEAT, code, ""});
+    }
+    const bool negotiated = !v34 || !session.empty();
+    if (mode == Answer::chatty && !replies.empty() && req.seq > 1 && negotiated) {
+      // What an earlier exchange left on the line, with the awaited command: a refusal under
+      // the last number and another device state, then a push of its own.
+      json other = json{{"1", "stale"}, {"20", "stale"}};
+      replies.insert(replies.begin(), {{req.seq - 1, req.cmd, 1, seal_payload(v, STATUS, data_key, status_text(other))},
+                                       {0, STATUS, 0, seal_payload(v, STATUS, data_key, status_text(other))}});
     }
     {
       std::lock_guard<std::mutex> hold(mu_);
@@ -200,7 +212,7 @@ void FakeTuya::serve(int fd) {
     for (const Frame& r : replies) {
       std::string bytes = encode(r, seal);
       switch (mode) {
-        case Answer::bad_crc: bytes[bytes.size() - 5] ^= 0x5a; break;
+        case Answer::bad_crc: bytes[bytes.size() - 5] ^= 0x5a; break;  // at 3.5, the GCM tag
         case Answer::garbage: bytes[1] ^= 0x7f; break;
         case Answer::oversized: {
           uint32_t big = 0x20000;
@@ -213,6 +225,11 @@ void FakeTuya::serve(int fd) {
         default: break;
       }
       if (!write_all(fd, bytes)) return;
+    }
+    if (mode == Answer::ack_twice && (req.cmd == CONTROL || req.cmd == CONTROL_NEW)) {
+      std::lock_guard<std::mutex> hold(mu_);
+      gone_ = true;
+      return;
     }
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A Tuya plug or bulb on loopback TCP: speaks the local protocol 3.1, 3.3 or 3.4 with a key of
-// its own, keeps its data points, and can be told to answer wrongly. One connection at a time,
+// A Tuya plug or bulb on loopback TCP: speaks the local protocol 3.1, 3.3, 3.4 or 3.5 with a key
+// of its own, keeps its data points, and can be told to answer wrongly. One connection at a time,
 // as the devices themselves; stops when destroyed.
 #include <atomic>
 #include <memory>
@@ -26,6 +26,9 @@ class FakeTuya {
     oversized,  // a frame header announcing more than 64 KiB
     garbage,    // bytes without the frame prefix
     reject,     // a return code that is not 0
+    no_retcode, // answers without a return code, as many devices do
+    chatty,     // before each answer: a late answer to the last request and a status push
+    ack_twice,  // acknowledges a change twice, then closes and answers no connection again
   };
 
   FakeTuya(std::string version, std::string key, json dps, std::string dev_id = "bf0fake0device0id");
@@ -53,6 +56,7 @@ class FakeTuya {
   Answer answer_ = Answer::normal;
   int drop_ = 0;
   int connections_ = 0;
+  bool gone_ = false;  // after ack_twice
   std::vector<std::string> log_;
   std::atomic<bool> stop_{false};
   std::unique_ptr<LoopbackAcceptor> acceptor_;

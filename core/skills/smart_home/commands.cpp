@@ -249,15 +249,16 @@ std::optional<std::string> handle(const std::optional<std::string>& text_in) {
   }
   std::vector<json> done;
   std::vector<std::string> fails;
+  Given given;
   for (const json& d : pick) {
     try {
-      _do(d, cmd->action, cmd->pct, cmd->rgb);
+      given = _do(d, cmd->action, cmd->pct, cmd->rgb);
       done.push_back(d);
     } catch (const std::exception& e) {
       fails.push_back(fmt::sprintf("%s (%s)", field(d, "name"), text::cut(e.what(), 60)));
     }
   }
-  if (fails.empty() && done.size() == 1) return _label(cmd->action, done.front(), cmd->pct, cmd->rgb);
+  if (fails.empty() && done.size() == 1) return _label(cmd->action, done.front(), given.pct, given.rgb);
   if (fails.empty()) {
     std::string what = cmd->kind == "light" ? "lights" : "devices";
     if (cmd->action == "close") return fmt::sprintf("Done, sir -- %d %s locked.", done.size(), what);

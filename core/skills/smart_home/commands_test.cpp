@@ -76,7 +76,7 @@ class Commands : public smarthome::testing::HomeTest {
     ASSERT_TRUE(smarthome::add("main door", "webhook", "http://relay/door/open", "http://relay/door/close").first);
     smarthome::UDP_FN = [this](const std::string& ip, const json& payload) {
       actions.push_back(ip + (payload["params"]["state"].get<bool>() ? " on" : " off"));
-      return json::object();
+      return json{{"method", "setPilot"}, {"result", {{"success", true}}}};
     };
     smarthome::HTTP_FN = [this](const std::string& url, const std::string&) -> std::optional<long> {
       actions.push_back(url);
@@ -105,6 +105,8 @@ TEST_F(Commands, PicksByNameThenByKind) {
   EXPECT_EQ(say("turn on the hall fan"), "Done, sir -- 2 devices turned on.");
   EXPECT_EQ(say("turn on 2 lights"), "Turned on the bulb 2, sir.");
   EXPECT_EQ(say("desk lamp 40 percent laal"), "Turned on the desk lamp at 40 percent in colour, sir.");
+  // A relay is switched on and nothing more: the reply claims no more.
+  EXPECT_EQ(say("fan 40 percent laal karo"), "Turned on the hall fan, sir.");
   EXPECT_EQ(say("main door lock karo"), "Locked the main door, sir.");
   // A light command that names the door picks among the lights, never the lock.
   actions.clear();

@@ -107,7 +107,7 @@ std::optional<long> _http(const std::string& url, const std::string& method) {
   return r.status;
 }
 
-json _tuya(const json& dev, bool on, std::optional<int> pct) {
+Given _tuya(const json& dev, bool on, std::optional<int> pct, std::optional<Rgb> rgb) {
   if (!TUYA_LIB) {
     throw DeviceError("the Tuya helper is not installed (install a Tuya local-protocol client and restart)");
   }
@@ -123,28 +123,49 @@ json _tuya(const json& dev, bool on, std::optional<int> pct) {
   auto d = TUYA_LIB(field(dev, "kind") == "light", required(dev, "dev_id"), required(dev, "ip"),
                     required(dev, "local_key"));
   d->set_version(version);
-  if (pct && d->has_brightness()) d->set_brightness_percentage(*pct);
-  return on ? d->turn_on() : d->turn_off();
+  Given given;
+  if (pct && d->has_brightness()) {
+    d->set_brightness_percentage(*pct);
+    if (on) given.pct = pct;
+  }
+  if (on && rgb && d->has_colour()) {
+    d->set_colour(*rgb, pct);
+    given.rgb = rgb;
+  }
+  if (on) {
+    d->turn_on();
+  } else {
+    d->turn_off();
+  }
+  return given;
 }
 
-bool _do(const json& dev, const std::string& action, std::optional<int> pct, std::optional<Rgb> rgb) {
+Given _do(const json& dev, const std::string& action, std::optional<int> pct, std::optional<Rgb> rgb) {
   std::string t = field(dev, "type");
   const bool lock = field(dev, "kind") == "lock";
   // A lock's ON/OPEN address opens the door: only an "open" (after its yes) may call it.
   if (lock && action != "open" && action != "close" && action != "off")
     throw DeviceError("a door lock only opens after its own question");
   bool on = lock ? action == "open" : action == "on" || action == "open" || action == "dim";
+  Given given;
   if (t == "wiz") {
     json params = json::object();
     params["state"] = on;
-    if (on && pct) params["dimming"] = std::max(10, std::min(100, *pct));
+    if (on && pct) {
+      params["dimming"] = std::max(10, std::min(100, *pct));
+      given.pct = pct;
+    }
     if (on && rgb) {
       params["r"] = (*rgb)[0];
       params["g"] = (*rgb)[1];
       params["b"] = (*rgb)[2];
+      given.rgb = rgb;
     }
     json reply = _udp(required(dev, "ip"), json{{"method", "setPilot"}, {"params", params}}, 1.5);
-    if (reply.is_object() && reply.contains("error") && !config::is_empty(reply["error"])) {
+    // A bulb that took the command says so in an object; nothing, or anything else, is no answer.
+    if (!reply.is_object()) throw DeviceError("the bulb's reply is not an object");
+    if (reply.empty()) throw DeviceError("the bulb sent an empty reply");
+    if (reply.contains("error") && !config::is_empty(reply["error"])) {
       throw DeviceError(text::cut(as_text(reply["error"]), 80));
     }
   } else if (t == "webhook") {
@@ -154,11 +175,11 @@ bool _do(const json& dev, const std::string& action, std::optional<int> pct, std
     auto status = _http(url, method.empty() ? "GET" : method);
     if (status && *status != 0 && *status >= 400) throw DeviceError(fmt::sprintf("the relay answered %d", *status));
   } else if (t == "tuya") {
-    _tuya(dev, on, pct);
+    given = _tuya(dev, on, pct, rgb);
   } else {
     throw DeviceError("unknown device type");
   }
-  return true;
+  return given;
 }
 
 std::string _label(const std::string& action, const json& dev, std::optional<int> pct, std::optional<Rgb> rgb) {

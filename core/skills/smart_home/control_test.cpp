@@ -20,7 +20,7 @@ class Control : public smarthome::testing::HomeTest {
     smarthome::UDP_FN = [&](const std::string& ip, const json& payload) {
       EXPECT_EQ(ip, "10.0.0.7");
       sent = payload;
-      return json::object();
+      return json{{"method", "setPilot"}, {"result", {{"success", true}}}};
     };
     smarthome::_do(bulb, action, pct, rgb);
     return sent;
@@ -59,12 +59,15 @@ TEST_F(Control, WizPayloadsClampDimmingAndSendColourOnlyWhenSwitchingOn) {
   }
 }
 
-TEST_F(Control, WizRepliesWithATrueErrorFail) {
+TEST_F(Control, WizRepliesWithATrueErrorOrWithoutAnObjectFail) {
   const std::pair<json, std::string> cases[] = {
-      {json::object(), ""},
-      {json::array({1, 2}), ""},
-      {json{{"error", ""}}, ""},
-      {json{{"error", false}}, ""},
+      {json{{"method", "setPilot"}, {"result", {{"success", true}}}}, ""},
+      {json::object(), "the bulb sent an empty reply"},
+      {json::array({1, 2}), "the bulb's reply is not an object"},
+      {json("ok"), "the bulb's reply is not an object"},
+      {json(nullptr), "the bulb's reply is not an object"},
+      {json{{"result", {{"success", true}}}, {"error", ""}}, ""},
+      {json{{"result", {{"success", true}}}, {"error", false}}, ""},
       {json{{"error", "busy"}}, "busy"},
       {json{{"error", {{"code", -32600}, {"message", "Invalid Request"}}}}, "{'code': -32600, 'message': 'Invalid Request'}"},
       {json{{"error", std::string(100, 'x')}}, std::string(80, 'x')},
@@ -82,10 +85,16 @@ TEST_F(Control, WizOverTheWire) {
   smarthome::WIZ_PORT = fake.port();
   json dev = bulb;
   dev["ip"] = "127.0.0.1";
-  fake.reply_with("");  // an empty datagram is {}
-  EXPECT_TRUE(smarthome::_do(dev, "on", 40));
+  fake.reply_with(R"({"method":"setPilot","env":"pro","result":{"success":true}})");
+  smarthome::Given given = smarthome::_do(dev, "on", 40, Rgb{255, 0, 0});
+  EXPECT_EQ(given.pct, 40);
+  EXPECT_EQ(given.rgb, (Rgb{255, 0, 0}));
   ASSERT_EQ(fake.received().size(), 1u);
-  EXPECT_EQ(fake.received()[0], R"({"method": "setPilot", "params": {"state": true, "dimming": 40}})");
+  EXPECT_EQ(fake.received()[0],
+            R"({"method": "setPilot", "params": {"state": true, "dimming": 40, "r": 255, "g": 0, "b": 0}})");
+
+  fake.reply_with("");  // an empty datagram: nothing says the bulb took it
+  EXPECT_EQ(failure(dev, "on"), "the bulb sent an empty reply");
 
   fake.reply_with(R"({"error": {"code": -32600}})");
   EXPECT_EQ(failure(dev, "off"), "{'code': -32600}");
@@ -132,14 +141,15 @@ TEST_F(Control, RelaysCallTheirUrlWithTheirMethod) {
   json relay{{"name", "gate"}, {"type", "webhook"}, {"on_url", srv.base() + "/open"}, {"off_url", ""},
              {"method", "POST"}, {"kind", "lock"}};
   srv.push(fakes::Reply::text(200, "ok"));
-  EXPECT_TRUE(smarthome::_do(relay, "open"));
+  smarthome::Given given = smarthome::_do(relay, "open", 40, Rgb{255, 0, 0});
+  EXPECT_FALSE(given.pct || given.rgb) << "a relay takes neither";
   EXPECT_EQ(failure(relay, "close"), "no OFF/CLOSE URL is set");
   relay["off_url"] = srv.base() + "/close";
   relay["method"] = "";
   srv.push(fakes::Reply::text(500, "boom"));
   EXPECT_EQ(failure(relay, "off"), "the relay answered 500");
   srv.push(fakes::Reply::text(302, ""));  // below 400 is success
-  EXPECT_TRUE(smarthome::_do(relay, "off"));
+  EXPECT_NO_THROW(smarthome::_do(relay, "off"));
   auto got = srv.requests();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].method, "POST");
@@ -163,6 +173,11 @@ struct FakeTuya : smarthome::TuyaDevice {
   void set_version(double v) override { log.push_back("version " + std::to_string(v).substr(0, 3)); }
   bool has_brightness() const override { return bulb; }
   void set_brightness_percentage(int pct) override { log.push_back("brightness " + std::to_string(pct)); }
+  bool has_colour() const override { return bulb; }
+  void set_colour(const std::array<int, 3>& rgb, std::optional<int> pct) override {
+    log.push_back("colour " + std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]) +
+                  " at " + (pct ? std::to_string(*pct) : "its own"));
+  }
   json turn_on() override {
     log.push_back("on");
     return true;
@@ -185,13 +200,19 @@ TEST_F(Control, TuyaGoesThroughTheClientLibrary) {
     log.push_back((bulb ? "bulb " : "outlet ") + id + " " + ip + " " + key);
     return std::make_unique<FakeTuya>(bulb, log);
   };
-  smarthome::_do(plug, "on", 40);
+  smarthome::Given plug_got = smarthome::_do(plug, "on", 40, Rgb{255, 0, 0});
+  EXPECT_FALSE(plug_got.pct || plug_got.rgb) << "an outlet takes neither";
   json lamp = plug;
   lamp["kind"] = "light";
   lamp.erase("version");
-  smarthome::_do(lamp, "off", 250);
+  smarthome::Given off = smarthome::_do(lamp, "off", 250, Rgb{255, 0, 0});
+  EXPECT_FALSE(off.pct || off.rgb);
+  smarthome::Given lit = smarthome::_do(lamp, "on", 40, Rgb{0, 70, 255});
+  EXPECT_EQ(lit.pct, 40);
+  EXPECT_EQ(lit.rgb, (Rgb{0, 70, 255}));
   EXPECT_EQ(log, (std::vector<std::string>{"outlet bf01 10.0.0.4 k", "version 3.4", "on", "bulb bf01 10.0.0.4 k",
-                                           "version 3.3", "brightness 250", "off"}));
+                                           "version 3.3", "brightness 250", "off", "bulb bf01 10.0.0.4 k",
+                                           "version 3.3", "brightness 40", "colour 0 70 255 at 40", "on"}));
 }
 
 TEST_F(Control, LabelsSayWhatWasDone) {

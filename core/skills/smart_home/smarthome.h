@@ -52,9 +52,15 @@ inline std::string WIZ_BROADCAST = "255.255.255.255";
 json _udp(const std::string& ip, const json& payload, double timeout = 1.5);
 std::vector<std::string> discover_wiz(double wait = 2.0);
 std::optional<long> _http(const std::string& url, const std::string& method = "GET");
-json _tuya(const json& dev, bool on, std::optional<int> pct = std::nullopt);
-bool _do(const json& dev, const std::string& action, std::optional<int> pct = std::nullopt,
-         std::optional<Rgb> rgb = std::nullopt);
+// What a device was really given of a percent and a colour: the reply names no more.
+struct Given {
+  std::optional<int> pct;
+  std::optional<Rgb> rgb;
+};
+Given _tuya(const json& dev, bool on, std::optional<int> pct = std::nullopt, std::optional<Rgb> rgb = std::nullopt);
+// Throws DeviceError with the reason when the device was not switched.
+Given _do(const json& dev, const std::string& action, std::optional<int> pct = std::nullopt,
+          std::optional<Rgb> rgb = std::nullopt);
 std::string _label(const std::string& action, const json& dev, std::optional<int> pct, std::optional<Rgb> rgb);
 
 // ---- spoken commands

@@ -1,8 +1,10 @@
 #pragma once
 // What device control asks of a Tuya client library, and the failure every device action
 // raises; apart from the rest of the smart home so the library builds without it.
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +24,9 @@ class TuyaDevice {
   virtual void set_version(double v) = 0;
   virtual bool has_brightness() const = 0;  // bulb devices only
   virtual void set_brightness_percentage(int pct) = 0;
+  virtual bool has_colour() const = 0;  // bulb devices only
+  // A colour (red, green, blue, 0-255) at the percent's brightness, or at its own without one.
+  virtual void set_colour(const std::array<int, 3>& rgb, std::optional<int> pct) = 0;
   virtual nlohmann::ordered_json turn_on() = 0;
   virtual nlohmann::ordered_json turn_off() = 0;
 };

@@ -27,7 +27,8 @@ const char* fault_text(Fault f) {
   switch (f) {
     case Fault::too_large: return "the device's reply is too large";
     case Fault::bad_crc: return "the device's reply failed its CRC check";
-    case Fault::bad_hmac: return KEY_MISMATCH;
+    case Fault::bad_hmac:
+    case Fault::bad_tag: return KEY_MISMATCH;
     default: return "the device sent a malformed reply";
   }
 }
@@ -62,10 +63,13 @@ void Device::set_version(double v) {
   version_ = *ver;
 }
 
+bool Device::sessioned() const { return version_ == Version::v34 || version_ == Version::v35; }
+
 json Device::status() {
-  bool v34 = version_ == Version::v34;
-  std::string text = v34 ? "{}" : json{{"gwId", id_}, {"devId", id_}, {"uid", id_}, {"t", std::to_string(unix_seconds())}}.dump();
-  std::string body = opened(exchange(v34 ? DP_QUERY_NEW : DP_QUERY, text));
+  bool fresh = sessioned();
+  std::string text =
+      fresh ? "{}" : json{{"gwId", id_}, {"devId", id_}, {"uid", id_}, {"t", std::to_string(unix_seconds())}}.dump();
+  std::string body = opened(exchange(fresh ? DP_QUERY_NEW : DP_QUERY, text));
   json reply = json::parse(body, nullptr, false);
   if (reply.is_discarded() || !reply.is_object()) fail("the device sent a malformed reply");
   if (reply.contains("dps") && reply["dps"].is_object()) return reply["dps"];
@@ -78,12 +82,12 @@ json Device::status() {
 
 json Device::set_dps(const json& dps) {
   std::string text;
-  if (version_ == Version::v34) {
+  if (sessioned()) {
     text = json{{"protocol", 5}, {"t", unix_seconds()}, {"data", {{"dps", dps}}}}.dump();
   } else {
     text = json{{"devId", id_}, {"uid", id_}, {"t", std::to_string(unix_seconds())}, {"dps", dps}}.dump();
   }
-  opened(exchange(version_ == Version::v34 ? CONTROL_NEW : CONTROL, text));
+  opened(exchange(sessioned() ? CONTROL_NEW : CONTROL, text));
   return dps;
 }
 
@@ -109,8 +113,8 @@ Frame Device::exchange(uint32_t cmd, const std::string& text) {
 
 Frame Device::exchange_once(uint32_t cmd, const std::string& text) {
   if (!conn_) connect();
-  send(cmd, seal_payload(version_, cmd, session_.empty() ? key_ : session_, text));
-  return await(cmd);
+  uint32_t seq = send(cmd, seal_payload(version_, cmd, session_.empty() ? key_ : session_, text));
+  return await(cmd, seq);
 }
 
 void Device::connect() {
@@ -129,29 +133,31 @@ void Device::connect() {
     if (e.code() == std::errc::invalid_argument) fail("the device's address is not valid");
     fail("could not connect to the device");
   }
-  if (version_ == Version::v34) negotiate();
+  if (sessioned()) negotiate();
 }
 
 void Device::negotiate() {
+  const bool v35 = version_ == Version::v35;
   std::string nonce(16, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), 16) != 1) fail("no random bytes for the session key");
-  send(SESS_KEY_NEG_START, aes_encrypt(key_, nonce));
-  Frame r = await(SESS_KEY_NEG_RESP);
-  auto plain = aes_decrypt(key_, r.payload);
+  // 3.4 encrypts the nonces with the local key; 3.5's frames are encrypted whole.
+  send(SESS_KEY_NEG_START, v35 ? nonce : aes_encrypt(key_, nonce));
+  // The one answer on a fresh connection: devices number it their own way.
+  Frame r = await(SESS_KEY_NEG_RESP, std::nullopt);
+  auto plain = v35 ? std::optional<std::string>(r.payload) : aes_decrypt(key_, r.payload);
+  if (plain) drop_version_header(version_, *plain);
   if (!plain || plain->size() < 48) fail(KEY_MISMATCH);
   std::string remote = plain->substr(0, 16), proof = sigv4::hmac(key_, nonce);
   if (CRYPTO_memcmp(plain->data() + 16, proof.data(), 32) != 0) fail(KEY_MISMATCH);
   if (r.retcode && *r.retcode != 0) fail("the device rejected the session key");
-  send(SESS_KEY_NEG_FINISH, aes_encrypt(key_, sigv4::hmac(key_, remote)));
-  session_ = session_key(key_, nonce, remote);
+  std::string finish = sigv4::hmac(key_, remote);
+  send(SESS_KEY_NEG_FINISH, v35 ? finish : aes_encrypt(key_, finish));
+  session_ = session_key(version_, key_, nonce, remote);
 }
 
-Seal Device::seal() const {
-  if (version_ != Version::v34) return Seal::crc();
-  return Seal::with(session_.empty() ? key_ : session_);
-}
+Seal Device::seal() const { return seal_for(version_, session_.empty() ? key_ : session_); }
 
-void Device::send(uint32_t cmd, const std::string& payload) {
+uint32_t Device::send(uint32_t cmd, const std::string& payload) {
   Frame f;
   f.seq = ++seq_;
   f.cmd = cmd;
@@ -163,15 +169,18 @@ void Device::send(uint32_t cmd, const std::string& payload) {
     if (e.code() == std::errc::timed_out) fail("timed out");
     fail("the connection to the device failed");
   }
+  return f.seq;
 }
 
-Frame Device::await(uint32_t cmd) {
+Frame Device::await(uint32_t cmd, std::optional<uint32_t> seq) {
   auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(REPLY_TIMEOUT));
   for (;;) {
     double left = seconds_until(end);
     if (left <= 0) fail("timed out");
     Frame f = read_frame(left);
-    if (f.cmd == cmd) return f;  // status pushes and heartbeats in between are passed over
+    // Status pushes, heartbeats and the late answers of an earlier exchange are passed over:
+    // only our request's number answers it.
+    if (f.cmd == cmd && (!seq || f.seq == *seq)) return f;
   }
 }
 
@@ -193,7 +202,7 @@ Frame Device::read_frame(double left_s) {
       inbox_ += *got;
     }
   };
-  need(HEADER_SIZE);
+  need(seal().header_size());
   Frame f;
   try {
     std::size_t size = frame_size(inbox_, seal());
@@ -210,8 +219,9 @@ std::string Device::opened(const Frame& f) const {
   std::string text;
   if (!f.payload.empty()) {
     auto o = open_payload(version_, session_.empty() ? key_ : session_, f.payload);
-    // Bytes decrypted with the wrong key pass the padding check now and then; they are still no JSON.
-    if (!o || (o->encrypted && !json::accept(o->text))) fail(KEY_MISMATCH);
+    // Bytes decrypted with the wrong key pass the padding check now and then; they are still no
+    // JSON. An empty text is a bare acknowledgement.
+    if (!o || (o->encrypted && !o->text.empty() && !json::accept(o->text))) fail(KEY_MISMATCH);
     text = o->text;
   }
   if (f.retcode && *f.retcode != 0) fail("the device rejected the command");
@@ -219,8 +229,39 @@ std::string Device::opened(const Frame& f) const {
 }
 
 BulbDevice::Layout BulbDevice::layout_for(const json& dps) {
-  if (!dps.contains("20") && dps.contains("1")) return {"1", "3", 25, 255};
-  return {"20", "22", 10, 1000};
+  if (!dps.contains("20") && dps.contains("1")) return {"1", "2", "3", "5", 25, 255, false};
+  return {"20", "21", "22", "24", 10, 1000, true};
+}
+
+std::string BulbDevice::colour_value(const Layout& l, const std::array<int, 3>& rgb_in, std::optional<int> pct) {
+  std::array<int, 3> rgb{};
+  for (std::size_t i = 0; i < 3; ++i) rgb[i] = std::clamp(rgb_in[i], 0, 255);
+  const int hi = std::max({rgb[0], rgb[1], rgb[2]}), lo = std::min({rgb[0], rgb[1], rgb[2]}), span = hi - lo;
+  double hue = 0;
+  if (span > 0) {
+    if (hi == rgb[0]) {
+      hue = 60.0 * std::fmod((rgb[1] - rgb[2]) / static_cast<double>(span) + 6.0, 6.0);
+    } else if (hi == rgb[1]) {
+      hue = 60.0 * ((rgb[2] - rgb[0]) / static_cast<double>(span) + 2.0);
+    } else {
+      hue = 60.0 * ((rgb[0] - rgb[1]) / static_cast<double>(span) + 4.0);
+    }
+  }
+  const double sat = hi > 0 ? span / static_cast<double>(hi) : 0.0;
+  const double val = pct ? std::clamp(*pct, 0, 100) / 100.0 : hi / 255.0;
+  const int h = static_cast<int>(std::lround(hue)) % 360;
+  if (l.hsv) {
+    int v = std::clamp(static_cast<int>(std::lround(val * 1000)), 10, 1000);
+    return fmt::format("{:04x}{:04x}{:04x}", h, static_cast<int>(std::lround(sat * 1000)), v);
+  }
+  int v = std::clamp(static_cast<int>(std::lround(val * 255)), 1, 255);
+  return fmt::format("{:02x}{:02x}{:02x}{:04x}{:02x}{:02x}", rgb[0], rgb[1], rgb[2], h,
+                     static_cast<int>(std::lround(sat * 255)), v);
+}
+
+void BulbDevice::set_colour(const std::array<int, 3>& rgb, std::optional<int> pct) {
+  const Layout& l = layout();
+  set_dps(json{{l.mode, "colour"}, {l.colour, colour_value(l, rgb, pct)}});
 }
 
 int BulbDevice::brightness_value(const Layout& l, int pct) {

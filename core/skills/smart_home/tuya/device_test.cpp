@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 
 #include "platform/loopback.h"
@@ -25,19 +26,21 @@ class TuyaDevices : public ::testing::Test {
   void TearDown() override { tuya::PORT = 6668; }
 
   static void act(int port, const std::string& key, bool bulb, const std::string& version, bool on,
-                  std::optional<int> pct = std::nullopt) {
+                  std::optional<int> pct = std::nullopt, std::optional<std::array<int, 3>> rgb = std::nullopt) {
     tuya::PORT = port;
     auto d = tuya::library()(bulb, "bf0fake0device0id", "127.0.0.1", key);
     d->set_version(std::stod(version));
     if (pct && d->has_brightness()) d->set_brightness_percentage(*pct);
+    if (rgb && d->has_colour()) d->set_colour(*rgb, pct);
     if (on) {
       d->turn_on();
     } else {
       d->turn_off();
     }
   }
-  static void act(FakeTuya& fake, bool bulb, const std::string& version, bool on, std::optional<int> pct = std::nullopt) {
-    act(fake.port(), fake.key(), bulb, version, on, pct);
+  static void act(FakeTuya& fake, bool bulb, const std::string& version, bool on, std::optional<int> pct = std::nullopt,
+                  std::optional<std::array<int, 3>> rgb = std::nullopt) {
+    act(fake.port(), fake.key(), bulb, version, on, pct, rgb);
   }
   template <typename... A>
   static std::string failure(A&&... a) {
@@ -51,10 +54,11 @@ class TuyaDevices : public ::testing::Test {
 
   static constexpr const char* KEY = "k3y0f7he4ake0ne1";
   static constexpr const char* WRONG = "ffffffffffffffff";
+  static inline const std::vector<std::string> VERSIONS = {"3.1", "3.3", "3.4", "3.5"};
 };
 
 TEST_F(TuyaDevices, EveryVersionSwitchesPlugsAndBulbs) {
-  for (std::string v : {"3.1", "3.3", "3.4"}) {
+  for (const std::string& v : VERSIONS) {
     SCOPED_TRACE(v);
     FakeTuya plug(v, KEY, OUTLET);
     act(plug, false, v, true);
@@ -72,6 +76,74 @@ TEST_F(TuyaDevices, EveryVersionSwitchesPlugsAndBulbs) {
     FakeTuya old(v, KEY, OLD_BULB);
     act(old, true, v, true, 40);
     EXPECT_EQ(old.dps(), (json{{"1", true}, {"2", "white"}, {"3", 102}}));
+  }
+}
+
+TEST_F(TuyaDevices, BulbsOfBothLayoutsTakeAColourAtTheBrightnessAsked) {
+  for (std::string v : {"3.3", "3.5"}) {
+    SCOPED_TRACE(v);
+    FakeTuya bulb(v, KEY, NEW_BULB);
+    act(bulb, true, v, true, 40, std::array<int, 3>{255, 0, 0});
+    // red: hue 0, saturation 1000, value 400 of 1000
+    EXPECT_EQ(bulb.dps(), (json{{"20", true}, {"21", "colour"}, {"22", 400}, {"24", "000003e80190"}}));
+    FakeTuya old(v, KEY, OLD_BULB);
+    act(old, true, v, true, std::nullopt, std::array<int, 3>{0, 70, 255});
+    // red, green, blue in hex, then hue 224, saturation and value of 255
+    EXPECT_EQ(old.dps(), (json{{"1", true}, {"2", "colour"}, {"3", 25}, {"5", "0046ff00e0ffff"}}));
+  }
+  const auto fresh = tuya::BulbDevice::layout_for(NEW_BULB), old = tuya::BulbDevice::layout_for(OLD_BULB);
+  const struct {
+    std::array<int, 3> rgb;
+    std::optional<int> pct;
+    const char* fresh;
+    const char* old;
+  } cases[] = {
+      {{0, 200, 60}, std::nullopt, "008a03e80310", "00c83c008affc8"},
+      {{255, 255, 255}, 5, "000000000032", "ffffff0000000d"},
+      {{150, 0, 255}, 250, "011303e803e8", "9600ff0113ffff"},
+      {{0, 0, 0}, std::nullopt, "00000000000a", "00000000000001"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tuya::BulbDevice::colour_value(fresh, c.rgb, c.pct), c.fresh) << c.rgb[0] << "," << c.rgb[1];
+    EXPECT_EQ(tuya::BulbDevice::colour_value(old, c.rgb, c.pct), c.old) << c.rgb[0] << "," << c.rgb[1];
+  }
+}
+
+TEST_F(TuyaDevices, OnlyTheAnswerToOurRequestAnswersIt) {
+  // Before each answer the device sends a late refusal under the last request's number and a push
+  // of another state; neither is taken for the answer, nor is an answer without a return code
+  // taken for a refusal.
+  for (const std::string& v : VERSIONS) {
+    SCOPED_TRACE(v);
+    for (Answer a : {Answer::chatty, Answer::no_retcode}) {
+      FakeTuya bulb(v, KEY, OLD_BULB);
+      bulb.answer(a);
+      act(bulb, true, v, true, 40);
+      EXPECT_EQ(bulb.dps(), (json{{"1", true}, {"2", "white"}, {"3", 102}}));
+      FakeTuya plug(v, KEY, OUTLET);
+      plug.answer(a);
+      act(plug, false, v, true);
+      EXPECT_EQ(plug.dps()["1"], true);
+    }
+  }
+}
+
+TEST_F(TuyaDevices, ALeftoverAcknowledgementNeverAnswersTheNextCommand) {
+  for (std::string v : {"3.1", "3.4"}) {
+    SCOPED_TRACE(v);
+    FakeTuya plug(v, KEY, OUTLET);
+    plug.answer(Answer::ack_twice);
+    tuya::PORT = plug.port();
+    tuya::OutletDevice d("bf0fake0device0id", "127.0.0.1", KEY);
+    d.set_version(std::stod(v));
+    d.turn_on();
+    try {
+      d.turn_off();
+      ADD_FAILURE() << "switched off a device that had gone";
+    } catch (const smarthome::DeviceError& e) {
+      EXPECT_STREQ(e.what(), "the device closed the connection");
+    }
+    EXPECT_EQ(plug.dps()["1"], true);
   }
 }
 
@@ -97,7 +169,7 @@ TEST_F(TuyaDevices, BrightnessMapsOntoEachRangeAndClamps) {
 }
 
 TEST_F(TuyaDevices, AnotherKeyIsToldAsSuch) {
-  for (std::string v : {"3.1", "3.3", "3.4"}) {
+  for (const std::string& v : VERSIONS) {
     SCOPED_TRACE(v);
     FakeTuya plug(v, KEY, OUTLET);
     EXPECT_EQ(failure(plug.port(), WRONG, false, v, true), "the local key does not match");
@@ -121,6 +193,8 @@ TEST_F(TuyaDevices, BrokenAnswersEndWithAShortReason) {
   } cases[] = {
       {"3.3", Answer::bad_crc, "the device's reply failed its CRC check"},
       {"3.4", Answer::bad_crc, "the local key does not match"},  // the HMAC is keyed
+      {"3.5", Answer::bad_crc, "the local key does not match"},  // so is the GCM tag
+      {"3.5", Answer::reject, "the device rejected the session key"},
       {"3.3", Answer::truncated, "the device sent a truncated reply"},
       {"3.1", Answer::close, "the device closed the connection"},
       {"3.3", Answer::oversized, "the device's reply is too large"},
@@ -139,7 +213,7 @@ TEST_F(TuyaDevices, BrokenAnswersEndWithAShortReason) {
 }
 
 TEST_F(TuyaDevices, AResetConnectionIsMadeAgainOnce) {
-  for (std::string v : {"3.3", "3.4"}) {
+  for (std::string v : {"3.3", "3.4", "3.5"}) {
     FakeTuya plug(v, KEY, OUTLET);
     plug.drop_next(1);
     act(plug, false, v, true);
@@ -172,7 +246,7 @@ TEST_F(TuyaDevices, ConnectionsThatFailAndRecordsThatCannotWork) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 
   FakeTuya plug("3.3", KEY, OUTLET);
-  EXPECT_EQ(failure(plug, false, "3.5", true), "Tuya protocol 3.5 is not supported");
+  EXPECT_EQ(failure(plug, false, "3.6", true), "Tuya protocol 3.6 is not supported");
   EXPECT_EQ(failure(plug.port(), "short", false, "3.3", true), "the local key is not 16 characters");
   EXPECT_EQ(plug.connections(), 0);
 }
