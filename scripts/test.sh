@@ -15,6 +15,9 @@ ninja -C "$build" >/dev/null  # fails loudly if the build above failed
 build_s=$((SECONDS - t0))
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The independent Tuya peers (tuyapi's client and codec, the @tuyapi/stub emulator) that the
+# smart-home interoperability tests in ctest run under node.
+(cd tests/interop/tuya && { npm ci --no-audit --no-fund --silent || npm install --no-audit --no-fund --silent; })
 t0=$SECONDS
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 | tee "$log/ctest"
 ctest_s=$((SECONDS - t0))

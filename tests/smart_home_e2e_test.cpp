@@ -18,6 +18,7 @@
 #include "platform/fake/protect_fake.h"
 #include "settings/paths.h"
 #include "tests/fakes/fake_tuya.h"
+#include "tests/interop/tuya/peers.h"
 #include "tests/testing/assistant.h"
 
 namespace {
@@ -43,6 +44,7 @@ class SmartHomeEndToEnd : public testing::Test, protected e2e::testing::Assistan
   void TearDown() override {
     stop();
     smarthome::TUYA_LIB = nullptr;
+    smarthome::HTTP_FN = nullptr;
     tuya::PORT = 6668;
     platform::set_data_protection(nullptr);
   }
@@ -54,6 +56,13 @@ class SmartHomeEndToEnd : public testing::Test, protected e2e::testing::Assistan
                                 json{{"dev_id", "bf0fake0device0id"}, {"local_key", key}});
     ASSERT_TRUE(added.first) << added.second;
   }
+  // A Tuya device in the book at 127.0.0.1 (devices listen on one port: the peer's).
+  static void add_tuya(const std::string& name, const std::string& kind, const std::string& version) {
+    auto added = smarthome::add(name, "tuya", "127.0.0.1", "",
+                                json{{"dev_id", PEER_ID}, {"local_key", KEY}, {"version", version}, {"kind", kind}});
+    ASSERT_TRUE(added.first) << added.second;
+  }
+  static constexpr const char* PEER_ID = "bf0interop0device0";
   // The reply, and whether it came within the six seconds a turn may wait on a device.
   std::pair<std::string, bool> timed(const std::string& text) {
     auto start = std::chrono::steady_clock::now();
@@ -100,6 +109,62 @@ TEST_F(SmartHomeEndToEnd, AWrongKeyOrASilentPlugIsToldInTimeAndTheNextCommandIsA
   EXPECT_EQ(timed("bedroom plug on karo"), std::make_pair(std::string("I could not reach bedroom plug (timed out), sir."), true));
   plug.answer(fakes::FakeTuya::Answer::normal);
   EXPECT_EQ(reply("bedroom plug band karo"), "Turned off the bedroom plug, sir.");
+}
+
+TEST_F(SmartHomeEndToEnd, ATuyaOutletOnTheIndependentEmulatorSwitchesFromSpokenCommands) {
+  VTX_NEED_TUYA_PEERS();
+  interop::TuyaPeer plug("3.1", KEY, PEER_ID, json{{"1", false}});
+  tuya::PORT = plug.port();
+  add_tuya("bedroom plug", "switch", "3.1");
+  EXPECT_EQ(reply("bedroom plug on karo"), "Turned on the bedroom plug, sir.");
+  EXPECT_EQ(plug.state_when([](const json& s) { return s["1"] == true; })["1"], true);
+  EXPECT_EQ(reply("bedroom plug band karo"), "Turned off the bedroom plug, sir.");
+  EXPECT_EQ(plug.state_when([](const json& s) { return s["1"] == false; })["1"], false);
+}
+
+TEST_F(SmartHomeEndToEnd, AColourAndABrightnessReachTuyaBulbsOfBothLayoutsAndARelayIsNotSaidToTakeThem) {
+  VTX_NEED_TUYA_PEERS();
+  const std::string said = "Turned on the desk lamp at 40 percent in colour, sir.";
+  {
+    // A newer bulb on tuyapi's codec: mode "colour" and the colour as hue, saturation, value.
+    interop::TuyaPeer lamp("3.3", KEY, PEER_ID, json{{"20", false}, {"21", "white"}, {"22", 10}, {"24", "000003e803e8"}});
+    tuya::PORT = lamp.port();
+    add_tuya("desk lamp", "light", "3.3");
+    EXPECT_EQ(reply("desk lamp 40 percent laal kar do"), said);
+    EXPECT_EQ(lamp.state_when([](const json& s) { return s["20"] == true; }),
+              (json{{"20", true}, {"21", "colour"}, {"22", 400}, {"24", "000003e80190"}}));
+  }
+  {
+    // An older one on the emulator: mode and the colour as red, green, blue with hue, saturation, value.
+    interop::TuyaPeer lamp("3.1", KEY, PEER_ID, json{{"1", false}, {"2", "white"}, {"3", 25}, {"5", "ffffff0000ffff"}});
+    tuya::PORT = lamp.port();
+    add_tuya("desk lamp", "light", "3.1");
+    EXPECT_EQ(reply("desk lamp 40 percent laal kar do"), said);
+    EXPECT_EQ(lamp.state_when([](const json& s) { return s["1"] == true; }),
+              (json{{"1", true}, {"2", "colour"}, {"3", 102}, {"5", "ff00000000ff66"}}));
+  }
+  std::vector<std::string> called;
+  smarthome::HTTP_FN = [&](const std::string& url, const std::string&) -> std::optional<long> {
+    called.push_back(url);
+    return 200;
+  };
+  ASSERT_TRUE(smarthome::add("desk lamp", "webhook", "http://127.0.0.1:9/lamp/on", "http://127.0.0.1:9/lamp/off").first);
+  EXPECT_EQ(reply("desk lamp 40 percent laal kar do"), "Turned on the desk lamp, sir.");
+  EXPECT_EQ(called, std::vector<std::string>{"http://127.0.0.1:9/lamp/on"});
+}
+
+TEST_F(SmartHomeEndToEnd, AnAnswerWithoutReturnCodeIsASwitchAndADeviceThatAcknowledgedTwiceAndWentIsNot) {
+  fakes::FakeTuya plug("3.3", KEY, {{"1", false}});
+  add_plug(plug, KEY);
+  plug.answer(fakes::FakeTuya::Answer::no_retcode);
+  EXPECT_EQ(reply("bedroom plug on karo"), "Turned on the bedroom plug, sir.");
+  EXPECT_EQ(plug.dps()["1"], true);
+
+  plug.answer(fakes::FakeTuya::Answer::ack_twice);
+  EXPECT_EQ(reply("bedroom plug band karo"), "Turned off the bedroom plug, sir.");
+  EXPECT_EQ(timed("bedroom plug on karo"),
+            std::make_pair(std::string("I could not reach bedroom plug (the device closed the connection), sir."), true));
+  EXPECT_EQ(plug.dps()["1"], false);
 }
 
 }  // namespace
