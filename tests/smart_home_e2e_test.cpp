@@ -1,5 +1,6 @@
 // Spoken smart-home commands typed into the real routes, answered by the router's smart-home rule
 // and carried out on a Tuya plug faked on loopback, with the library the registration entry installs.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -162,8 +163,9 @@ TEST_F(SmartHomeEndToEnd, AnAnswerWithoutReturnCodeIsASwitchAndADeviceThatAcknow
 
   plug.answer(fakes::FakeTuya::Answer::ack_twice);
   EXPECT_EQ(reply("bedroom plug band karo"), "Turned off the bedroom plug, sir.");
-  EXPECT_EQ(timed("bedroom plug on karo"),
-            std::make_pair(std::string("I could not reach bedroom plug (the device closed the connection), sir."), true));
+  auto [said, in_time] = timed("bedroom plug on karo");
+  EXPECT_THAT(said, ::testing::MatchesRegex(R"(I could not reach bedroom plug \(the device (closed|reset) the connection\), sir\.)"));
+  EXPECT_TRUE(in_time);
   EXPECT_EQ(plug.dps()["1"], false);
 }
 

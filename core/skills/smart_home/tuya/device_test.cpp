@@ -2,6 +2,7 @@
 // device control drives the library: make, set the version, the brightness, switch.
 #include "core/skills/smart_home/tuya/device.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -141,7 +142,8 @@ TEST_F(TuyaDevices, ALeftoverAcknowledgementNeverAnswersTheNextCommand) {
       d.turn_off();
       ADD_FAILURE() << "switched off a device that had gone";
     } catch (const smarthome::DeviceError& e) {
-      EXPECT_STREQ(e.what(), "the device closed the connection");
+      // Closed or reset: whichever the peer's close and our write made of it.
+      EXPECT_THAT(e.what(), ::testing::MatchesRegex("the device (closed|reset) the connection"));
     }
     EXPECT_EQ(plug.dps()["1"], true);
   }
