@@ -112,15 +112,20 @@ TEST_F(SmartHomeEndToEnd, AWrongKeyOrASilentPlugIsToldInTimeAndTheNextCommandIsA
   EXPECT_EQ(reply("bedroom plug band karo"), "Turned off the bedroom plug, sir.");
 }
 
-TEST_F(SmartHomeEndToEnd, ATuyaOutletOnTheIndependentEmulatorSwitchesFromSpokenCommands) {
+TEST_F(SmartHomeEndToEnd, ATuyaOutletOnAnIndependentDeviceSwitchesFromSpokenCommands) {
   VTX_NEED_TUYA_PEERS();
-  interop::TuyaPeer plug("3.1", KEY, PEER_ID, json{{"1", false}});
-  tuya::PORT = plug.port();
-  add_tuya("bedroom plug", "switch", "3.1");
-  EXPECT_EQ(reply("bedroom plug on karo"), "Turned on the bedroom plug, sir.");
-  EXPECT_EQ(plug.state_when([](const json& s) { return s["1"] == true; })["1"], true);
-  EXPECT_EQ(reply("bedroom plug band karo"), "Turned off the bedroom plug, sir.");
-  EXPECT_EQ(plug.state_when([](const json& s) { return s["1"] == false; })["1"], false);
+  // The emulator at 3.1; a device on tuyapi's codec at 3.5, as current plugs ship.
+  for (std::string v : {"3.1", "3.5"}) {
+    SCOPED_TRACE(v);
+    interop::TuyaPeer plug(v, KEY, PEER_ID, json{{"1", false}});
+    tuya::PORT = plug.port();
+    add_tuya("bedroom plug", "switch", v);
+    EXPECT_EQ(smarthome::devices().at(0)["version"], v);
+    EXPECT_EQ(reply("bedroom plug on karo"), "Turned on the bedroom plug, sir.");
+    EXPECT_EQ(plug.state_when([](const json& s) { return s["1"] == true; })["1"], true);
+    EXPECT_EQ(reply("bedroom plug band karo"), "Turned off the bedroom plug, sir.");
+    EXPECT_EQ(plug.state_when([](const json& s) { return s["1"] == false; })["1"], false);
+  }
 }
 
 TEST_F(SmartHomeEndToEnd, AColourAndABrightnessReachTuyaBulbsOfBothLayoutsAndARelayIsNotSaidToTakeThem) {

@@ -158,6 +158,11 @@ TEST_F(Commands, FailuresAreToldPerDevice) {
   EXPECT_EQ(say("porch lights off"), "Done for porch bulb, sir, but not for porch light (no OFF/CLOSE URL is set).");
   smarthome::UDP_FN = [](const std::string&, const json&) -> json { throw smarthome::DeviceError("timed out"); };
   EXPECT_EQ(say("porch lights on"), "Done for porch light, sir, but not for porch bulb (timed out).");
+  // A bulb that answers with nothing an object holds took nothing: no "Turned on".
+  smarthome::UDP_FN = [](const std::string&, const json&) { return json::object(); };
+  EXPECT_EQ(say("desk lamp on"), "I could not reach desk lamp (the bulb sent an empty reply), sir.");
+  smarthome::UDP_FN = [](const std::string&, const json&) { return json::array(); };
+  EXPECT_EQ(say("desk lamp on"), "I could not reach desk lamp (the bulb's reply is not an object), sir.");
   ASSERT_TRUE(smarthome::remove("porch bulb").first);
   EXPECT_EQ(say("porch light off"), "I could not reach porch light (no OFF/CLOSE URL is set), sir.");
 }
