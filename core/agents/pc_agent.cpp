@@ -186,7 +186,8 @@ std::string _cdp_ws() {
         if (t.is_object() && t.value("type", json()) == "page" && text::startswith(pyprint::str(t.value("url", json(""))), "http"))
           pages.push_back(t);
     if (pages.empty()) return "";
-    json tab = screen::_front_tab(pages, screen::pc_front_window());
+    // The page of the window the screen read took its elements from.
+    json tab = screen::_front_tab(pages, screen::pc_read_window());
     return tab.at("webSocketDebuggerUrl").get<std::string>();
   } catch (const std::exception&) {
     return "";

@@ -168,6 +168,40 @@ TEST_F(PcAgent, NothingIsPressedIntoTheAssistantsOwnWindow) {
   EXPECT_TRUE(desk->keys().empty());
 }
 
+// The assistant's window in front and a browser behind it: the page read and the page clicked
+// are both the tab of the window behind, not the first tab of the list.
+TEST_F(PcAgent, ClicksGoToThePageOfTheWindowBehindTheAssistant) {
+  auto page = [](const std::string& text) {
+    json records = json::array({{{"t", text}, {"x", 70}, {"y", 50}, {"k", "A"}, {"c", true}}});
+    return PageSocket::Script([records](const json& cmd) {
+      json result = cmd["method"] == "Runtime.evaluate"
+                        ? json{{"result", {{"type", "string"}, {"value", records.dump()}}}}
+                        : json::object();
+      return std::vector<std::string>{json{{"id", cmd["id"]}, {"result", result}}.dump()};
+    });
+  };
+  PageSocket inbox(page("Compose")), example(page("More information..."));
+  fakes::ScriptedHttp devtools;
+  devtools.handle([&](const fakes::Recorded&) {
+    return fakes::Reply::of(json::array(
+        {{{"type", "page"}, {"title", "Inbox"}, {"url", "https://mail.test/"}, {"webSocketDebuggerUrl", inbox.url()}},
+         {{"type", "page"}, {"title", "Example Domain"}, {"url", "https://example.test/"},
+          {"webSocketDebuggerUrl", example.url()}}}));
+  });
+  base::testing::ScopedEnv cdp("PC_CDP_PORT", std::to_string(devtools.port()));
+  assistant_in_front();
+  window("Example Domain - Google Chrome");
+  vision_agent::testing::ScriptedPlanner planner{{R"({"action":"click","id":"e0"})", R"({"action":"done"})"}};
+  EXPECT_EQ(run("open more information", nullptr, nullptr, planner.fn()), "Done, sir.");
+  EXPECT_NE(planner.prompts.at(0).find("e0 [button] 'More information...'"), std::string::npos);
+  std::vector<std::string> clicks;
+  for (const json& c : example.got())
+    if (c["method"] == "Input.dispatchMouseEvent") clicks.push_back(c["params"]["type"].get<std::string>());
+  EXPECT_EQ(clicks, (std::vector<std::string>{"mouseMoved", "mousePressed", "mouseReleased"}));
+  EXPECT_EQ(inbox.connections(), 0);
+  EXPECT_TRUE(desk->events().empty());
+}
+
 TEST(PageSocketBatch, EachCommandWaitsForTheAnswerBeforeIt) {
   PageSocket page(PageSocket::Script([](const json& cmd) {
     std::vector<std::string> out = {R"({"method":"Page.frameNavigated","params":{}})"};
