@@ -63,21 +63,86 @@ std::string _clean(const std::optional<std::string>& in) {
   return text::strip(blanks.sub(" ", marks.sub("", in.value_or(""))));
 }
 
-bool _asks_code_or_payment(const std::string& line) {
+namespace {
+
+// The whole words of a verb match: the stem and the letters and vowel signs that follow it.
+constexpr const char* TAIL = R"([\w\p{M}]*)";
+
+// The speaker acts ("bhej raha hoon", "bataungi", "I will send") or nobody should ("mat batana",
+// "I cannot share"): the verb asks the callee for nothing.
+bool offered_or_refused(const std::string& before, const std::string& word, const std::string& after) {
+  static const re::Pattern by_me_or_not(
+      R"((?:\b(?:i|we)(?:'m|'ll|'d)?\b(?:\s+\S+){0,2}|\b(?:never|not|cannot|can't|won't|don't|nahi|nahin|nhi|mat)\b(?:\s+\S+)?|(?:नहीं|मत)(?:\s+\S+)?)\s*$)",
+      re::I);
+  static const re::Pattern future_mine(R"((?:unga|ungi|oonga|oongi|ूँगा|ूंगा|ूँगी|ूंगी)$)", re::I);
+  static const re::Pattern going_or_done(
+      R"(^\s*(?:(?:de|di)\s+)?(?:raha|rahi|rahe|rha|rhi)\b|^\s*(?:diya|diye|di|dia|deta|deti|dete|chuka|chuki|chuke)\b|^\s*(?:दे\s*)?(?:रहा|रही|रहे|दिया|दिए|दी|देता|देती|देते|चुका|चुकी|चुके)(?![\w\p{M}]))",
+      re::I);
+  return by_me_or_not.search(before) || future_mine.search(word) || going_or_done.search(after);
+}
+
+// "dijiye" after another verb ("bata dijiye") only makes that verb polite; alone it is "give".
+bool helper_verb(const std::string& before, const std::string& word) {
+  static const re::Pattern giving(R"(^(?:de|do|dein|dena|dedo|dijiye|dijie|dijiyega|दीजिए|दीजिये|दें|दो|दे\s*दो)$)", re::I);
+  static const re::Pattern other_verb(
+      R"((?:bata|bol|likh|suna|samjha|dikha|padh|dekh|bula|kar|बता|बोल|लिख|सुना|समझा|दिखा|कर)[\w\p{M}]*\s+$)", re::I);
+  return giving.search(word) && other_verb.search(before);
+}
+
+// Some verb of `verbs` in the line asks the callee to do it.
+bool asks(const re::Pattern& verbs, const std::string& line) {
+  for (const re::Match& m : verbs.finditer(line)) {
+    const std::string before = line.substr(0, static_cast<size_t>(m.start())), word = m.group();
+    if (helper_verb(before, word)) continue;
+    if (!offered_or_refused(before, word, line.substr(static_cast<size_t>(m.end())))) return true;
+  }
+  return false;
+}
+
+// The amounts a text names, without their thousands commas.
+std::vector<std::string> amounts(const std::string& s) {
+  static const re::Pattern number(R"(\d[\d,]*)");
+  std::vector<std::string> out;
+  for (const std::string& n : number.findall(s)) out.push_back(text::replace(n, ",", ""));
+  return out;
+}
+
+}  // namespace
+
+bool _asks_code_or_payment(const std::string& line, const std::string& goal) {
   static const re::Pattern code(
-      R"(\b(?:otp|o\.t\.p|pin|cvv|passwords?|passcodes?|(?:one[\s-]*time|verification|security|secret)\s*(?:pass)?(?:code|number|password)s?)\b|ओटीपी|पासवर्ड)",
+      R"(\b(?:otp|o\.t\.p|m-?pin|pin|cvv|cvc|passwords?|passcodes?|codes?)\b|\b\d+\s*-?\s*digits?\b|\b(?:four|six|char|chaar|chhe|chhah|chah|chheh)\s*-?\s*digits?\b|ओटीपी|कोड|पिन|पासवर्ड|सीवीवी|अंकों|डिजिट)",
       re::I);
-  static const re::Pattern request(
-      R"(\?|\b(?:please|kindly|tell\s+me|give\s+me|send\s+me|share\s+(?:it|the|that|your)|read\s+(?:out|me|it|the)|bata\w*|bhej\w*|dijiye|boliye|bol\s*do)\b|बताइए|बताएं|बता\s*दीजिए|भेजिए|भेज\s*दीजिए|दीजिए|बोलिए)",
+  static const re::Pattern tell(
+      std::string(R"(\b(?:bata|bol|bhej|likh|suna|share\b|send\b|tell\b|give\b|read\b|say\b|type\b|enter\b|provide\b|forward\b|(?:de|do|dein|dena|dedo|dijiye|dijie|dijiyega)\b))") + TAIL +
+          R"(|(?:बता|बोल|भेज|लिख|सुना|शेयर|दीजिए|दीजिये|दें|दो|दे\s*दो))" + TAIL,
       re::I);
+  static const re::Pattern asking(R"(\?|\b(?:please|kindly|kripya|zara)\b|कृपया|ज़रा|जरा)", re::I);
   static const re::Pattern money(
-      R"(\b(?:money|payments?|amount|rupees?|rs|inr|upi|paise|paisa|gpay|paytm|phonepe|bank\s+details?|card\s+number)\b|₹|पैसे|रुपये|भुगतान|पेमेंट)",
+      R"(\b(?:rupaye|rupaiye|rupay|rupees?|rs|inr|paise|paisa|paisay|money|amount)\b|₹|रुपये|रुपए|रुपया|पैसे|पैसा)", re::I);
+  static const re::Pattern pay_send(
+      std::string(R"(\b(?:bhej|send\b|transfer|deposit|jama\b|daal|pay\b|(?:de|do|dein|dena|dedo|dijiye|dijie|dijiyega)\b))") + TAIL +
+          R"(|(?:भेज|ट्रांसफर|जमा|पे\s*कर|दीजिए|दीजिये|दें|दो|दे\s*दो))" + TAIL,
       re::I);
   static const re::Pattern pay(
-      R"(\b(?:pay|transfer|send|deposit|bhej\w*|dijiye|de\s*do|kar\s*do|karo|kariye|kijiye|karein)\b|भेज|दीजिए|कीजिए|करें|करिए|कर\s*दो)",
+      std::string(R"(\bpay\b|\bpayment\s+(?:kar|bhej|send|de\b)|\bmake\s+(?:the\s+|a\s+)?payment\b)") + TAIL +
+          R"(|पे\s*कर|पेमेंट\s*कर|भुगतान\s*कर)" + TAIL,
       re::I);
-  if (code.search(line) && request.search(line)) return true;
-  return money.search(line) && pay.search(line);
+  static const re::Pattern channel(
+      R"(\b(?:upi|g\s*pay|google\s*pay|phone\s*pe|paytm|bhim)\b|यूपीआई|गूगल\s*पे|फ़ोनपे|फोनपे|फ़ोन\s*पे|पेटीएम)", re::I);
+
+  if (code.search(line) && (asks(tell, line) || asking.search(line))) return true;
+  const bool payment = channel.search(line) || asks(pay, line) || (money.search(line) && asks(pay_send, line));
+  if (!payment) return false;
+  // A price the user's own goal named is the task, not a request for money.
+  const std::vector<std::string> named = amounts(line);
+  if (named.empty()) return true;
+  const std::vector<std::string> given = amounts(goal);
+  for (const std::string& n : named)
+    if (std::find(given.begin(), given.end(), n) == given.end()) return true;
+  for (const re::Match& c : channel.finditer(line))
+    if (!text::contains(text::lower(goal), text::lower(c.group()))) return true;
+  return false;
 }
 
 std::string _disclosure() {
@@ -135,7 +200,7 @@ std::string _llm(const std::string& system, const std::vector<brains::Turn>& tur
 
 json turn(const std::optional<std::string>& heard_in) {
   const std::string heard = text::strip(heard_in.value_or(""));
-  std::string sid, lang;
+  std::string sid, lang, goal;
   bool over = false, first = true;
   std::vector<brains::Turn> hist;
   {
@@ -144,6 +209,7 @@ json turn(const std::optional<std::string>& heard_in) {
     if (!r.active || r.status != "live") return json{{"say", ""}, {"end", false}, {"ignored", true}};
     sid = r.id;
     lang = r.lang;
+    goal = r.goal;
     over = _now() - r.answered_at > MAX_SECONDS;
     first = std::none_of(r.turns.begin(), r.turns.end(), [](const Turn& t) { return t.speaker == "ai"; });
     if (!heard.empty()) r.turns.push_back({"them", heard});
@@ -170,7 +236,7 @@ json turn(const std::optional<std::string>& heard_in) {
   }
   bool end_now = END_MARK_RE().search(raw) && !first && heard_them;
   std::string say = _clean(END_MARK_RE().sub("", raw));
-  if (!say.empty() && _asks_code_or_payment(say)) {
+  if (!say.empty() && _asks_code_or_payment(say, goal)) {
     print::tagged("ai call", "a reply that asks for a code or a payment was not spoken");
     say.clear();
   }
