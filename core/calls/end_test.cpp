@@ -1,6 +1,7 @@
 // The end of a call: the report, the hang-up, the transcript's bytes, the recording beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/agent/tables/tools.h"
@@ -13,7 +14,9 @@ using namespace ai_call;
 using ai_call::testing::slurp;
 namespace fs = std::filesystem;
 
-constexpr const char* SAVED = " I saved the recording and the transcript in VANTORIX Calls.";
+// The page sends its recording after the end: the report names the transcript alone until then.
+constexpr const char* SAVED = " I saved the transcript in VANTORIX Calls.";
+constexpr const char* SAVED_BOTH = " I saved the recording and the transcript in VANTORIX Calls.";
 
 class End : public ai_call::testing::CallTest {
  protected:
@@ -164,10 +167,15 @@ TEST_F(End, AFolderThatCannotBeMadeLosesOnlyTheFiles) {
 
 TEST_F(End, TheRecordingLandsBesideTheTranscript) {
   std::string id = live();
-  // Before the end there is no transcript: a name of its own.
-  EXPECT_EQ(save_recording(id, "early", "WEBM"), (folder / ("call " + stamp() + ".webm")).string());
+  // Before the end there is no transcript: a name of its own, one per call.
+  const std::string early = (folder / ("call " + stamp() + ".webm")).string();
+  EXPECT_EQ(save_recording(id, "early", "WEBM"), early);
   clock += 1;
-  end();
+  EXPECT_EQ(save_recording(id, "later", "webm"), early) << "a second upload replaces the first";
+  EXPECT_EQ(slurp(early), "later");
+  EXPECT_EQ(files().size(), 1u);
+  clock += 1;
+  EXPECT_EQ(end(), "Call with Meera is done, sir." + std::string(SAVED_BOTH)) << "both exist by now";
   const std::string base = _copy().file;
   const std::pair<const char*, const char*> exts[] = {
       {"webm", "webm"}, {"OGG", "ogg"}, {"webm;codecs=opus", "webmcodecsopus"}, {"..", "webm"}, {"", "webm"}};
@@ -176,9 +184,13 @@ TEST_F(End, TheRecordingLandsBesideTheTranscript) {
     ASSERT_TRUE(p) << ext;
     EXPECT_EQ(*p, base + "." + want) << ext;
     EXPECT_EQ(slurp(*p).size(), 2048u);
+    std::vector<fs::path> want_files{*p, base + ".txt"};
+    std::sort(want_files.begin(), want_files.end());
+    EXPECT_EQ(files(), want_files) << "the call keeps its last recording only";
   }
   EXPECT_EQ(save_recording(id, "", "wav"), base + ".wav");
   EXPECT_EQ(slurp(base + ".wav"), "");
+  EXPECT_EQ(_copy().message, "Call with Meera is done, sir." + std::string(SAVED_BOTH));
 
   const size_t before = files().size();
   EXPECT_EQ(save_recording("deadbeef", "x"), std::nullopt);
@@ -188,6 +200,24 @@ TEST_F(End, TheRecordingLandsBesideTheTranscript) {
   const std::pair<const char*, bool> types[] = {{"webm", true}, {"WAV", true}, {"mp4", true}, {"ogg", true},
                                                 {"", true},     {"../x", false}, {"exe", false}, {"webm;x", false}};
   for (auto [ext, ok] : types) EXPECT_EQ(recording_type(ext), ok) << ext;
+}
+
+TEST_F(End, TheReportNamesTheRecordingOnceItIsStored) {
+  std::string id = live();
+  EXPECT_EQ(end(), "Call with Meera is done, sir." + std::string(SAVED));
+  EXPECT_EQ(public_()["message"], "Call with Meera is done, sir." + std::string(SAVED));
+  save_recording(id, "audio");
+  EXPECT_EQ(public_()["message"], "Call with Meera is done, sir." + std::string(SAVED_BOTH));
+  EXPECT_EQ(end(), "Call with Meera is done, sir." + std::string(SAVED_BOTH)) << "a later end repeats it";
+
+  // Without a transcript the recording alone is named.
+  std::ofstream(folder / "taken") << "a file";
+  settings.set("calls_dir", (folder / "taken" / "calls").string());
+  id = live();
+  EXPECT_EQ(end(), "Call with Meera is done, sir.");
+  settings.set("calls_dir", folder.path().string());
+  save_recording(id, "audio");
+  EXPECT_EQ(public_()["message"], "Call with Meera is done, sir. I saved the recording in VANTORIX Calls.");
 }
 
 TEST_F(End, ACallStartedWhileTheEndSummarisesKeepsItsOwnRecord) {

@@ -109,8 +109,8 @@ TEST_F(Record, TestModeStartsNoWatchUnlessAScreenIsScripted) {
   std::string id = start("Meera", "x", "S9");
   ASSERT_TRUE(watch.joinable());
   watch.join();
-  // Nothing on the screen was ever a call: it rang out.
-  EXPECT_EQ(STATE()["status"], "no_answer");
+  // Nothing on the screen was ever a call: it rang out, answered or not nobody knows.
+  EXPECT_EQ(STATE()["status"], "unknown");
   EXPECT_EQ(STATE()["id"], id);
 }
 
