@@ -1,5 +1,6 @@
 /* ================= AI-call bar ================= */
-const CALL = { on: false, id: '', who: '', live: false, left: 120, poll: null, rec: null, dest: null, mic: null, chunks: [], ending: false };
+const CALL = { on: false, id: '', who: '', live: false, left: 120, poll: null, rec: null, dest: null, mic: null, chunks: [], ending: false,
+  heldLive: false, watch: null };
 const CALL_POLL_MS = 1200;
 
 function callBar() {
@@ -12,14 +13,24 @@ function callBar() {
 }
 
 function callBegin(rec) {
-  if (CALL.on || !rec || !rec.id) return;
+  if (CALL.on || !rec || !rec.id || rec.active === false) return;
   Object.assign(CALL, { on: true, id: String(rec.id), who: rec.who ? String(rec.who) : '', live: false,
-    left: Number(rec.seconds_left) || 120, ending: false, chunks: [] });
+    left: Number(rec.seconds_left) || 120, ending: false, chunks: [], heldLive: false });
   try { BGM.duck(true); } catch (e) {}
   callRecStart();
   callBar();
   clearInterval(CALL.poll);
   CALL.poll = setInterval(callPoll, CALL_POLL_MS);
+}
+
+// Live mode posts no commands, so no command reply brings a call the live session dialled:
+// while live mode is on the page looks for one itself.
+async function callWatch() {
+  if (MODE !== 'live' || CALL.on || !OWNS || BOOTING || SETUP_OPEN) return;
+  let st;
+  try { st = await getJson('/api/call/state'); } catch (e) { return; }
+  if (MODE !== 'live' || CALL.on || !st || !st.active || !st.id || String(st.id) === CALL.id) return;
+  callBegin(st);
 }
 
 async function callPoll() {
@@ -29,10 +40,22 @@ async function callPoll() {
   if (!CALL.on || CALL.ending || !st || String(st.id) !== CALL.id) return;
   if (st.status === 'live') {
     CALL.left = Number(st.seconds_left) || 0;
-    if (!CALL.live) { CALL.live = true; callBar(); callTurn(''); }
+    if (!CALL.live) {
+      CALL.live = true;
+      // The page holds the call now: the live session must not answer the callee meanwhile.
+      if (MODE === 'live') {
+        CALL.heldLive = true;
+        if (LIVE.on) { LIVE.stop(); try { SFX.work(false); } catch (e) {} }
+      }
+      callBar();
+      callTurn('');
+    }
     if (CALL.left <= 0) { callEnd('time'); return; }
   } else if (!st.active && st.status !== 'idle') {
-    callFinish(st.message, '', false);
+    CALL.ending = true;
+    clearInterval(CALL.poll); CALL.poll = null;
+    const up = await callRecStop();
+    callFinish(st.message, '', up);
     return;
   }
   callBar();
@@ -64,22 +87,27 @@ async function callEnd(reason) {
   try {
     j = (await post('/api/call/end', { reason })) || {};
   } catch (e) { j = {}; }
-  await callRecStop();
-  callFinish(j.message || 'The call has ended, sir.', j.speak, true);
+  const up = await callRecStop();
+  callFinish(j.message || 'The call has ended, sir.', j.speak, up);
 }
 
-function callFinish(message, toSpeak, recStopped) {
+// After the recording was stopped; `up` is the upload's answer (null when nothing was stored).
+// The report is the upload's when it brings one: only then does it name the recording.
+function callFinish(message, toSpeak, up) {
   if (!CALL.on) return;
   CALL.ending = true;
   clearInterval(CALL.poll); CALL.poll = null;
-  if (!recStopped) callRecStop();
-  CALL.on = false; CALL.live = false;
+  const held = CALL.heldLive;
+  CALL.on = false; CALL.live = false; CALL.heldLive = false;
   callBar();
   try { BGM.duck(false); } catch (e) {}
-  if (message) {
-    log('ostrel', message);
-    if (MODE !== 'live') speak(toSpeak || message);
-  }
+  if (up && up.message) { message = String(up.message); toSpeak = up.speak ? String(up.speak) : ''; }
+  // A live session that the call held back comes back once the report has been spoken.
+  const resume = () => { if (held && MODE === 'live' && !CALL.on) LIVE.start(); };
+  if (!message) { resume(); return; }
+  log('ostrel', message);
+  if (MODE !== 'live' || held) speak(toSpeak || message, null, resume);
+  else resume();
 }
 
 function callRecStart() {
@@ -96,6 +124,7 @@ function callRecStart() {
   } catch (e) { console.log('call recording off:', e); CALL.rec = null; }
 }
 
+// Stops the recording and stores it; gives the upload's answer, or null when nothing was stored.
 function callRecStop() {
   const rec = CALL.rec, id = CALL.id;
   CALL.rec = null;
@@ -104,20 +133,26 @@ function callRecStop() {
     CALL.mic = null; CALL.dest = null;
   };
   return new Promise((resolve) => {
-    if (!rec || rec.state === 'inactive') { tidy(); resolve(); return; }
+    if (!rec || rec.state === 'inactive') { tidy(); resolve(null); return; }
     rec.onstop = async () => {
+      let up = null;
       try {
         const blob = new Blob(CALL.chunks, { type: 'audio/webm' });
         CALL.chunks = [];
         if (blob.size) {
           const r = await fetch('/api/call/recording?id=' + encodeURIComponent(id) + '&ext=webm', { method: 'POST', body: blob });
           if (!r.ok) throw new Error('HTTP ' + r.status);
+          try { up = await r.json(); } catch (e) { up = null; }
         }
       } catch (e) { console.log('call recording upload failed:', e); }
-      tidy(); resolve();
+      tidy(); resolve(up && typeof up === 'object' ? up : null);
     };
-    try { rec.stop(); } catch (e) { tidy(); resolve(); }
+    try { rec.stop(); } catch (e) { tidy(); resolve(null); }
   });
 }
 
-function wireCallBar() { $('callEndBtn').addEventListener('click', () => callEnd('user')); }
+function wireCallBar() {
+  $('callEndBtn').addEventListener('click', () => callEnd('user'));
+  clearInterval(CALL.watch);
+  CALL.watch = setInterval(callWatch, CALL_POLL_MS);
+}

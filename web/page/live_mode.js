@@ -8,7 +8,8 @@ const LIVE = {
 
   ready() { return !!(this.ws && this.ws.readyState === 1 && this.ok); },
   start() {
-    if (this.on || !OWNS || SETUP_OPEN || BOOTING) return;
+    // An answered call that the page holds keeps the session off until it ends.
+    if (this.on || !OWNS || SETUP_OPEN || BOOTING || (CALL.on && CALL.live)) return;
     this.on = true;
     this.retry = 0;
     this.connect();

@@ -87,7 +87,8 @@ function newCapture() { return { phrase: [], pre: [], quiet: 0, inPhrase: false,
 function capReset(c) { c.phrase = []; c.pre = []; c.inPhrase = false; c.quiet = 0; SPEC = null; }
 function onBlock(data, rate, c) {
   if (!OWNS) { capReset(c); return; }
-  if (MODE === 'live') { capReset(c); try { LIVE.feed(data, rate); } catch (e) {} return; }
+  // A call held by the page hears its phrases the work-mode way, in live mode too.
+  if (MODE === 'live' && !CALL.on) { capReset(c); try { LIVE.feed(data, rate); } catch (e) {} return; }
   if (muted || nowMs() < spokeUntil) { capReset(c); return; }
   const level = rms(data);
   micLevel(level);

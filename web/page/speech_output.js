@@ -19,7 +19,7 @@ function voiceFx(res) {
   if (f !== null) VOICE_FX.female = f === '1';
 }
 
-function speak(text, show) {
+function speak(text, show, after) {
   text = text == null ? '' : String(text);
   const showOnce = () => { try { if (show) show(); } catch (e) {} };
   let ended = false;
@@ -31,6 +31,7 @@ function speak(text, show) {
     lastSpokenEnd = nowMs();
     setState('idle');
     try { if (!CALL.on) BGM.duck(false); } catch (e) {}
+    try { if (after) after(); } catch (e) {}
   };
   if (!OWNS) { showOnce(); end(); return; }
   setState('speak');
