@@ -79,6 +79,8 @@ class SessionImpl : public Session, public std::enable_shared_from_this<SessionI
       // A close frame holds at most 123 bytes of reason.
       std::string_view why(reason);
       self->close_reason_ = websocket::close_reason(static_cast<websocket::close_code>(code), why.substr(0, 123));
+      // Frames sent before the close go first, even when their drain has not run yet.
+      self->drain();
       self->closing_ = true;
       if (!self->outbox_.writing()) self->do_close();
     });
@@ -106,16 +108,19 @@ class SessionImpl : public Session, public std::enable_shared_from_this<SessionI
  private:
   bool queue(bool binary, std::string data) {
     if (!is_open()) return false;
-    auto self = shared_from_this();
-    net::post(ex_, [self, binary, data = std::move(data)]() mutable {
-      if (self->closing_ || self->finished_) return;
-      self->outbox_.push(*self->ws_, binary, std::move(data), [self](beast::error_code ec) {
-        // A failed write also fails the pending read, which ends the session.
-        if (ec || self->finished_) return;
-        if (self->closing_) self->do_close();
-      });
-    });
+    if (outbox_.stage(binary, std::move(data))) net::post(ex_, [self = shared_from_this()] { self->drain(); });
     return true;
+  }
+
+  // Loop thread.
+  void drain() {
+    if (closing_ || finished_) return;
+    auto self = shared_from_this();
+    outbox_.drain(*ws_, [self](beast::error_code ec) {
+      // A failed write also fails the pending read, which ends the session.
+      if (ec || self->finished_) return;
+      if (self->closing_) self->do_close();
+    });
   }
 
   void do_close() {

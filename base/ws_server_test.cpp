@@ -171,6 +171,37 @@ TEST(WsServer, EchoesTextAndBinaryAndReportsHowSessionsEnd) {
   EXPECT_EQ(errors, 1);  // the vanished peer
 }
 
+// A frame sent from the loop's own thread, then one from another thread while the first waits:
+// they leave in the order they were sent (a bridge's welcome before the first command), and what
+// was sent before a close goes before it.
+TEST(WsServer, FramesLeaveInTheOrderTheyWereSentFromAnyThread) {
+  ws::Server srv([](std::shared_ptr<ws::Session> s) {
+    std::weak_ptr<ws::Session> w = s;
+    s->on_message([w](const ws::Message& m) {
+      auto s = w.lock();
+      s->send_text("first");
+      std::thread([s] { s->send_text("second"); }).join();
+      if (m.data == "then close") {
+        std::thread([s] { s->send_text("third"); }).join();
+        s->close(4002, "done");
+      }
+    });
+  });
+  ws::Listening l = srv.listen("127.0.0.1", 0);
+  ASSERT_TRUE(l.ok()) << l.error;
+  Client c;
+  ASSERT_FALSE(c.connect(l.port));
+  c.send("go");
+  EXPECT_EQ(c.read().data, "first");
+  EXPECT_EQ(c.read().data, "second");
+  c.send("then close");
+  EXPECT_EQ(c.read().data, "first");
+  EXPECT_EQ(c.read().data, "second");
+  EXPECT_EQ(c.read().data, "third");
+  EXPECT_EQ(c.read().kind, Client::Got::closed);
+  EXPECT_EQ(c.close_code(), 4002);
+}
+
 TEST(WsServer, ListenFailuresComeBackAsText) {
   ws::Server first(nullptr);
   ws::Listening taken = first.listen("127.0.0.1", 0);

@@ -6,6 +6,7 @@
 #include <boost/beast/core/error.hpp>
 
 #include <deque>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,26 @@ class WriteQueue {
   }
 
   bool writing() const { return writing_; }
+
+  // Any thread. Frames leave in the order of these calls, whatever thread makes them: a handler
+  // posted from the loop's own thread may run after one posted earlier from another thread, so
+  // a post per frame could send a later frame first. True when the caller must post `drain`.
+  bool stage(bool binary, std::string data) {
+    std::lock_guard<std::mutex> g(staged_mu_);
+    staged_.emplace_back(binary, std::move(data));
+    return staged_.size() == 1;
+  }
+
+  // Loop thread: queues what `stage` holds, in order.
+  template <class Stream, class Settled>
+  void drain(Stream& ws, Settled settled) {
+    std::deque<std::pair<bool, std::string>> batch;
+    {
+      std::lock_guard<std::mutex> g(staged_mu_);
+      batch.swap(staged_);
+    }
+    for (auto& [binary, data] : batch) push(ws, binary, std::move(data), settled);
+  }
 
   // Drops what waits. The frame being written stays until its write ends: the write reads it.
   void drop() { frames_.erase(writing_ && !frames_.empty() ? frames_.begin() + 1 : frames_.begin(), frames_.end()); }
@@ -45,6 +66,8 @@ class WriteQueue {
 
   std::deque<std::pair<bool, std::string>> frames_;
   bool writing_ = false;
+  std::mutex staged_mu_;
+  std::deque<std::pair<bool, std::string>> staged_;
 };
 
 }  // namespace ws

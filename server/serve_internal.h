@@ -99,6 +99,7 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
 
  private:
   bool queue(bool binary, std::string data);
+  void drain();
   void do_close();
   void read_next();
   void mark_closed();

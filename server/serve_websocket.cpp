@@ -77,6 +77,8 @@ void Server::Impl::WsSession::close(int code, std::string reason) {
   auto self = shared_from_this();
   net::post(ws_.get_executor(), [self, code, reason = std::move(reason)] {
     self->close_reason_ = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
+    // Frames sent before the close go first, even when their drain has not run yet.
+    self->drain();
     self->closing_ = true;
     if (!self->outbox_.writing()) self->do_close();
   });
@@ -91,15 +93,17 @@ void Server::Impl::WsSession::abort() {
 
 bool Server::Impl::WsSession::queue(bool binary, std::string data) {
   if (!is_open()) return false;
-  auto self = shared_from_this();
-  net::post(ws_.get_executor(), [self, binary, data = std::move(data)]() mutable {
-    if (self->closing_ || !self->open_.load()) return;
-    self->outbox_.push(self->ws_, binary, std::move(data), [self](beast::error_code ec) {
-      if (ec) return self->mark_closed();
-      if (self->closing_) self->do_close();
-    });
-  });
+  if (outbox_.stage(binary, std::move(data))) net::post(ws_.get_executor(), [self = shared_from_this()] { self->drain(); });
   return true;
+}
+
+void Server::Impl::WsSession::drain() {
+  if (closing_ || !open_.load()) return;
+  auto self = shared_from_this();
+  outbox_.drain(ws_, [self](beast::error_code ec) {
+    if (ec) return self->mark_closed();
+    if (self->closing_) self->do_close();
+  });
 }
 
 void Server::Impl::WsSession::do_close() {
