@@ -149,6 +149,32 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
   return size * n;
 }
 
+// curl sends a request once more on a new connection when a kept one closes before any of the
+// answer came. That is safe only when nothing of the request had gone out, or when doing it twice
+// does no harm; a POST the server had read would otherwise reach it twice.
+struct Attempt {
+  bool repeatable;     // GET and HEAD
+  int begun = 0;       // requests begun on a connection during this one send
+  bool wrote = false;  // a byte of the latest of them went out
+  bool refused = false;
+};
+
+int on_before_request(void* user, char*, char*, int, int) {
+  auto* a = static_cast<Attempt*>(user);
+  if (a->begun++ > 0 && a->wrote && !a->repeatable) {
+    a->refused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  a->wrote = false;
+  return CURL_PREREQFUNC_OK;
+}
+
+// Only counts what went out; the bytes themselves (keys among them) are never looked at.
+int on_wire(CURL*, curl_infotype type, char*, size_t size, void* user) {
+  if ((type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) && size > 0) static_cast<Attempt*>(user)->wrote = true;
+  return 0;
+}
+
 Failure kind_of(CURLcode rc) {
   switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -221,8 +247,15 @@ Response send(const Request& req) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  // A kept connection the server closed is seen before reuse and dropped; one that dies before
-  // any of the answer came is tried once more on a new connection (curl does both).
+  // A kept connection the server closed is seen before reuse and dropped (curl does that); one
+  // that dies before any of the answer came is tried once more on a new connection only as
+  // `Attempt` allows.
+  Attempt attempt{req.method == "GET" || req.method == "HEAD"};
+  curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &on_before_request);
+  curl_easy_setopt(h, CURLOPT_PREREQDATA, &attempt);
+  curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &on_wire);
+  curl_easy_setopt(h, CURLOPT_DEBUGDATA, &attempt);
+  curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);  // what reaches on_wire; nothing is printed
   curl_easy_setopt(h, CURLOPT_MAXCONNECTS, kConnectionsPerHandle);
   curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, kIdleSeconds);
   curl_easy_setopt(h, CURLOPT_MAXLIFETIME_CONN, kLifeSeconds);
@@ -276,6 +309,11 @@ Response send(const Request& req) {
     resp.failure = sink.overflow ? Failure::too_large : kind_of(rc);
     resp.error = sink.overflow ? std::string("the reply was too long")
                                : std::string(*errbuf ? errbuf : curl_easy_strerror(rc));
+    // The failure of the one request that went out, not of the repeat that was held back.
+    if (attempt.refused && rc == CURLE_ABORTED_BY_CALLBACK) {
+      resp.failure = Failure::other;
+      resp.error = "the connection closed before any answer came";
+    }
     resp.status = 0;
     resp.body.clear();
     resp.headers.clear();

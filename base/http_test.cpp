@@ -145,8 +145,11 @@ TEST(Http, AServerThatClosesAfterEachAnswerStillGetsEveryRequest) {
   struct Case {
     const char* name;
     bool announced;  // "Connection: close" in the answer, or a silent hang-up
+    const char* method;
   };
-  for (const Case& c : {Case{"announced", true}, Case{"silent", false}}) {
+  // A silent hang-up can cross the next request on the wire: a GET is then sent again, a POST is
+  // not (see below), so the silent case asks with GETs.
+  for (const Case& c : {Case{"announced", true, "POST"}, Case{"silent", false, "GET"}}) {
     SCOPED_TRACE(c.name);
     ScriptedHttp fake;
     fake.handle([&](const fakes::Recorded& r) {
@@ -157,15 +160,53 @@ TEST(Http, AServerThatClosesAfterEachAnswerStillGetsEveryRequest) {
     });
     for (std::string path : {"/1", "/2", "/3", "/4"}) {
       http::Request req;
-      req.method = "POST";
+      req.method = c.method;
       req.url = fake.base() + path;
-      req.body = "{}";
+      if (req.method == "POST") req.body = "{}";
       auto resp = http::send(req);
       ASSERT_TRUE(resp.ok()) << path << ": " << resp.error;
       EXPECT_EQ(resp.body, path);
     }
     EXPECT_EQ(fake.count(), 4u);  // each request once: none was sent twice
     EXPECT_EQ(fake.connections(), 4u);
+  }
+}
+
+// A kept connection that the server drops after reading the request, before any answer: the
+// request may have acted, so only a GET or HEAD goes out again (on a new connection); anything
+// else fails to its caller, and the server has it once.
+TEST(Http, ARequestThatMayHaveArrivedIsSentAgainOnlyWhenRepeatingItIsHarmless) {
+  struct Case {
+    const char* method;
+    bool again;
+  };
+  for (const Case& c : {Case{"POST", false}, Case{"PUT", false}, Case{"GET", true}, Case{"HEAD", true}}) {
+    SCOPED_TRACE(c.method);
+    ScriptedHttp fake;
+    fake.push(Reply::text(200, "warm"));
+    Reply dropped;
+    dropped.no_answer = true;
+    fake.push(dropped);
+    fake.push(Reply::text(200, "second"));
+    ASSERT_EQ(http::get(fake.base() + "/warm", {}, 5s).body, "warm");  // leaves a kept connection
+    http::Request req;
+    req.method = c.method;
+    req.url = fake.base() + "/act";
+    if (req.method == "POST" || req.method == "PUT") req.body = R"({"on":true})";
+    req.timeout = 5s;
+    auto resp = http::send(req);
+    size_t acts = 0;
+    for (const auto& r : fake.requests()) acts += r.path == "/act";
+    if (c.again) {
+      EXPECT_TRUE(resp.ok()) << resp.error;
+      EXPECT_EQ(acts, 2u);
+      EXPECT_EQ(fake.connections(), 2u);
+    } else {
+      EXPECT_FALSE(resp.answered());
+      EXPECT_EQ(resp.failure, http::Failure::other);
+      EXPECT_FALSE(resp.error.empty());
+      EXPECT_EQ(acts, 1u);
+    }
   }
 }
 

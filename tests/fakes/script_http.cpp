@@ -151,6 +151,7 @@ struct ScriptedHttp::Impl {
       for (const auto& f : req) rec.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
       rec.body = req.body();
       Reply reply = next(rec);
+      if (reply.no_answer) return;
       for (auto waited = std::chrono::milliseconds(0); waited < reply.delay && !stopping;
            waited += std::chrono::milliseconds(10))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -43,6 +43,7 @@ struct Reply {
   Headers headers;
   std::chrono::milliseconds delay{0};  // waits this long before answering
   bool hang_up = false;  // closes the connection after answering, without saying so first
+  bool no_answer = false;  // reads the request, then closes the connection without answering
 
   static Reply of(const json& body, int status = 200) { return Reply{status, body.dump(), "application/json", {}, {}}; }
   static Reply text(int status, std::string body) { return Reply{status, std::move(body), "text/plain", {}, {}}; }
