@@ -106,21 +106,9 @@ std::string query_of(std::string_view url) {
 // A result page is read whole up to this size; a real one is far smaller.
 constexpr std::size_t RESULT_PAGE_CAP = 800000;
 
-// Each "<" with no ">" within a few kilobytes after it becomes a blank: no real tag is that
-// long, and the readers' expressions would scan the rest of the page from every such "<".
-std::string tame(std::string page) {
-  constexpr std::size_t LONGEST_TAG = 4096;
-  std::size_t next_gt = std::string::npos;
-  for (std::size_t i = page.size(); i-- > 0;) {
-    if (page[i] == '>') next_gt = i;
-    else if (page[i] == '<' && (next_gt == std::string::npos || next_gt - i > LONGEST_TAG)) page[i] = ' ';
-  }
-  return page;
-}
-
 std::string get_page(const std::string& url, const char* lang, double timeout) {
   http::Response r = fetch(url, {{"User-Agent", UA}, {"Accept-Language", lang}}, timeout, RESULT_PAGE_CAP);
-  return tame(drop_invalid_utf8(r.body));
+  return drop_invalid_utf8(r.body);
 }
 
 }  // namespace
@@ -131,21 +119,19 @@ Hits _ddg_hits(const std::string& query, int limit, const std::string& region, b
   std::string url = base_url("duckduckgo_base_url", "https://html.duckduckgo.com") + "/html/?q=" + quote(query);
   if (!region.empty()) url += "&kl=" + region;
   std::string page = get_page(url, "en-US,en", 12);
-  static const re::Pattern link(R"re(<a[^>]+class="[^"]*result__a[^"]*"[^>]+href="([^"]+)"[^>]*>(.*?)</a>)re", re::S);
-  static const re::Pattern snip(R"re(class="[^"]*result__snippet[^"]*"[^>]*>(.*?)</a>)re", re::S);
   static const re::Pattern tag("<[^>]+>");
   std::string redirect = "//" + config::get_str("duckduckgo_domain", "duckduckgo.com") + "/l/?uddg=";
-  std::vector<re::Match> links = link.finditer(page);
+  std::vector<ResultLink> links = ddg_links(page);
   Hits out;
   std::set<std::string> seen;
   for (size_t i = 0; i < links.size() && static_cast<int>(out.size()) < limit; ++i) {
-    std::string title = text::normalize_spaces(tag.sub("", links[i].group(2)));
-    std::string href = links[i].group(1);
+    std::string title = text::normalize_spaces(tag.sub("", links[i].title));
+    std::string href = links[i].href;
     if (href.rfind(redirect, 0) == 0) href = query_value(query_of("https:" + href), "uddg");
-    size_t from = links[i].end(), to = i + 1 < links.size() ? links[i + 1].start() : page.size();
+    size_t from = links[i].end, to = i + 1 < links.size() ? links[i + 1].start : page.size();
     std::string snippet;
-    if (auto m = snip.search(std::string_view(page).substr(from, to - from)))
-      snippet = text::normalize_spaces(unescape(tag.sub("", m->group(1))));
+    if (auto m = ddg_snippet(std::string_view(page).substr(from, to - from)))
+      snippet = text::normalize_spaces(unescape(tag.sub("", *m)));
     if (href.rfind("http", 0) != 0 || title.empty() || seen.contains(href)) continue;
     seen.insert(href);
     out.push_back({decode ? unescape(title) : title, href, snippet});
@@ -178,19 +164,16 @@ Hits _bing_hits(const std::string& query, int limit) {
   std::string url =
       base_url("bing_base_url", "https://www.bing.com") + "/search?q=" + quote(query) + "&cc=IN&setlang=en";
   std::string page = get_page(url, "en-IN,en;q=0.9", 10);
-  static const re::Pattern block(R"re(<li class="b_algo"(.*?)</li>)re", re::S);
-  static const re::Pattern head(R"re(<h2[^>]*>\s*<a[^>]+href="([^"]+)"[^>]*>(.*?)</a>)re", re::S);
-  static const re::Pattern para(R"re(<p[^>]*>(.*?)</p>)re", re::S);
   Hits out;
-  for (const std::string& b : block.findall(page)) {
-    auto h = head.search(b);
+  for (std::string_view b : bing_blocks(page)) {
+    auto h = bing_heading(b);
     if (!h) continue;
-    std::string target = unwrap_bing(unescape(h->group(1)));
-    std::string title = clean(h->group(2));
+    std::string target = unwrap_bing(unescape(h->first));
+    std::string title = clean(h->second);
     // A hit with no title would be read out as nothing; the DuckDuckGo reader skips it too.
     if (target.rfind("http", 0) == 0 && !title.empty()) {
-      auto p = para.search(b);
-      out.push_back({title, target, p ? clean(p->group(1)) : ""});
+      auto p = bing_paragraph(b);
+      out.push_back({title, target, p ? clean(*p) : ""});
     }
     if (static_cast<int>(out.size()) >= limit) break;
   }

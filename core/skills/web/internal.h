@@ -37,6 +37,21 @@ void say_failed(std::string_view tag, std::string_view what, const std::exceptio
 // The wall clock in seconds (agent::NOW_FN when a test set it).
 double now();
 
+// The pieces of the result pages (result_pages.cpp), each as its page wrote it.
+struct ResultLink {
+  std::size_t start, end;  // of the whole link in the page
+  std::string href, title;
+  bool operator==(const ResultLink&) const = default;
+};
+// DuckDuckGo's result title links, in page order; the snippet in the text after one of them.
+std::vector<ResultLink> ddg_links(std::string_view page);
+std::optional<std::string> ddg_snippet(std::string_view after_link);
+// Bing's result blocks (their inner text), a block's heading link (address, title) and its
+// first paragraph.
+std::vector<std::string_view> bing_blocks(std::string_view page);
+std::optional<std::pair<std::string, std::string>> bing_heading(std::string_view block);
+std::optional<std::string> bing_paragraph(std::string_view block);
+
 // Word tables shared by the query builder, the scrapers and the follow-ups.
 bool is_plain_word(std::string_view lower_word);
 bool is_time_word(std::string_view lower_word);

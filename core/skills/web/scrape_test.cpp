@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "core/agent/frame.h"
 #include "core/skills/web/internal.h"
 #include "core/skills/web/testing/readable_oracle.h"
+#include "core/skills/web/testing/result_oracle.h"
 #include "core/skills/web/web.h"
 #include "settings/testing/scoped_settings.h"
 #include "tests/fakes/script_http.h"
@@ -232,6 +234,105 @@ TEST_F(Web, BingResults) {
   EXPECT_EQ(hits[2].title, "Twice");
   EXPECT_EQ(asked("/search")[0].query, "q=gold%20rate&cc=IN&setlang=en");
   EXPECT_EQ(asked("/search")[0].header("Accept-Language"), "en-IN,en;q=0.9");
+}
+
+// Small pages, usual and odd, each read as a page, as the text after a link and as a block.
+TEST(ResultPages, ReadAsTheirRegularExpressionsDo) {
+  const std::string pages[] = {
+      ddg_result("//duckduckgo.com/l/?uddg=https%3A%2F%2Fa.in%2F&amp;rut=z", "<b>Gold</b> rate", "Today <b>7</b>") +
+          ddg_result("https://b.in/", "B", "") + ddg_result("https://c.in/", "C", "c snippet"),
+      R"(<a class="result__a" href="x">t</a>)",
+      R"(<a class="result__a"href="x">no blank before the address</a>)",
+      R"(<a href="first" class="result__a" href="second">the address after the class</a>)",
+      R"(<a href="only" class="result__a">no address after the class</a>)",
+      R"(<a class="result__a" data-href="d" href="">an empty address</a>)",
+      R"(<a class="x" class="result__a y" href="u">two classes</a>)",
+      R"(<abbr class="result__a" href="u">abbr</a>)",
+      R"(<a class="result__abc" href="u">T</a><a class="result__a" href="v">U</a>)",
+      R"(<a class="result__a" href="u">T <a class="result__a" href="v">U</a> rest</a>)",
+      R"(<a class="result__a" href="u">never closed)",
+      R"(<a class="result__a" href="u">T<a class="result__a" href="v">U</a>)",
+      R"(<a class="result__a" href="u"<a class="result__a" href="v">U</a>)",
+      R"(<a class="result__a href="u">T</a>)",
+      R"(<div class="result__snippet">s</a> <a class="result__snippet x" href="y">S <b>b</b></a>)",
+      R"(<a class="result__snippet">never closed)",
+      R"(class="result__snippet" and no tag end)",
+      R"(class="other">x</a> class="result__snippet">y</a>)",
+      R"(class="a>b result__snippet">z</a>)",
+      R"(class="result__snippet)",
+      bing_block("https://www.bing.com/ck/a?u=a1x", "T <b>b</b>", "S") + bing_block("https://e.in/", "E", ""),
+      R"(<li class="b_algo"><li class="b_algo">inner</li>outer</li>)",
+      R"(<li class="b_algo"><h2><a href="u">never closed)",
+      R"(<li class="b_algo">x</li><li class="b_algo">y</li><li class="b_algo">z)",
+      R"(<h2>no link</h2><p>x</p>)",
+      "<h2>\n\t <a href=\"u\">T</a>",
+      "<h2>\u00a0\u2003<a href=\"u\">spaces of other kinds</a>",
+      R"(<h2> x <a href="u">words before the link</a>)",
+      R"(<h2><h2><a href="u">T</a>)",
+      R"(<h2><a href="">e</a></h2><h2 class="t"><a h="1" href="v" x="y">V</a>)",
+      R"(<h2><a href="v">V)",
+      R"(<h2<a href="v">V</a>)",
+      R"(<pre>x</p><p>y</p>)",
+      R"(<p class="c">never closed)",
+      R"(<p>x</P><p>y</p>)",
+      R"(<p never ends)",
+      "",
+  };
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(ddg_links(page), testing::ddg_links_by_regex(page));
+    EXPECT_EQ(ddg_snippet(page), testing::ddg_snippet_by_regex(page));
+    std::vector<std::string> blocks;
+    for (std::string_view b : bing_blocks(page)) blocks.emplace_back(b);
+    EXPECT_EQ(blocks, testing::bing_blocks_by_regex(page));
+    EXPECT_EQ(bing_heading(page), testing::bing_heading_by_regex(page));
+    EXPECT_EQ(bing_paragraph(page), testing::bing_paragraph_by_regex(page));
+  }
+}
+
+// Result pages of pieces that never close, cut at the reader's 800 KB: each is answered at once
+// (a reader that scans on from every piece took tens of seconds). What is bounded is the time the
+// asking thread works, which a busy machine does not stretch; the bound is loose on purpose.
+TEST_F(Web, ResultPagesOfUnclosedPiecesAreReadAtOnce) {
+  auto busy = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  auto fill = [](const std::string& head, const std::string& piece, const std::string& tail, std::size_t size) {
+    std::string out = head;
+    while (out.size() + tail.size() < size) out += piece;
+    return out + tail;
+  };
+  const std::string link = ddg_result("https://a.in/", "Gold rate", "");
+  struct Case {
+    const char* name;
+    std::string ddg, bing;
+    Hits want;
+  } cases[] = {
+      {"snippets never closed",
+       fill(link, R"(<a class="result__snippet" href="x">gold rate <b>today</b> )", "", 1000000),
+       fill("", R"(<li class="b_algo"><h2><a href="https://b.in/">Gold rate</a></h2><p>gold rate today )", "", 1000000),
+       {{"Gold rate", "https://a.in/", ""}}},
+      {"links never closed",
+       fill("", R"(<div class="result"><a rel="nofollow" class="result__a" href="https://a.in/">Gold rate )", "", 1000000),
+       fill(R"(<li class="b_algo">)", R"(<h2><a href="https://b.in/">Gold rate <p>gold rate today )", "</li>", 790000),
+       {}},
+      {"tags never ended",
+       fill(link, R"(<a class="result__snippet" class="result__a" href="x" )", "", 1000000),
+       fill(R"(<li class="b_algo"><h2><a href="https://b.in/">Gold rate</a></h2>)", R"(<p class="c" <h2 )", "</li>", 790000),
+       {{"Gold rate", "https://a.in/", ""}, {"Gold rate", "https://b.in/", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _reset_hits();
+    page("/html/", html(c.ddg));
+    page("/search", html(c.bing));
+    auto t0 = busy();
+    auto [hits, engine] = _web_hits("gold rate", 8);
+    EXPECT_LT(busy() - t0, std::chrono::seconds(2));
+    EXPECT_EQ(hits, c.want);
+  }
 }
 
 std::string rss(const std::vector<std::pair<std::string, std::string>>& items) {
