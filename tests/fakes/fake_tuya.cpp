@@ -209,6 +209,13 @@ void FakeTuya::serve(int fd) {
       log_.push_back(line);
     }
     if (mode == Answer::silent) continue;
+    // Gone before the answers leave: a client that has its acknowledgement may connect again at
+    // once, and that connection must find the device gone.
+    const bool going = mode == Answer::ack_twice && (req.cmd == CONTROL || req.cmd == CONTROL_NEW);
+    if (going) {
+      std::lock_guard<std::mutex> hold(mu_);
+      gone_ = true;
+    }
     for (const Frame& r : replies) {
       std::string bytes = encode(r, seal);
       switch (mode) {
@@ -226,11 +233,7 @@ void FakeTuya::serve(int fd) {
       }
       if (!write_all(fd, bytes)) return;
     }
-    if (mode == Answer::ack_twice && (req.cmd == CONTROL || req.cmd == CONTROL_NEW)) {
-      std::lock_guard<std::mutex> hold(mu_);
-      gone_ = true;
-      return;
-    }
+    if (going) return;
   }
 }
 
