@@ -176,6 +176,14 @@ json validate(const RouteOptions& o, Request& req) {
   return errors;
 }
 
+// The media type of a JSON route's body: "application/json", with or without parameters. No
+// body needs none.
+bool json_media(const Request& req) {
+  auto type = req.header("content-type");
+  if (!type) return req.body.empty();
+  return text::ascii_lower(trim_ws(std::string_view(*type).substr(0, type->find(';')))) == "application/json";
+}
+
 App::Pattern compile(std::string_view path) {
   App::Pattern p;
   std::string lit;
@@ -465,6 +473,8 @@ auto answering(const App::Route& route, Request& req, F&& f) -> decltype(f()) {
 std::optional<Response> App::run_on_loop(const Route& route, Request& req) const {
   return answering(route, req, [&]() -> std::optional<Response> {
     if (route.type == Route::mount) return std::nullopt;
+    if ((route.options.model || route.options.json) && !json_media(req))
+      return Response::json({{"detail", "Unsupported Media Type"}}, 415);
     json errors = validate(route.options, req);
     if (!errors.empty()) return Response::json({{"detail", errors}}, 422);
     if (route.options.quick)

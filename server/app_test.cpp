@@ -21,6 +21,8 @@ Request req(std::string method, std::string target, std::string body = "") {
   r.method = std::move(method);
   r.target = std::move(target);
   r.body = std::move(body);
+  // As the page sends its bodies.
+  if (!r.body.empty()) r.headers.emplace_back("content-type", "application/json");
   server::split_target(r);
   return r;
 }

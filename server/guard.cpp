@@ -1,10 +1,14 @@
 // The session guard: the page's token is exchanged once for an HttpOnly cookie; everything
-// else needs the cookie.
+// else needs the cookie. The cookie is SameSite=Strict, but every port of 127.0.0.1 is the same
+// site, so a page on any other local port would send it too: what changes something must also
+// come from the page's own origin.
 #include "server/server.h"
 
 #include <openssl/crypto.h>
 
 #include <mutex>
+
+#include "base/text.h"
 
 namespace server {
 
@@ -32,13 +36,47 @@ Response refusal() {
       .header("Cache-Control", "no-store");
 }
 
+namespace {
+
+// The origin a page of this server has when the browser sent the request to it: the host it
+// named, which must be a loopback name the server answers on.
+std::optional<std::string> own_origin(const Request& req) {
+  std::string host = text::ascii_lower(req.header("host").value_or(""));
+  std::size_t colon = host.rfind(':');
+  std::string name = colon == std::string::npos ? host : host.substr(0, colon);
+  if (name != "127.0.0.1" && name != "localhost") return std::nullopt;
+  return "http://" + host;
+}
+
+bool may_change(const Request& req) { return req.method != "GET" && req.method != "HEAD"; }
+
+}  // namespace
+
+bool cross_site(const Request& req) {
+  if (auto site = req.header("sec-fetch-site")) {
+    std::string s = text::ascii_lower(*site);
+    if (s != "same-origin" && s != "none") return true;
+  }
+  if (auto origin = req.header("origin")) {
+    auto own = own_origin(req);
+    if (!own || text::ascii_lower(*origin) != *own) return true;
+  }
+  return false;
+}
+
 std::optional<Response> session_guard(const Context& ctx, const Request& req) {
+  if (may_change(req) && cross_site(req)) return refusal();
   if (ctx.session_ok(req.cookie(SESSION_COOKIE))) return std::nullopt;
   if (req.path == "/") {
     auto k = req.query("k");
     if (ctx.session_ok(k))
       return Response::redirect("/").set_cookie({.name = SESSION_COOKIE, .value = *k});
   }
+  return refusal();
+}
+
+std::optional<Response> socket_guard(const Context& ctx, const Request& req) {
+  if (ctx.session_ok(req.cookie(SESSION_COOKIE)) && !cross_site(req)) return std::nullopt;
   return refusal();
 }
 

@@ -140,6 +140,10 @@ struct RouteOptions {
   bool pool = true;                        // run on the worker pool
   QuickHandler quick = {};                 // tried on the event loop first
   const Model* model = nullptr;            // the declared JSON body, if any
+  // The handler reads a JSON body itself. With a model or this, a body sent as anything but
+  // "application/json" (or with no media type) gets 415: a page elsewhere can then only send
+  // such a body with a preflight, which this server never grants.
+  bool json = false;
   std::vector<QueryParam> query = {};      // typed query parameters
   std::size_t body_limit = JSON_BODY_LIMIT;  // larger bodies get 413
   std::string name = {};                   // the handler's name (documentation, errors)

@@ -230,7 +230,7 @@ void add_setup_routes(App& app, Context&) {
     if (provider == "gemini") return reply(_test_gemini(key));
     if (provider == "groq") return reply(_test_groq(key));
     return reply({false, "Unknown key type."});
-  }, {.name = "setup_test_key"});
+  }, {.json = true, .name = "setup_test_key"});
 
   app.add("POST", "/api/setup/save", [](const Request& req) {
     // A body that is not a JSON object saves nothing and says so, as every JSON route does.
@@ -278,7 +278,7 @@ void add_setup_routes(App& app, Context&) {
       config::save_settings(json{{"terms_version", TERMS_VERSION}, {"terms_at", local_now_iso()}});
     if (flag_set(body, "done")) config::save_settings(json{{"setup_done", true}});
     return Response::json({{"ok", true}, {"restart", restart}});
-  }, {.name = "setup_save"});
+  }, {.json = true, .name = "setup_save"});
 
   app.add("POST", "/api/setup/restart", [](const Request&) {
     std::function<void()> fn = RESTART_FN ? RESTART_FN : std::function<void()>(_respawn);

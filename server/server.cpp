@@ -62,10 +62,7 @@ std::unique_ptr<Module> build(const LoadOptions& o) {
 
   // The one middleware; the live socket makes the same cookie test itself.
   app.set_middleware([&ctx](const Request& req) { return session_guard(ctx, req); });
-  app.set_ws_admission([&ctx](const Request& req) -> std::optional<Response> {
-    if (ctx.session_ok(req.cookie(SESSION_COOKIE))) return std::nullopt;
-    return refusal();
-  });
+  app.set_ws_admission([&ctx](const Request& req) { return socket_guard(ctx, req); });
 
   // The one assistant object (never throws; not ready without a key).
   ctx.agent = o.agent ? o.agent : std::make_shared<agent::Agent>();

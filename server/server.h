@@ -89,7 +89,15 @@ inline std::function<void()> RESTART_FN;
 
 // The guard's refusal: 403, plain text, "Cache-Control: no-store".
 Response refusal();
-// The session guard middleware of a context.
+// True when the request was made by a page other than the server's own: its Origin is sent and
+// is not "http://" and the loopback host and port the request was sent to, or Sec-Fetch-Site is
+// sent and is neither "same-origin" nor "none". Callers without either (the developer launcher's
+// tools, a command line) are not cross-site.
+bool cross_site(const Request& req);
+// The session guard middleware of a context: the cookie on every request, and a request that may
+// change something (any method but GET and HEAD) refused when it is cross-site.
 std::optional<Response> session_guard(const Context& ctx, const Request& req);
+// The live socket's admission: the cookie, and never cross-site.
+std::optional<Response> socket_guard(const Context& ctx, const Request& req);
 
 }  // namespace server

@@ -241,10 +241,10 @@ int main(int argc, char** argv) {
     if (req.path.rfind("/__test/", 0) == 0) return std::nullopt;
     return server::session_guard(ctx, req);
   });
-  app.set_ws_admission([&ctx](const Request& req) -> std::optional<Response> {
-    if (ctx.session_ok(req.cookie(server::SESSION_COOKIE))) return std::nullopt;
-    record({{"kind", "ws"}, {"event", "refused"}});
-    return server::refusal();
+  app.set_ws_admission([&ctx](const Request& req) {
+    auto refused = server::socket_guard(ctx, req);
+    if (refused) record({{"kind", "ws"}, {"event", "refused"}});
+    return refused;
   });
 
   std::atomic<bool> quit{false};

@@ -109,6 +109,35 @@ describe('the panels against their real routes', () => {
     assert.equal(await page.textContent('#homeNote'), 'Removed Main Door, sir.');
   });
 
+  test('a page on another port of this address cannot add a device with the cookie the browser holds', async () => {
+    const api = srv.base + '/api/home/add';
+    const body = (name) => JSON.stringify({ name, type: 'wiz', addr: '10.0.0.8' });
+    // The classic form trick: a text/plain form whose one field spells a JSON object.
+    const field = body('by form').slice(0, -1) + ',"x":"';
+    const other = http.createServer((req, res) => {
+      res.setHeader('Content-Type', 'text/html');
+      res.end(`<!DOCTYPE html><title>other</title>
+        <form id="f" method="POST" enctype="text/plain" action="${api}"><input name='${field}' value='"}'></form>
+        <script>
+          fetch(${JSON.stringify(api)}, { method: 'POST', mode: 'no-cors', credentials: 'include',
+            headers: { 'Content-Type': 'text/plain' }, body: ${JSON.stringify(body('by fetch'))} })
+            .finally(() => { document.title = 'sent'; });
+        </script>`);
+    });
+    await new Promise((r) => other.listen(0, '127.0.0.1', r));
+    const tab = await browser.context.newPage();
+    try {
+      await tab.goto('http://127.0.0.1:' + other.address().port + '/');
+      await tab.waitForFunction(() => document.title === 'sent');
+      await Promise.all([tab.waitForURL(api), tab.evaluate(() => document.getElementById('f').submit())]);
+      const names = (await (await srv.get('/api/home')).json()).devices.map((d) => d.name);
+      assert.deepEqual(names, []);
+    } finally {
+      await tab.close();
+      other.close();
+    }
+  });
+
   test('a saved routine is listed, replayed from its button and forgotten', async () => {
     await only(['secTeach']);
     await page.evaluate(() => loadRecipes());

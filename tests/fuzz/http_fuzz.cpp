@@ -26,10 +26,7 @@ struct Served {
     static const server::Model Echo{"Echo", {{"text", server::Kind::text}, {"n", server::Kind::integer, 0}}};
     ctx.set_session(TOKEN);
     app.set_middleware([this](const server::Request& r) { return server::session_guard(ctx, r); });
-    app.set_ws_admission([this](const server::Request& r) -> std::optional<server::Response> {
-      if (ctx.session_ok(r.cookie(server::SESSION_COOKIE))) return std::nullopt;
-      return server::refusal();
-    });
+    app.set_ws_admission([this](const server::Request& r) { return server::socket_guard(ctx, r); });
     app.add("GET", "/", [](const server::Request&) { return server::Response::html("page"); });
     app.add("POST", "/echo", [](const server::Request& r) { return server::Response::json(r.model); },
             {.model = &Echo, .body_limit = 4096});
