@@ -136,6 +136,12 @@ Parsed parse_checked(std::string_view text, int max_depth, bool allow_bom) {
     return out;
   }
   if (bom) text.remove_prefix(3);
+  // The reader takes a NUL byte for the end of the text, so `{...}\0junk` would read as its
+  // value alone; JSON text holds no NUL anywhere (inside a string it must be escaped).
+  if (text.find('\0') != std::string_view::npos) {
+    out.fault = Parsed::Fault::syntax;
+    return out;
+  }
   Builder b(max_depth);
   bool ok = false;
   try {

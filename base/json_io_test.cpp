@@ -122,6 +122,25 @@ TEST(JsonParse, AWideObjectTakesLinearTime) {
   EXPECT_LT(took, std::chrono::seconds(20));
 }
 
+TEST(JsonParse, OnlyWhiteSpaceMayFollowTheValue) {
+  using namespace std::string_literals;
+  using Fault = json_io::Parsed::Fault;
+  struct Case {
+    std::string text;
+    Fault fault;
+  } cases[] = {
+      {"{\"name\":\"Mallory\"} \t\r\n", Fault::none},
+      {"{\"name\":\"Mallory\"}\0junk"s, Fault::syntax},
+      {"{\"name\":\"Mallory\"}\0"s, Fault::syntax},
+      {"{\"name\":\"Mal\0lory\"}"s, Fault::syntax},
+      {"\0{}"s, Fault::syntax},
+      {"{\"name\":\"Mallory\"}junk", Fault::syntax},
+      {"{} {}", Fault::syntax},
+      {"1 2", Fault::syntax},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_io::parse_checked(c.text, 8).fault, c.fault) << c.text;
+}
+
 TEST(JsonParse, ByteOrderMarkOnlyWhenAllowed) {
   const std::string text = "\xEF\xBB\xBF{\"a\":1}";
   EXPECT_EQ(json_io::parse_checked(text, 8).fault, json_io::Parsed::Fault::syntax);

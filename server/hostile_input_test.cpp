@@ -35,6 +35,17 @@ TEST(HostileBodies, DeepNestingIsRefusedAndTheServerLives) {
   EXPECT_EQ(srv.get("/favicon.ico").status, 204);
 }
 
+TEST(HostileBodies, NothingButWhiteSpaceMayFollowTheValue) {
+  TestServer srv;
+  using namespace std::string_literals;
+  for (const std::string& body : {"{\"text\":\"\"}\0junk"s, "{\"text\":\"\"}\0"s, "{\"text\":\"\"}}"s}) {
+    auto r = srv.post("/api/command", body);
+    EXPECT_EQ(r.status, 422) << r.body;
+    EXPECT_NE(r.body.find("invalid JSON"), std::string::npos) << r.body;
+  }
+  EXPECT_EQ(srv.post("/api/command", "{\"text\":\"\"} \r\n").json(), nlohmann::ordered_json({{"reply", ""}}));
+}
+
 TEST(HostileBodies, AWideObjectIsParsedInOnePass) {
   TestServer srv;
   std::string wide = "{";

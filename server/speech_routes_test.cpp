@@ -632,7 +632,9 @@ TEST_F(Routes, SavingTheWizardsAnswers) {
   EXPECT_EQ(json_io::read_object(paths::memory("lang.json")), json({{"reply", "hindi"}}));
   EXPECT_EQ(save({{"lang", "French"}}), json({{"ok", true}, {"restart", false}}));
   EXPECT_EQ(srv().post("/api/setup/save", "").json(), json({{"ok", true}, {"restart", false}}));
-  for (const char* bad : {"name=Priya", "{\"name\": \"Priya\"", "[{\"name\": \"Priya\"}]"}) {
+  using namespace std::string_literals;
+  for (const std::string& bad : {"name=Priya"s, "{\"name\": \"Priya\""s, "[{\"name\": \"Priya\"}]"s,
+                                 "{\"name\": \"Priya\"}\0junk"s, "{\"name\": \"Priya\"} junk"s}) {
     auto r = srv().post("/api/setup/save", bad);
     EXPECT_EQ(r.status, 400) << bad;
     EXPECT_EQ(r.json(), json({{"detail", "the body is not a JSON object"}})) << bad;
