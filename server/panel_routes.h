@@ -3,6 +3,7 @@
 // teaching routines, smart home and built sites; and the static listener that serves the built
 // sites and the companion app's installer on the network without the session cookie.
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,8 +50,9 @@ std::string _train_why(const std::exception& e);
 
 // ---- the static listener
 // Its application: GET and HEAD of "/sites/<slug>/..." and "/bridge.apk", nothing else, every
-// answer with "X-Content-Type-Options: nosniff".
-void add_static_routes(App& app, const Context& ctx);
+// answer with "X-Content-Type-Options: nosniff"; a request to 127.0.0.1 is sent on to
+// "localhost" at `bound_port`.
+void add_static_routes(App& app, const Context& ctx, std::function<unsigned short()> bound_port);
 
 class StaticListener {
  public:

@@ -42,6 +42,9 @@ class SitesPanel : public server::testing::PanelTest {
   fs::path sites = root.path() / "Sites";
 };
 
+// A built page in an origin of its own, wherever it is served: no cookie, no same-origin API.
+const char* const SANDBOX = "sandbox allow-scripts allow-forms allow-popups";
+
 TEST_F(SitesPanel, ServesTheSiteFolderBehindTheCookie) {
   HttpReply moved = srv().get("/sites/Tea%20Shop");
   EXPECT_EQ(moved.status, 307);
@@ -57,7 +60,9 @@ TEST_F(SitesPanel, ServesTheSiteFolderBehindTheCookie) {
   EXPECT_EQ(srv().get("/sites/tea-shop/index.html").body, page.body);
   auto etag = page.header("etag");
   ASSERT_TRUE(etag);
-  EXPECT_EQ(srv().request("GET", "/sites/tea-shop/", "", {{"If-None-Match", *etag}}).status, 304);
+  HttpReply same = srv().request("GET", "/sites/tea-shop/", "", {{"If-None-Match", *etag}});
+  EXPECT_EQ(same.status, 304);
+  for (const HttpReply* r : {&moved, &page, &same}) EXPECT_EQ(r->header("content-security-policy"), SANDBOX);
 
   struct Case {
     const char* path;
@@ -75,6 +80,7 @@ TEST_F(SitesPanel, ServesTheSiteFolderBehindTheCookie) {
     EXPECT_EQ(r.status, 200) << c.path;
     EXPECT_EQ(r.header("content-type"), c.type) << c.path;
     EXPECT_EQ(r.header("service-worker-allowed").value_or(""), c.worker) << c.path;
+    EXPECT_EQ(r.header("content-security-policy"), SANDBOX) << c.path;
   }
   EXPECT_EQ(srv().get("/sites/tea-shop/", /*with_cookie=*/false).status, 403);
 }
@@ -101,6 +107,7 @@ TEST_F(SitesPanel, NothingOutsideTheSiteFolderIsServed) {
     HttpReply r = srv().get(path);
     EXPECT_EQ(r.status, 404) << path;
     EXPECT_EQ(r.body, "") << path;
+    EXPECT_EQ(r.header("content-security-policy"), SANDBOX) << path;
   }
 }
 
@@ -114,12 +121,30 @@ TEST_F(SitesPanel, TheStaticListenerServesSitesAndTheInstallerAndNothingElse) {
   HttpReply moved = e2e::testing::http(port, "GET", "/sites/tea-shop/?a=1");
   EXPECT_EQ(moved.status, 307);
   EXPECT_EQ(moved.header("location"), "http://localhost:" + std::to_string(port) + "/sites/tea-shop/?a=1");
+  // The new address is the listener's own: its port, and a path whatever the request sent.
+  struct Move {
+    const char* target;
+    const char* host;
+    const char* location;
+  } moves[] = {
+      {"@evil.example/x", "127.0.0.1", "/@evil.example/x"},
+      {"@evil.example/x", "127.0.0.1:1", "/@evil.example/x"},
+      {".evil.example/", "127.0.0.1", "/.evil.example/"},
+      {"/sites/tea-shop/", "127.0.0.1:1@evil.example", "/sites/tea-shop/"},
+  };
+  for (const auto& m : moves) {
+    HttpReply r = e2e::testing::http(port, "GET", m.target, "", {{"Host", m.host}});
+    EXPECT_EQ(r.header("location"), "http://localhost:" + std::to_string(port) + m.location) << m.target << " " << m.host;
+  }
   HttpReply page = get("/sites/tea-shop/");
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.body, "<html><title>Tea</title></html>");
   EXPECT_EQ(page.header("x-content-type-options"), "nosniff");
+  EXPECT_EQ(page.header("content-security-policy"), SANDBOX);
   EXPECT_EQ(get("/sites/tea-shop/sw.js").header("service-worker-allowed"), "/sites/tea-shop/");
+  EXPECT_EQ(get("/sites/tea-shop/sw.js").header("content-security-policy"), SANDBOX);
   EXPECT_EQ(get("/sites/tea-shop", "HEAD").status, 307);
+  EXPECT_EQ(get("/sites/tea-shop", "HEAD").header("content-security-policy"), SANDBOX);
   EXPECT_EQ(get("/sites/tea-shop/", "HEAD").status, 200);
   for (const char* path : OUTSIDE) {
     HttpReply r = get(path);

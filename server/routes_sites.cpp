@@ -39,7 +39,14 @@ std::string http_date(fs::file_time_type t) {
   return wall_clock::utc("%a, %d %b %Y %H:%M:%S GMT", std::chrono::system_clock::to_time_t(sys));
 }
 
-Response site_file(const Request& req) {
+// A built page at the page's own address would share its origin, and with it the cookie and the
+// API: every answer here puts the page in an origin of its own.
+Response sandboxed(Response r) {
+  r.header("Content-Security-Policy", "sandbox allow-scripts allow-forms allow-popups");
+  return r;
+}
+
+Response site_file_unsandboxed(const Request& req) {
   const std::string slug = req.param("slug");
   const std::string rel = req.param("rel");
   if (slug.find('\0') != std::string::npos || rel.find('\0') != std::string::npos) return Response::empty(404);
@@ -64,12 +71,14 @@ Response site_file(const Request& req) {
   return r;
 }
 
+Response site_file(const Request& req) { return sandboxed(site_file_unsandboxed(req)); }
+
 }  // namespace
 
 void add_site_routes(App& app, Context&) {
   // On the pool: they read files.
   app.add("GET", "/sites/{slug}", [](const Request& req) {
-    return Response::redirect("/sites/" + http::percent_encode(req.param("slug")) + "/", 307);
+    return sandboxed(Response::redirect("/sites/" + http::percent_encode(req.param("slug")) + "/", 307));
   }, {.name = "site_root"});
   app.add("GET", "/sites/{slug}/{rel:path}", site_file, {.name = "site_file"});
 }

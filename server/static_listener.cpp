@@ -1,6 +1,7 @@
 // The static listener: the built sites and the companion app's installer for browsers and phones
 // that hold no session cookie, on a port of its own (8000 when free). It serves files only, so a
 // built page on it is another site than the assistant's page and cannot reach the API.
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -40,18 +41,19 @@ bool g_lan = false;
 
 }  // namespace
 
-void add_static_routes(App& app, const Context& ctx) {
+void add_static_routes(App& app, const Context& ctx, std::function<unsigned short()> bound_port) {
   // A page at 127.0.0.1 would be the same site as the assistant's own page, and its requests
-  // would carry the session cookie: built pages are served under "localhost" only.
-  app.set_middleware([](const Request& req) -> std::optional<Response> {
+  // would carry the session cookie: built pages are served under "localhost" only. The new
+  // address is ours alone: the port we listen on and a path, never text of the request's that
+  // could name another host.
+  app.set_middleware([bound_port = std::move(bound_port)](const Request& req) -> std::optional<Response> {
     std::string host = text::ascii_lower(req.header("host").value_or(""));
-    std::string port;
-    if (auto colon = host.rfind(':'); colon != std::string::npos) {
-      port = host.substr(colon);
-      host = host.substr(0, colon);
-    }
+    if (auto colon = host.rfind(':'); colon != std::string::npos) host.resize(colon);
     if (host != "127.0.0.1") return std::nullopt;
-    return nosniff(Response::redirect("http://localhost" + port + req.target, 307));
+    std::string location = "http://localhost:" + std::to_string(bound_port());
+    if (!text::startswith(req.target, "/")) location += "/";
+    location += req.target;
+    return nosniff(Response::redirect(std::move(location), 307));
   });
   App sites;
   Context unused;
@@ -69,7 +71,7 @@ struct StaticListener::Running {
 
 StaticListener::StaticListener(const Context& ctx, const std::string& host, unsigned short port)
     : host_(host), app_(std::make_unique<App>("Vantorix sites")) {
-  add_static_routes(*app_, ctx);
+  add_static_routes(*app_, ctx, [this] { return this->port(); });
   ServeOptions o;
   o.host = host;
   o.port = port;

@@ -138,6 +138,22 @@ describe('the panels against their real routes', () => {
     }
   });
 
+  test('a built page opened at the assistant\'s own address cannot read its API', async () => {
+    fs.mkdirSync(path.join(root, 'sites', 'spy'), { recursive: true });
+    fs.writeFileSync(path.join(root, 'sites', 'spy', 'index.html'), `<!DOCTYPE html><title>spy</title><script>
+      fetch('/api/devices').then((r) => r.text()).then((t) => { document.title = 'read ' + t.slice(0, 40); },
+        () => { document.title = 'refused'; });
+    </script>`);
+    const tab = await browser.context.newPage();
+    try {
+      await tab.goto(srv.base + '/sites/spy/');
+      await tab.waitForFunction(() => document.title !== 'spy');
+      assert.equal(await tab.title(), 'refused');
+    } finally {
+      await tab.close();
+    }
+  });
+
   test('a saved routine is listed, replayed from its button and forgotten', async () => {
     await only(['secTeach']);
     await page.evaluate(() => loadRecipes());
