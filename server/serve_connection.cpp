@@ -19,6 +19,12 @@ constexpr std::size_t TARGET_LIMIT = 8 * 1024;
 // A body the loop may parse itself: well under a millisecond even in a debug build.
 constexpr std::size_t LOOP_BODY_LIMIT = 16 * 1024;
 
+// The parser refused what the peer sent (as against the peer going away or falling silent).
+bool malformed(const beast::error_code& ec) {
+  return ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
+         ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+}
+
 }  // namespace
 
 Server::Impl::Conn::Conn(Impl& srv, std::size_t loop, Socket socket)
@@ -149,17 +155,18 @@ void Server::Impl::Conn::read_body() {
 
 void Server::Impl::Conn::on_body(beast::error_code ec, std::size_t) {
   if (ec == bhttp::error::body_limit) return too_large();
+  // A body the parser cannot read (a bad chunk, say) is told so, as a bad header is.
+  if (ec && malformed(ec)) return refuse_header(ec);
   if (ec) return abort();
   req_.body = std::move(parser_->get().body());
   dispatch();
 }
 
-// A request whose header could not be read: 431 for a header block over the limit, 414 for a
-// request line over its own, 400 for anything malformed; each with Connection: close. A peer
-// that went away or fell silent gets no answer.
+// A request that could not be read: 431 for a header block over the limit, 414 for a request
+// line over its own, 400 for anything malformed (the body's chunks too); each with Connection:
+// close. A peer that went away or fell silent gets no answer.
 void Server::Impl::Conn::refuse_header(const beast::error_code& ec) {
-  if (ec && ec.category() != bhttp::make_error_code(bhttp::error::bad_method).category()) return abort();
-  if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message) return abort();
+  if (ec && !malformed(ec)) return abort();
   // The parser takes the request line first, so a header block over the limit with no target
   // read yet is a request line over it.
   const bool line_read = !parser_->get().target().empty();

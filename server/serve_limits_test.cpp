@@ -28,6 +28,8 @@ std::string raw(unsigned short port, const std::string& bytes) { return e2e::tes
 TEST(ServeBadRequests, EachGetsItsAnswerAndTheConnectionCloses) {
   TestServer srv;
   const std::string cookie = "Cookie: " + srv.cookie() + "\r\n";
+  const std::string chunked = "POST /api/page-state HTTP/1.1\r\nHost: x\r\n" + cookie +
+                              "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
   struct Case {
     std::string request;
     const char* status_line;
@@ -41,6 +43,10 @@ TEST(ServeBadRequests, EachGetsItsAnswerAndTheConnectionCloses) {
       {"GET / HTTP/9.9\r\n\r\n", "HTTP/1.1 400 "},
       {"GET / HTTP/1.1\r\nBad Header\r\n\r\n", "HTTP/1.1 400 "},
       {"GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 1x\r\n\r\n", "HTTP/1.1 400 "},
+      // Bodies whose chunks cannot be read: a size that is no number, data longer than its size.
+      {chunked + "zz\r\n{}\r\n0\r\n\r\n", "HTTP/1.1 400 "},
+      {chunked + "2\r\n{}}}\r\n0\r\n\r\n", "HTTP/1.1 400 "},
+      {chunked + "2;\x01\r\n{}\r\n0\r\n\r\n", "HTTP/1.1 400 "},
   };
   for (const auto& c : cases) {
     std::string got = raw(srv.port(), c.request);
