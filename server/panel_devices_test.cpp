@@ -193,7 +193,11 @@ TEST_F(DevicePanel, PairingRefusalsRunNoAdb) {
        "Enter the full address from the pairing window -- IP:PORT (for example 192.168.0.25:37123)."},
       {R"({"host":"10.0.0.2:1 --x","code":"123456"})",
        "Enter the full address from the pairing window -- IP:PORT (for example 192.168.0.25:37123)."},
+      {R"({"host":"192.168.0.25:65536","code":"123456"})",
+       "Enter the full address from the pairing window -- IP:PORT (for example 192.168.0.25:37123)."},
       {R"({"host":"192.168.0.25:37123","code":"12-34-5"})", "Enter the 6-digit pairing code."},
+      {R"({"host":"192.168.0.25:37123","code":"1234567"})", "Enter the 6-digit pairing code."},
+      {R"({"host":"192.168.0.25:37123","code":"call 98 7654 3210 now"})", "Enter the 6-digit pairing code."},
   };
   for (const auto& c : cases) EXPECT_EQ(post("/api/phone/pair", c.body), (json{{"ok", false}, {"said", c.said}})) << c.body;
   EXPECT_TRUE(adb.lines().empty());
@@ -206,6 +210,8 @@ TEST_F(DevicePanel, PairingCodeDigitsGoToAdbAsAscii) {
     const char* sent;
   } cases[] = {{"123 456", "123456"}, {"१२३४५६", "123456"}, {"12-34-56-7", "1234567"}, {"¹²³ 456", "123456"}};
   for (const auto& c : cases) EXPECT_EQ(server::_code_digits(c.code), c.sent) << c.code;
+  // Never more digits than it takes to tell a code that is too long.
+  EXPECT_EQ(server::_code_digits(std::string(100000, '7')), "7777777");
   adb.on({"pair", "phone.lan:37123", "123456"}, {"", "failed: wrong code\n", 1});
   EXPECT_EQ(post("/api/phone/pair", R"({"host":"phone.lan:37123","code":"१२३४५६"})"),
             (json{{"ok", false}, {"said", "failed: wrong code"}}));
@@ -253,7 +259,15 @@ TEST_F(DevicePanel, ConnectFailuresWordTheToolsAnswer) {
             (json{{"ok", false}, {"said", "failed to connect to '192.168.0.40:5555': Connection refused"}}));
   // A host ADB would read as an option is refused before ADB runs.
   adb.clear_log();
-  EXPECT_EQ(post("/api/phone/connect", R"({"host":"--one-device x"})")["ok"], false);
+  for (const char* body : {R"({"host":"--one-device x"})", R"({"host":"192.168.0.40:65536"})", R"({"host":"192.168.0.40:0"})"})
+    EXPECT_EQ(post("/api/phone/connect", body)["ok"], false) << body;
+  // A bare port past the last one is no port, whatever address would complete it.
+  server::_set_last_ip("192.168.0.25");
+  EXPECT_EQ(post("/api/phone/connect", R"({"host":"65536"})"),
+            (json{{"ok", false},
+                  {"said", "I could not understand '192.168.0.25:65536'. Enter the full address -- for example "
+                           "192.168.0.25:43647 -- or just the port."}}));
+  server::_set_last_ip("");
   EXPECT_TRUE(adb.lines().empty());
 }
 

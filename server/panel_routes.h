@@ -35,9 +35,11 @@ void _set_last_ip(const std::string& ip);
 // The IP a bare port is completed with: the last one of this run, else the greatest dotted
 // address of the known-address file, else "".
 std::string _known_ip();
-// The characters of a pairing code that are digits, each as its ASCII digit.
-std::string _code_digits(const std::string& code);
-// An address with an optional port: a dotted IPv4 address or a host name, then ":" and digits.
+// The characters of a pairing code that are digits, each as its ASCII digit; the first `most`
+// of them (one more than a code holds is enough to tell a code that is too long).
+std::string _code_digits(const std::string& code, std::size_t most = 7);
+// An address with an optional port: a dotted IPv4 address or a host name, then ":" and a port
+// from 1 to 65535.
 bool _host_address(const std::string& host);
 // The connected phones, counted once per hardware serial; 0 when counting fails.
 int _phone_count();

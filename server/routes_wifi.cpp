@@ -40,7 +40,7 @@ Response phone_pair(const Request& req) {
   std::string code = _code_digits(req.model["code"].get<std::string>());
   // The address goes to ADB as an argument of its own: anything but an address is refused here.
   if (host.find(':') == std::string::npos || !_host_address(host)) return answer(false, PAIR_ADDRESS);
-  if (code.size() < 6) return answer(false, "Enter the 6-digit pairing code.");
+  if (code.size() != 6) return answer(false, "Enter the 6-digit pairing code.");
   auto [ok, out] = wifi_adb::pair(host, code);
   if (ok) _set_last_ip(ip_part(host));
   trace::t(fmt::sprintf("### WIFI: pair %s -> %s", ip_part(host), ok ? std::string("ok") : text::cut(out, 80)));
@@ -145,9 +145,10 @@ std::string _known_ip() {
   return "";
 }
 
-std::string _code_digits(const std::string& code) {
+std::string _code_digits(const std::string& code, std::size_t most) {
   std::string out;
   for (char32_t c : text::to_u32(code)) {
+    if (out.size() >= most) break;
     int d = text::digit_value(c);
     if (d >= 0) out += static_cast<char>('0' + d);
   }
@@ -156,7 +157,11 @@ std::string _code_digits(const std::string& code) {
 
 bool _host_address(const std::string& host) {
   static const re::Pattern ADDRESS(R"([A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?(?::[0-9]{1,5})?)");
-  return ADDRESS.fullmatch(host).has_value();
+  if (!ADDRESS.fullmatch(host)) return false;
+  std::size_t colon = host.find(':');
+  if (colon == std::string::npos) return true;
+  long port = std::stol(host.substr(colon + 1));
+  return port >= 1 && port <= 65535;
 }
 
 int _phone_count() {
