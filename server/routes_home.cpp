@@ -28,6 +28,10 @@ Response with_devices(const smarthome::Result& r) {
   return Response::json({{"ok", r.first}, {"said", r.second}, {"devices", summaries()}});
 }
 
+// A panel action is a turn of its own: the door question of the spoken turn before it no longer
+// waits for its yes, as after any other turn.
+void drop_door_question() { smarthome::set_pending(smarthome::Pending{}); }
+
 bool name_taken(const std::vector<json>& devs, const std::string& name) {
   for (const json& d : devs)
     if (text::lower(smarthome::field(d, "name")) == text::lower(name)) return true;
@@ -35,6 +39,7 @@ bool name_taken(const std::vector<json>& devs, const std::string& name) {
 }
 
 Response home_find(const Request&) {
+  drop_door_question();
   std::vector<std::string> found = smarthome::discover_wiz();
   std::vector<std::string> stored_ips;
   for (const json& d : smarthome::devices()) stored_ips.push_back(smarthome::field(d, "ip"));
@@ -55,6 +60,7 @@ Response home_find(const Request&) {
 }
 
 Response home_do(const Request& req) {
+  drop_door_question();
   std::string wanted = text::lower(text::strip(req.model["name"].get<std::string>()));
   json dev;
   for (const json& d : smarthome::devices()) {
@@ -87,11 +93,13 @@ void add_home_routes(App& app, Context&) {
   app.add("GET", "/api/home", [](const Request&) { return Response::json({{"devices", summaries()}}); },
           {.name = "home_list"});
   app.add("POST", "/api/home/add", [](const Request& req) {
+    drop_door_question();
     const json& m = req.model;
     return with_devices(smarthome::add(m["name"].get<std::string>(), m["type"].get<std::string>(),
                                        m["addr"].get<std::string>(), m["addr2"].get<std::string>()));
   }, {.model = &models::HomeDev, .name = "home_add"});
   app.add("POST", "/api/home/remove", [](const Request& req) {
+    drop_door_question();
     return with_devices(smarthome::remove(req.model["name"].get<std::string>()));
   }, {.model = &models::HomeDev, .name = "home_remove"});
   app.add("POST", "/api/home/find", home_find, {.name = "home_find"});

@@ -84,6 +84,23 @@ TEST_F(ConfirmEndToEnd, AYesOpensTheDoorOnlyInTheTurnRightAfterTheQuestion) {
   EXPECT_EQ(done().back(), "http://relay/door/open");
 }
 
+TEST_F(ConfirmEndToEnd, APanelActionOnTheHomeEndsTheDoorQuestionAsATurnDoes) {
+  struct Action {
+    const char* path;
+    const char* body;
+  } actions[] = {
+      {"/api/home/do", R"({"name":"hall bulb","action":"off"})"},
+      {"/api/home/add", R"({"name":"porch bulb","type":"wiz","addr":"10.0.0.2"})"},
+      {"/api/home/remove", R"({"name":"porch bulb"})"},
+  };
+  for (const auto& a : actions) {
+    EXPECT_EQ(reply("main door kholo"), "Open the main door, sir? Say yes or no.") << a.path;
+    EXPECT_EQ(srv().post(a.path, a.body).status, 200) << a.path;
+    EXPECT_NE(reply("yes"), "Opened the main door, sir.") << a.path;
+  }
+  EXPECT_EQ(done(), std::vector<std::string>{"10.0.0.1 off"});
+}
+
 TEST_F(ConfirmEndToEnd, ALightCommandNamingTheDoorNeverOpensIt) {
   EXPECT_NE(reply("main door ki light jala do"), "Turned on the main door, sir.");
   EXPECT_EQ(done(), std::vector<std::string>{"10.0.0.1 on"});
