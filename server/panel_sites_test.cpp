@@ -42,7 +42,7 @@ class SitesPanel : public server::testing::PanelTest {
   fs::path sites = root.path() / "Sites";
 };
 
-// A built page in an origin of its own, wherever it is served: no cookie, no same-origin API.
+// A built page at the page server in an origin of its own: no cookie, no same-origin API.
 const char* const SANDBOX = "sandbox allow-scripts allow-forms allow-popups";
 
 TEST_F(SitesPanel, ServesTheSiteFolderBehindTheCookie) {
@@ -140,11 +140,12 @@ TEST_F(SitesPanel, TheStaticListenerServesSitesAndTheInstallerAndNothingElse) {
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.body, "<html><title>Tea</title></html>");
   EXPECT_EQ(page.header("x-content-type-options"), "nosniff");
-  EXPECT_EQ(page.header("content-security-policy"), SANDBOX);
+  // Another site than the assistant's: its pages keep their origin, and with it their storage
+  // and service worker.
+  EXPECT_FALSE(page.header("content-security-policy"));
   EXPECT_EQ(get("/sites/tea-shop/sw.js").header("service-worker-allowed"), "/sites/tea-shop/");
-  EXPECT_EQ(get("/sites/tea-shop/sw.js").header("content-security-policy"), SANDBOX);
+  EXPECT_FALSE(get("/sites/tea-shop/sw.js").header("content-security-policy"));
   EXPECT_EQ(get("/sites/tea-shop", "HEAD").status, 307);
-  EXPECT_EQ(get("/sites/tea-shop", "HEAD").header("content-security-policy"), SANDBOX);
   EXPECT_EQ(get("/sites/tea-shop/", "HEAD").status, 200);
   for (const char* path : OUTSIDE) {
     HttpReply r = get(path);

@@ -40,13 +40,15 @@ std::string http_date(fs::file_time_type t) {
 }
 
 // A built page at the page's own address would share its origin, and with it the cookie and the
-// API: every answer here puts the page in an origin of its own.
+// API: there every answer puts the page in an origin of its own. The static listener serves under
+// "localhost", another site that holds no cookie and whose requests the guard refuses, so its pages
+// keep their origin and with it the storage the builder's apps keep their data in.
 Response sandboxed(Response r) {
   r.header("Content-Security-Policy", "sandbox allow-scripts allow-forms allow-popups");
   return r;
 }
 
-Response site_file_unsandboxed(const Request& req) {
+Response site_file(const Request& req) {
   const std::string slug = req.param("slug");
   const std::string rel = req.param("rel");
   if (slug.find('\0') != std::string::npos || rel.find('\0') != std::string::npos) return Response::empty(404);
@@ -71,16 +73,24 @@ Response site_file_unsandboxed(const Request& req) {
   return r;
 }
 
-Response site_file(const Request& req) { return sandboxed(site_file_unsandboxed(req)); }
+Response site_root(const Request& req) {
+  return Response::redirect("/sites/" + http::percent_encode(req.param("slug")) + "/", 307);
+}
 
 }  // namespace
 
-void add_site_routes(App& app, Context&) {
+void add_site_files(App& app, bool sandbox) {
   // On the pool: they read files.
-  app.add("GET", "/sites/{slug}", [](const Request& req) {
-    return sandboxed(Response::redirect("/sites/" + http::percent_encode(req.param("slug")) + "/", 307));
-  }, {.name = "site_root"});
-  app.add("GET", "/sites/{slug}/{rel:path}", site_file, {.name = "site_file"});
+  if (sandbox) {
+    app.add("GET", "/sites/{slug}", [](const Request& req) { return sandboxed(site_root(req)); }, {.name = "site_root"});
+    app.add("GET", "/sites/{slug}/{rel:path}", [](const Request& req) { return sandboxed(site_file(req)); },
+            {.name = "site_file"});
+  } else {
+    app.add("GET", "/sites/{slug}", site_root, {.name = "site_root"});
+    app.add("GET", "/sites/{slug}/{rel:path}", site_file, {.name = "site_file"});
+  }
 }
+
+void add_site_routes(App& app, Context&) { add_site_files(app, /*sandbox=*/true); }
 
 }  // namespace server

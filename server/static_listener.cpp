@@ -56,8 +56,7 @@ void add_static_routes(App& app, const Context& ctx, std::function<unsigned shor
     return nosniff(Response::redirect(std::move(location), 307));
   });
   App sites;
-  Context unused;
-  add_site_routes(sites, unused);
+  add_site_files(sites, /*sandbox=*/false);
   for (const App::Route& r : sites.routes()) app.add("GET", r.path, guarded(r.handler), r.options);
   app.add("GET", "/bridge.apk", guarded([&ctx](const Request&) { return bridge_apk(ctx); }), {.name = "bridge_apk"});
   // Every other path and method: no listing, no API, nothing else.
