@@ -46,6 +46,16 @@ class ScreenAgentEndToEnd : public app_control::testing::Bench, protected e2e::t
     unbind_at_stop(r.bound_tools());
     srv();
   }
+  // One selected phone, awake, with the shop's order page in front.
+  void order_page_on_the_phone() {
+  phones_on({{"S1", "Samsung", "SM-A515F"}});
+  dev = "phone";
+  agent::devices()->select("phone", "S1");
+  front_fn = [](const std::string&) { return std::string("com.shop/.OrderActivity"); };
+  adb.on({"-s", "S1", "shell", "dumpsys", "power"}, {"  mWakefulness=Awake\n"});
+  adb.on({"-s", "S1", "shell", "dumpsys", "window"}, {"  mDreamingLockscreen=false\n"});
+  adb.on({"-s", "S1", "exec-out", "uiautomator dump /dev/tty"}, {ORDER_PAGE});
+  }
   void TearDown() override {
     stop();
     vision_agent::_clear_pending();
@@ -55,13 +65,7 @@ class ScreenAgentEndToEnd : public app_control::testing::Bench, protected e2e::t
 };
 
 TEST_F(ScreenAgentEndToEnd, ATakeOverBecomesATaskAndTheRiskyTapWaitsForHaan) {
-  phones_on({{"S1", "Samsung", "SM-A515F"}});
-  dev = "phone";
-  agent::devices()->select("phone", "S1");
-  front_fn = [](const std::string&) { return std::string("com.shop/.OrderActivity"); };
-  adb.on({"-s", "S1", "shell", "dumpsys", "power"}, {"  mWakefulness=Awake\n"});
-  adb.on({"-s", "S1", "shell", "dumpsys", "window"}, {"  mDreamingLockscreen=false\n"});
-  adb.on({"-s", "S1", "exec-out", "uiautomator dump /dev/tty"}, {ORDER_PAGE});
+  order_page_on_the_phone();
 
   gem.push(fakes::gemini_text("Okay."));
   EXPECT_EQ(reply("zara dekhna yaar"),
@@ -96,13 +100,7 @@ TEST_F(ScreenAgentEndToEnd, ATakeOverBecomesATaskAndTheRiskyTapWaitsForHaan) {
 // A task started by name while a take-over waits for its goal asks its own question; that
 // question outlives the turn that asked it, and "haan" taps once.
 TEST_F(ScreenAgentEndToEnd, ATaskStartedDuringATakeOverKeepsItsQuestion) {
-  phones_on({{"S1", "Samsung", "SM-A515F"}});
-  dev = "phone";
-  agent::devices()->select("phone", "S1");
-  front_fn = [](const std::string&) { return std::string("com.shop/.OrderActivity"); };
-  adb.on({"-s", "S1", "shell", "dumpsys", "power"}, {"  mWakefulness=Awake\n"});
-  adb.on({"-s", "S1", "shell", "dumpsys", "window"}, {"  mDreamingLockscreen=false\n"});
-  adb.on({"-s", "S1", "exec-out", "uiautomator dump /dev/tty"}, {ORDER_PAGE});
+  order_page_on_the_phone();
 
   gem.push(fakes::gemini_text("Okay."));
   EXPECT_NE(reply("zara dekhna yaar").find("What should I do here?"), std::string::npos);
