@@ -19,6 +19,9 @@ AppControl app_control_stand_ins() {
       .phone_type_text = [](const std::string&, const std::string&) {
         return agent::Done{false, std::string(agent::NOT_READY)};
       },
+      .open_url = [](const std::string&, const std::string&) {
+        return UrlOpened{false, false, std::string(agent::NOT_READY)};
+      },
   };
 }
 

@@ -11,6 +11,14 @@
 
 namespace seams {
 
+// Where an address opened (the phone, or the PC's browser), beside the sentence that says so.
+struct UrlOpened {
+  bool done = false;
+  bool on_phone = false;
+  std::string said;
+  bool operator==(const UrlOpened&) const = default;
+};
+
 struct AppControl {
   // The selected phone(s) for `which` ("" for the current selection): an id, a list of ids, or
   // null for none.
@@ -23,9 +31,12 @@ struct AppControl {
   // Types into the focused field of the phone(s) for `which`; done when the text went in (and,
   // in a live turn, showed up on the screen).
   Slot<agent::Done(const std::string& text, const std::string& which)> phone_type_text;
+  // Opens an address on the selected phone when the command is aimed at the phone, else in the
+  // PC's browser; `label` names it in the sentence.
+  Slot<UrlOpened(const std::string& url, const std::string& label)> open_url;
 };
 
-// The device registry's phone selection, no site, no chat app in use, nothing typed.
+// The device registry's phone selection, no site, no chat app in use, nothing typed or opened.
 AppControl app_control_stand_ins();
 inline Face<AppControl> app_control{"app_control", app_control_stand_ins};
 

@@ -160,6 +160,8 @@ int _close_browser_windows(std::string_view kind) {
 
 bool open_in_chrome(const std::string& url) {
   if (OPEN_IN_CHROME_FN) return OPEN_IN_CHROME_FN(url);
+  // A browser started without a display dies at once: nothing would show the page.
+  if (!desktop_present()) return false;
   try {
     if (!exists(CHROME())) throw std::runtime_error("no program at " + CHROME());
     std::vector<std::string> argv = {CHROME(), "--start-maximized"};
@@ -175,8 +177,12 @@ bool open_in_chrome(const std::string& url) {
     // Chrome did not start: the default handler takes the address
   }
   // The default handler takes the address as one argument; there is no command-interpreter
-  // fallback, so its failure reaches the caller.
-  platform::programs()->open(url);
+  // fallback.
+  try {
+    platform::programs()->open(url);
+  } catch (const std::exception&) {
+    return false;
+  }
   _maximize_browser_soon();
   return true;
 }

@@ -109,7 +109,14 @@ TEST_F(PcTest, OpenInChromeFallsBackToTheDefaultHandler) {
   EXPECT_TRUE(desk->get(edge).maximized);
   EXPECT_EQ(recorded_waits().front(), 1.6);
   progs->fail_open = true;
-  EXPECT_THROW(open_in_chrome("https://example.com"), std::runtime_error);
+  EXPECT_FALSE(open_in_chrome("https://example.com"));
+}
+
+TEST_F(PcTest, OpenInChromeWithoutADisplayStartsNothing) {
+  touch(home->path() / "chrome");
+  desk->display_present = false;
+  EXPECT_FALSE(open_in_chrome("https://example.com"));
+  EXPECT_TRUE(progs->calls().empty());
 }
 
 TEST_F(PcTest, OpenInBrowserTypesTheAddressIntoAnOpenBrowser) {

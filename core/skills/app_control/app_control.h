@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/done.h"
 #include "core/pc/pc.h"
 #include "core/screen/screen.h"
@@ -48,6 +49,8 @@ std::string open_website(const std::string& site);
 std::string pc_search_web(const std::string& query);
 // Done when the address opened (on the phone, or in the PC's browser).
 pc::Done _open_url(const std::string& url, const std::string& label);
+// The same, with where it opened.
+seams::UrlOpened _open_url_at(const std::string& url, const std::string& label);
 std::string open_pc_app(const std::string& name);
 std::string pc_list_apps(const std::string& filter = "");
 

@@ -74,5 +74,17 @@ TEST_F(Command, AWebSearchOpensInChromeOnThePc) {
   EXPECT_EQ(progs->started()[0].back(), "https://www.google.com/search?q=new+shoes");
 }
 
+// Without a display no browser can show the page: the reply says so instead of "Opened".
+TEST_F(Command, ASiteThatCouldNotOpenIsSaidSo) {
+  touch(home->path() / "chrome");
+  desk->display_present = false;
+  gem.push(fakes::gemini_call("open_website", {{"site", "youtube"}}));
+  EXPECT_EQ(command("youtube kholo"), "I could not open youtube, sir -- no browser window could be started on this PC.");
+  EXPECT_TRUE(progs->started().empty());
+  gem.push(fakes::gemini_call("pc_search_web", {{"query", "red shoes"}}));
+  EXPECT_EQ(command("red shoes dikhao"),
+            "I could not search for red shoes, sir -- no browser window could be started on this PC.");
+}
+
 }  // namespace
 }  // namespace app_control

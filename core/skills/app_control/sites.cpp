@@ -107,6 +107,11 @@ std::string _phone_site_for(const std::optional<std::string>& name) {
 }
 
 pc::Done _open_url(const std::string& url, const std::string& label) {
+  seams::UrlOpened r = _open_url_at(url, label);
+  return {r.done, r.said};
+}
+
+seams::UrlOpened _open_url_at(const std::string& url, const std::string& label) {
   try {
     if (auto key = agent::search_key_in(text::lower(label + " " + url)))
       agent::_last_site.update(json{{"name", *key}, {"at", agent::now_seconds()}});
@@ -118,23 +123,25 @@ pc::Done _open_url(const std::string& url, const std::string& label) {
       Target target = _phone_target("");
       if (!target.is_null()) {
         phones::PhoneResults results = phones::open_url(url, target);
-        if (phones::count_ok(results) > 0) return {true, "Opened on your phone: " + label};
+        if (phones::count_ok(results) > 0) return {true, true, "Opened on your phone: " + label};
         std::string why;
         if (!results.empty()) {
           json ids = json::array();
           for (const auto& [id, ok] : results) ids.push_back(id);
           why = phones::last_error(ids);
         }
-        return {false, "I could not open " + label + " on your phone, sir" + (why.empty() ? "" : " -- " + why) + "."};
+        return {false, true,
+                "I could not open " + label + " on your phone, sir" + (why.empty() ? "" : " -- " + why) + "."};
       }
     } catch (const std::exception& e) {
       print::tagged("phone par site nahi khuli, PC par khol raha hoon", print::describe(e), 160);
     }
   }
-  pc::open_in_chrome(url);
+  if (!pc::open_in_chrome(url))
+    return {false, false, "I could not open " + label + ", sir -- " + pc::NO_BROWSER + "."};
   std::error_code ec;
   bool chrome = std::filesystem::exists(pc::CHROME(), ec);
-  return {true, (chrome ? "Opened in Chrome: " : "Opened in the browser: ") + label};
+  return {true, false, (chrome ? "Opened in Chrome: " : "Opened in the browser: ") + label};
 }
 
 std::string open_website(const std::string& site) {
@@ -158,9 +165,10 @@ std::string open_website(const std::string& site) {
 
 std::string pc_search_web(const std::string& query) {
   agent::_last_app.set("name", nullptr);
-  pc::Done r = _open_url(std::string(GOOGLE_SEARCH) + agent::url_quote(query), "search");
-  // A phone that refused is said as such, not as a search done.
-  if (!r.done) return r.said;
+  seams::UrlOpened r = _open_url_at(std::string(GOOGLE_SEARCH) + agent::url_quote(query), "search");
+  // A phone that refused, or a browser that did not start, is said as such, not as a search done.
+  if (!r.done && r.on_phone) return r.said;
+  if (!r.done) return "I could not search for " + query + ", sir -- " + pc::NO_BROWSER + ".";
   return "Searched for: " + query;
 }
 

@@ -50,6 +50,7 @@ void wire(wiring::Registry& r) {
                 .phone_type_text = [](const std::string& text, const std::string& which) {
                   return phone_type_text(text, which);
                 },
+                .open_url = _open_url_at,
             },
             {
                 {"core.agent", "_site_key",

@@ -155,7 +155,8 @@ std::string _yt_play_index(long idx) {
     }
     return "Playing on your phone: " + title;
   }
-  (void)pc::open_in_browser(link, "youtube");
+  if (!pc::open_in_browser(link, "youtube"))
+    return "I could not start it on the PC, sir -- " + std::string(pc::NO_BROWSER) + ".";
   _yt_press_play();
   _yt_watch_on();
   return "Playing: " + title;

@@ -36,6 +36,8 @@ void _sleep(double seconds) {
 
 namespace {
 
+std::string no_youtube() { return "I could not open YouTube, sir -- " + std::string(pc::NO_BROWSER) + "."; }
+
 // UTF-8 with every byte that does not belong to a well-formed sequence left out.
 std::string drop_invalid_utf8(std::string_view b) {
   std::string out;
@@ -195,7 +197,7 @@ std::vector<Video> _yt_results(const std::string& query, size_t limit) {
 }
 
 std::string youtube_search(const std::string& query) {
-  (void)pc::open_in_browser(_yt_results_url(query), "youtube");
+  if (!pc::open_in_browser(_yt_results_url(query), "youtube")) return no_youtube();
   return "Searched YouTube for: " + query;
 }
 
@@ -203,7 +205,7 @@ std::string youtube_play(const std::string& query) {
   try {
     std::string page = fetch(_yt_results_url(query), 10);
     if (auto m = ID_RE().search(page)) {
-      (void)pc::open_in_browser(_yt_watch_url(m->group(1)), "youtube");
+      if (!pc::open_in_browser(_yt_watch_url(m->group(1)), "youtube")) return no_youtube();
       _yt_press_play();
       _yt_watch_on();
       return "Playing: " + query;
@@ -211,7 +213,7 @@ std::string youtube_play(const std::string& query) {
   } catch (const std::exception&) {
     // the results page below is the answer to every failure
   }
-  (void)pc::open_in_browser(_yt_results_url(query), "youtube");
+  if (!pc::open_in_browser(_yt_results_url(query), "youtube")) return no_youtube();
   return "Searched YouTube for '" + query + "'.";
 }
 

@@ -75,7 +75,8 @@ std::string find_in_app(const std::string& what, const std::string& app, const s
   }
 
   if (auto url = agent::search_url(a, q, true)) {
-    (void)pc::open_in_chrome(*url);
+    // Without the page, the screen read below would answer from whatever else is in front.
+    if (!pc::open_in_chrome(*url)) return fmt::sprintf("I could not open %s on the PC, sir -- %s.", nice, pc::NO_BROWSER);
     _sleep(3.5 * agent::SEND_WAIT.load());
     return _screen_answer(ask, _screen_lines("pc"), nice, q);
   }

@@ -94,6 +94,11 @@ std::string failed(const std::exception& e) {
                       text::cut(print::python_form(e), 60));
 }
 
+std::string could_not_check(const std::string& title) {
+  return fmt::sprintf("I pressed 'Add to Cart' for %s, sir, but I could not check the cart -- please look at the page.",
+                      title);
+}
+
 std::string window_path(const std::string& q) {
   std::string site = shop_in(pc::target_window(false).title);
   if (site.empty())
@@ -162,6 +167,8 @@ std::string shop_add_to_cart(const std::string& product) {
   };
 
   json r, before, after;
+  std::string title;
+  bool pressed_add = false;
   try {
     if (ws.empty()) throw std::runtime_error("the tab has no webSocketDebuggerUrl");
     r = answer_map(eval(find_js));
@@ -177,11 +184,14 @@ std::string shop_add_to_cart(const std::string& product) {
       return fmt::sprintf("I could not find '%s' on the open page, sir -- nothing was added to the cart.",
                           text::cut(q, 60));
     before = state();
-    std::string title = str_of(r, "title").empty() ? q : text::cut(str_of(r, "title"), 80);
+    title = str_of(r, "title").empty() ? q : text::cut(str_of(r, "title"), 80);
     json pressed = eval(fmt::sprintf("(function(){var b=%s; if(b){b.click(); return 1;} return 0;})()", SHOP_BTN_JS));
     if (!pressed.is_number() || pressed.get<double>() == 0)
       return fmt::sprintf("I opened %s, sir, but there is no 'Add to Cart' button on its page.", title);
+    pressed_add = true;
     after = before;
+    // Whether any read after the press saw the cart badge: only then can "did not change" be said.
+    bool count_read = false;
     bool skipped = false;
     auto changed = [&] {
       // A marker already showing before the press ("Go to Cart") proves nothing: the count must move.
@@ -192,6 +202,7 @@ std::string shop_add_to_cart(const std::string& product) {
     for (int i = 0; i < 10; ++i) {
       pause(SHOP_WAIT);
       after = state();
+      if (after.contains("count")) count_read = true;
       if (changed()) break;
       if (!skipped) {
         json clicked = eval(SHOP_NO_THANKS_JS);
@@ -203,9 +214,12 @@ std::string shop_add_to_cart(const std::string& product) {
       return fmt::sprintf("Added '%s' to your cart, sir.%s", title,
                           count.empty() ? std::string() : fmt::sprintf(" Your cart now has %s item(s).", count));
     }
+    if (!count_read) return could_not_check(title);
     return fmt::sprintf("I pressed 'Add to Cart' for %s, sir, but the cart did not change -- please check the page.",
                         title);
   } catch (const std::exception& e) {
+    // After the press the shop may well have taken it: "Nothing was added" would be a guess.
+    if (pressed_add) return could_not_check(title);
     return failed(e);
   }
 }

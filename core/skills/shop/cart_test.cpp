@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "base/http.h"
 #include "base/json.h"
 #include "base/testing/temp_dir.h"
 #include "core/agent/agents_face.h"
@@ -151,6 +152,25 @@ TEST_F(AlreadyInTheCart, AGoToCartLinkIsNoChangeWithoutANewCount) {
   EXPECT_EQ(shop_add_to_cart("blue mug"),
             "I pressed 'Add to Cart' for Blue Mug, sir, but the cart did not change -- please check the page.");
   EXPECT_EQ(waits_, std::vector<double>(10, SHOP_WAIT));
+}
+
+// The tab goes away right after the press: the shop may have taken it, so the reply says the
+// press was made and the cart could not be checked, never that nothing was added.
+TEST_F(AlreadyInTheCart, ATabGoneAfterThePressIsACartNotChecked) {
+  std::string tab_id;
+  for (const json& t : screen::_cdp_tabs(port_))
+    if (t.value("type", "") == "page" && t.value("url", "").rfind("http", 0) == 0) tab_id = t.value("id", "");
+  ASSERT_FALSE(tab_id.empty());
+  bool closed = false;
+  SLEEP_FN = [&](double s) {
+    waits_.push_back(s);
+    if (closed) return;
+    closed = true;
+    (void)http::get("http://127.0.0.1:" + std::to_string(port_) + "/json/close/" + tab_id, {}, std::chrono::seconds(8));
+  };
+  EXPECT_EQ(shop_add_to_cart("blue mug"),
+            "I pressed 'Add to Cart' for Blue Mug, sir, but I could not check the cart -- please look at the page.");
+  EXPECT_TRUE(closed);
 }
 
 class HostilePage : public Cart {

@@ -3,7 +3,9 @@
 #include "base/env.h"
 #include "base/regex.h"
 #include "base/text.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
 #include "core/agent/server_face.h"
 #include "core/language/tables/words.h"
 #include "base/trace.h"
@@ -79,7 +81,30 @@ std::pair<std::string, std::string> _site_links(const std::string& slug) {
   return {agent::static_listener::pc_link(path), agent::static_listener::lan_link(path)};
 }
 
-void _open_site(const std::string& url) { (void)pc::open_in_chrome(url); }
+seams::UrlOpened _open_site(const std::string& url, const std::string& lan, const std::string& title) {
+  if (agent::_target_dev() == "phone" && !lan.empty()) return seams::app_control->open_url(lan, title);
+  if (!pc::open_in_chrome(url))
+    return {false, false, fmt::sprintf("I could not open it, sir -- %s.", pc::NO_BROWSER)};
+  return {true, false, ""};
+}
+
+namespace {
+
+// Where "opened it" took place, when the user may expect the other device; nothing when the
+// test variable held the opening back.
+std::string opened_where(const std::optional<seams::UrlOpened>& o) {
+  if (!o) return "";
+  if (o->on_phone) return " on your phone";
+  return agent::_target_dev() == "phone" ? " on the PC" : "";
+}
+
+std::optional<seams::UrlOpened> open_unless_testing(const std::string& url, const std::string& lan,
+                                                    const std::string& title) {
+  if (!env::get("VANTORIX_TEST").empty()) return std::nullopt;
+  return _open_site(url, lan, title);
+}
+
+}  // namespace
 
 std::string build_website(const std::string& request, const std::string& name) {
   agent::_current.set("tool_ran", true);
@@ -87,12 +112,15 @@ std::string build_website(const std::string& request, const std::string& name) {
   SiteResult r = build(request, name);
   if (!r.ok) return r.note;
   auto [url, lan] = _site_links(r.slug);
-  if (env::get("VANTORIX_TEST").empty()) _open_site(url);
+  std::optional<seams::UrlOpened> opened = open_unless_testing(url, lan, r.title);
   trace::t(fmt::sprintf("### SITE built: %s -> %s (%s)", text::repr(text::cut(request, 80)), r.slug, r.title));
+  const std::string phone_link = lan.empty() ? std::string() : " On your phone (same WiFi): " + lan;
+  if (opened && !opened->done)
+    return fmt::sprintf("Done, sir -- I made the %s '%s'. %s%s", r.note, r.title, opened->said, phone_link);
   return fmt::sprintf(
-      "Done, sir -- I made the %s '%s' and opened it. To install it as an app, use the install icon in Chrome's "
+      "Done, sir -- I made the %s '%s' and opened it%s. To install it as an app, use the install icon in Chrome's "
       "address bar.%s",
-      r.note, r.title, lan.empty() ? std::string() : " On your phone (same WiFi): " + lan);
+      r.note, r.title, opened_where(opened), phone_link);
 }
 
 std::string update_website(const std::string& change) {
@@ -100,8 +128,9 @@ std::string update_website(const std::string& change) {
   SiteResult r = update(change);
   if (!r.ok) return r.note;
   auto [url, lan] = _site_links(r.slug);
-  if (env::get("VANTORIX_TEST").empty()) _open_site(url);
-  return fmt::sprintf("Done, sir -- I updated '%s' and opened it again.", r.title);
+  std::optional<seams::UrlOpened> opened = open_unless_testing(url, lan, r.title);
+  if (opened && !opened->done) return fmt::sprintf("Done, sir -- I updated '%s'. %s", r.title, opened->said);
+  return fmt::sprintf("Done, sir -- I updated '%s' and opened it again%s.", r.title, opened_where(opened));
 }
 
 }  // namespace site_builder

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_dir.h"
+#include "core/agent/app_control_face.h"
 #include "core/agent/frame.h"
+#include "core/agent/neighbours.h"
+#include "core/agent/sites_face.h"
+#include "core/agent/wiring.h"
 #include "core/agent/server_face.h"
 #include "core/agent/text_types.h"
 #include "core/language/tables/words.h"
 #include "core/pc/pc.h"
 #include "core/skills/sites/site_commands.h"
+#include "core/skills/sites/wire.h"
 #include "core/skills/sites/testing/sites_fixture.h"
 
 namespace {
@@ -103,6 +108,60 @@ TEST_F(SiteCommands, ToolsBuildChangeAndOpen) {
   site_builder::LLM_FN = [](const std::string&) { return std::string("no page"); };
   EXPECT_EQ(site_builder::update_website("again"), "The AI did not give me a good updated page, sir -- I kept the old one.");
   EXPECT_EQ(opened.size(), 3u);
+}
+
+// In phone mode the LAN link goes to the selected phone and the reply says it opened there; a
+// site that opened nowhere is said so.
+TEST_F(SiteCommands, TheToolsOpenTheLanLinkOnThePhone) {
+  wiring::Registry r;
+  seams::Scoped<seams::Sites> sites_face(seams::sites);
+  site_builder::wire(r);
+  seams::Scoped<seams::AppControl> app(seams::app_control);
+  std::vector<std::string> on_phone, on_pc;
+  seams::UrlOpened phone_says{true, true, "Opened on your phone: Todo Pal"};
+  app->open_url = [&](const std::string& url, const std::string& label) {
+    on_phone.push_back(url + " " + label);
+    return phone_says;
+  };
+  bool chrome_starts = true;
+  pc::OPEN_IN_CHROME_FN = [&](const agent::Text& url) {
+    on_pc.push_back(url);
+    return chrome_starts;
+  };
+  std::string dev = "phone";
+  agent::TARGET_DEV_FN = [&] { return dev; };
+  seams::Scoped<seams::Server> listener(seams::server);
+  listener->listener_address = [] { return seams::ListenerAddress{8123, "192.168.1.9"}; };
+  site_builder::LLM_FN = [](const std::string&) { return std::string("<html><title>Todo Pal</title>" + std::string(50, 'x') + "</html>"); };
+  base::testing::ScopedEnv shown("VANTORIX_TEST", std::nullopt);
+  auto call = [](const char* tool, const json& args) { return agent::TOOLS.call(tool, args); };
+
+  EXPECT_EQ(call("build_website", {{"request", "ek todo app bana"}}),
+            "Done, sir -- I made the web app 'Todo Pal' and opened it on your phone. To install it as an app, use the "
+            "install icon in Chrome's address bar. On your phone (same WiFi): http://192.168.1.9:8123/sites/todo-pal/");
+  EXPECT_EQ(call("update_website", {{"change", "make it blue"}}), "Done, sir -- I updated 'Todo Pal' and opened it again on your phone.");
+  EXPECT_EQ(on_phone, (std::vector<std::string>{"http://192.168.1.9:8123/sites/todo-pal/ Todo Pal",
+                                                "http://192.168.1.9:8123/sites/todo-pal/ Todo Pal"}));
+  EXPECT_TRUE(on_pc.empty());
+
+  phone_says = {false, true, "I could not open Todo Pal on your phone, sir -- the phone did not answer in time."};
+  EXPECT_EQ(call("update_website", {{"change", "make it red"}}),
+            "Done, sir -- I updated 'Todo Pal'. I could not open Todo Pal on your phone, sir -- the phone did not answer "
+            "in time.");
+
+  // Without a LAN link the PC opens it, and says so in phone mode; in PC mode nothing is added.
+  listener->listener_address = [] { return seams::ListenerAddress{8123, ""}; };
+  EXPECT_EQ(call("update_website", {{"change", "make it green"}}), "Done, sir -- I updated 'Todo Pal' and opened it again on the PC.");
+  dev = "pc";
+  chrome_starts = false;
+  EXPECT_EQ(call("build_website", {{"request", "ek todo app bana"}}),
+            "Done, sir -- I made the web app 'Todo Pal'. I could not open it, sir -- no browser window could be started "
+            "on this PC.");
+  EXPECT_EQ(on_pc.size(), 2u);
+  EXPECT_EQ(on_phone.size(), 3u);
+
+  agent::TARGET_DEV_FN = nullptr;
+  for (const std::string& name : r.bound_tools()) agent::TOOLS.unbind(name);
 }
 
 }  // namespace

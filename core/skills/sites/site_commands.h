@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/agent/app_control_face.h"
 #include "core/skills/sites/site_builder.h"
 
 namespace site_builder {
@@ -14,8 +15,9 @@ std::optional<std::pair<std::string, std::string>> _site_command(const std::opti
 std::string _site_subject(const std::optional<std::string>& req);
 // (PC link, LAN link); the LAN link may be empty.
 std::pair<std::string, std::string> _site_links(const std::string& slug);
-// Opens the PC link in Chrome on the PC.
-void _open_site(const std::string& url);
+// Opens the LAN link on the selected phone when the command is aimed at the phone, else the PC
+// link in Chrome on the PC; says where it opened.
+seams::UrlOpened _open_site(const std::string& url, const std::string& lan, const std::string& title);
 std::string build_website(const std::string& request, const std::string& name = "");
 std::string update_website(const std::string& change);
 

@@ -83,7 +83,8 @@ std::vector<Source> web_results(const std::string& query, int limit) {
 
 std::string google_search(const std::string& query) {
   agent::_last_app.set("name", nullptr);
-  pc::open_in_browser(google_url(query), "google");
+  if (!pc::open_in_browser(google_url(query), "google"))
+    return "I could not search Google, sir -- " + std::string(pc::NO_BROWSER) + ".";
   return "Searched Google for: " + query;
 }
 
