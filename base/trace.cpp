@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -108,5 +109,36 @@ std::string _indent() { return std::string(2 * static_cast<std::size_t>(depth), 
 
 Scope::Scope() { ++depth; }
 Scope::~Scope() { --depth; }
+
+std::string _secs(double secs) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1fs", secs);
+  return buf;
+}
+
+std::string _arg(std::string_view s) { return text::repr(s); }
+std::string _arg(bool b) { return b ? "True" : "False"; }
+std::string _arg(long long n) { return std::to_string(n); }
+std::string _arg(double d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", d);
+  return buf;
+}
+
+std::string _tuple(std::initializer_list<std::string> shown) {
+  std::string out = "(";
+  for (const std::string& a : shown) out += (out.size() > 1 ? ", " : "") + a;
+  return out + (shown.size() == 1 ? ",)" : ")");
+}
+
+void _failed(std::string_view label, double secs, const std::exception& e) noexcept {
+  try {
+    std::string kind = print::describe(e);
+    kind = kind.substr(0, kind.find(':'));
+    t("!! " + std::string(label) + " FAILED after " + _secs(secs) + ": " + kind + "(" + text::repr(e.what()) + ")");
+  } catch (...) {
+    // the failure line is lost; the error itself still reaches the caller
+  }
+}
 
 }  // namespace trace

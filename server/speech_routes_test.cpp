@@ -111,7 +111,9 @@ TEST_F(Routes, CommandTracesTheTurnAndAnswersReplyAndSpeak) {
   ASSERT_EQ(r.status, 200);
   // The spoken form loses the underscore, as markup.
   EXPECT_EQ(r.json(), json({{"reply", "Assistant offline: no_key"}, {"speak", "Assistant offline: nokey"}}));
-  EXPECT_EQ(trace(), (std::vector<std::string>{"", "### COMMAND (work): 'hi'", "### REPLY: 'Assistant offline: no_key'"}));
+  EXPECT_EQ(trace(), (std::vector<std::string>{"", "### COMMAND (work): 'hi'", "-> Agent.do (<Agent>, 'hi')",
+                                               "<- Agent.do  0.0s  Assistant offline: no_key",
+                                               "### REPLY: 'Assistant offline: no_key'"}));
   // What was spoken is remembered, so hearing it back counts as an echo.
   EXPECT_TRUE(srv().ctx().agent->is_echo("assistant offline nokey"));
 }

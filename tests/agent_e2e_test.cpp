@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/loop/agent.h"
+#include "core/pc/pc.h"
 #include "tests/fakes/whisper_fixtures.h"
 #include "tests/testing/assistant.h"
 
@@ -38,10 +39,57 @@ TEST_F(AgentEndToEnd, AFunctionCallIsRunOnceAndItsSentenceIsTheReply) {
   EXPECT_EQ(runs.load(), 1);
   EXPECT_EQ(gem.count(), 1u);
   auto lines = trace();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "### TOOL open_website(site='youtube') -> Opening youtube, sir."),
+  // Inside the traced turn: Agent.do, Agent._run, Agent._call_once.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "      ### TOOL open_website(site='youtube') -> Opening youtube, sir."),
             lines.end())
       << testing::PrintToString(lines);
   for (const auto& l : lines) EXPECT_EQ(l.find("AIza-e2e"), std::string::npos) << l;
+}
+
+// The trace follows a command from the Agent's turn through the model call into the PC function
+// the tool reached, each level one step deeper, each call closed by its return line.
+TEST_F(AgentEndToEnd, TheTraceNestsTheAgentsCallsAndWhatTheyReach) {
+  env("GEMINI_API_KEY", "AIza-e2e-main-key-0000");
+  pc::OPEN_IN_BROWSER_FN = [](const std::string&, std::string_view) { return true; };
+  bind("open_website", [](const json&) {
+    return pc::open_in_browser("https://www.youtube.com", "youtube") ? std::string("Opened youtube.") : std::string("no");
+  });
+  gem.push(fakes::gemini_call("open_website", {{"site", "youtube"}}));
+  EXPECT_EQ(reply("youtube kholo"), "Opened youtube.");
+  pc::OPEN_IN_BROWSER_FN = nullptr;
+
+  std::vector<std::string> lines = trace();
+  auto at = std::find(lines.begin(), lines.end(), "-> Agent.do (<Agent>, 'youtube kholo')");
+  ASSERT_NE(at, lines.end()) << testing::PrintToString(lines);
+  std::vector<std::string> calls;
+  for (auto it = at; it != lines.end(); ++it) {
+    std::string bare = it->substr(std::min(it->find_first_not_of(' '), it->size()));
+    if (bare.rfind("-> ", 0) == 0 || bare.rfind("<- ", 0) == 0) calls.push_back(*it);
+  }
+  auto starts = [&](size_t i, const std::string& head) {
+    return i < calls.size() && calls[i].rfind(head, 0) == 0 ? testing::AssertionSuccess()
+                                                            : testing::AssertionFailure() << testing::PrintToString(calls);
+  };
+  EXPECT_TRUE(starts(1, "  -> Agent._run (<Agent>, "));
+  EXPECT_TRUE(starts(2, "    -> Agent._call_once (<Agent>, <GeminiClient>, "));
+  EXPECT_TRUE(starts(3, "      -> pc.open_in_browser ('https://www.youtube.com', 'youtube')"));
+  EXPECT_TRUE(starts(4, "      <- pc.open_in_browser  "));
+  EXPECT_TRUE(calls.size() > 4 && calls[4].ends_with("s  True")) << testing::PrintToString(calls);
+  EXPECT_TRUE(starts(5, "    <- Agent._call_once  "));
+  EXPECT_TRUE(starts(6, "  <- Agent._run  "));
+  EXPECT_TRUE(starts(7, "<- Agent.do  "));
+  EXPECT_TRUE(calls.size() > 7 && calls[7].ends_with("s  Opened youtube.")) << testing::PrintToString(calls);
+}
+
+// In test mode the same command writes no trace line at all.
+TEST(AgentTrace, NothingIsTracedInTestMode) {
+  e2e::testing::Assistant a;
+  a.start({.gemini_key = "AIza-e2e-main-key-0000"});
+  a.env("VANTORIX_TEST", "1");
+  a.gem.push(fakes::gemini_text("Here you are, sir."));
+  EXPECT_EQ(a.reply("tell me a joke"), "Here you are, sir.");
+  for (const std::string& l : a.trace()) EXPECT_EQ(l.find("Agent."), std::string::npos) << l;
+  a.stop();
 }
 
 TEST_F(AgentEndToEnd, ModelCommandsInARowShareOneConnectionToTheModel) {

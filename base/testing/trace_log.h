@@ -32,4 +32,14 @@ inline bool has(const std::string& line) {
   return std::find(all.begin(), all.end(), line) != all.end();
 }
 
+// The line written at any depth: after the indentation of one or more levels, or none.
+inline bool has_nested(const std::string& line) {
+  for (const std::string& l : lines()) {
+    if (l.size() < line.size() || l.compare(l.size() - line.size(), line.size(), line) != 0) continue;
+    std::size_t indent = l.size() - line.size();
+    if (indent % 2 == 0 && l.find_first_not_of(' ') >= indent) return true;
+  }
+  return false;
+}
+
 }  // namespace trace::testing

@@ -1,14 +1,9 @@
 #include "core/learned/trace.h"
 
 #include <atomic>
-#include <chrono>
-#include <exception>
 #include <string>
 #include <vector>
 
-#include <fmt/printf.h>
-
-#include "base/print.h"
 #include "base/pyprint.h"
 #include "base/text.h"
 
@@ -16,28 +11,14 @@ namespace trace {
 
 agent::ToolFn _wrap(agent::ToolFn fn, std::string label) {
   return [fn = std::move(fn), label = std::move(label)](const json& args) -> std::string {
-    const auto start = std::chrono::steady_clock::now();
-    auto secs = [&] {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
+    auto run = [&] { return fn(args); };
+    if (!on()) return call_shown(label, "", run);
     std::vector<std::string> shown;
     if (args.is_object())
       for (const auto& [k, v] : args.items()) shown.push_back(pyprint::repr(v));
     std::string tuple(1, '(');
     tuple.append(text::join(shown, ", ")).append(shown.size() == 1 ? ",)" : ")");
-    t("-> " + label + " " + _short(tuple, 80));
-    std::string out;
-    try {
-      Scope deeper;
-      out = fn(args);
-    } catch (const std::exception& e) {
-      std::string kind = print::describe(e);
-      kind = kind.substr(0, kind.find(':'));
-      t(fmt::sprintf("!! %s FAILED after %.1fs: %s(%s)", label, secs(), kind, text::repr(e.what())));
-      throw;
-    }
-    t(fmt::sprintf("<- %s  %.1fs  %s", label, secs(), _short(out)));
-    return out;
+    return call_shown(label, tuple, run);
   };
 }
 

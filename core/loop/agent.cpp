@@ -360,7 +360,12 @@ bool _net_failed(std::string_view err) {
 
 // ---------------------------------------------------------------- the work-mode turn
 
-std::string Agent::do_(const std::string& heard_text) {
+std::string Agent::do_(const std::string& text) {
+  if (!trace::on()) return do_turn(text);
+  return trace::call_shown("Agent.do", shown_call({trace::_arg(text)}), [&] { return do_turn(text); });
+}
+
+std::string Agent::do_turn(const std::string& heard_text) {
   if (!ready_) return offline(error_);
   std::string text = heard_text;
   try {
@@ -424,6 +429,11 @@ std::string Agent::run(const json& contents, const std::optional<GeminiConfig>& 
 // ---------------------------------------------------------------- chat mode
 
 std::string Agent::chat(const std::string& text) {
+  if (!trace::on()) return chat_turn(text);
+  return trace::call_shown("Agent.chat", shown_call({trace::_arg(text)}), [&] { return chat_turn(text); });
+}
+
+std::string Agent::chat_turn(const std::string& text) {
   std::string bare = _strip_wake(text);
   try {
     if (auto r = seams::speech->voices_handle(bare)) return *r;

@@ -110,6 +110,11 @@ class Agent {
   static GeminiConfig work_config();
 
  private:
+  // The bodies of do_, chat, run_chain and call_once, which trace their calls around them.
+  std::string do_turn(const std::string& text);
+  std::string chat_turn(const std::string& text);
+  std::string run_model(const json& contents, const std::optional<GeminiConfig>& cfg, std::atomic<bool>& stop);
+  std::string call_model(const GeminiClient& client, const json& contents, const GeminiConfig& cfg);
   static std::set<std::string> words_of(const std::string& text);
   Heard hear_all(const std::string& wav);
   std::string run_chain(const json& contents, const std::optional<GeminiConfig>& cfg, std::atomic<bool>& stop);

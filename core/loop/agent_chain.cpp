@@ -242,6 +242,12 @@ std::vector<std::string> run_calls(const Calls& calls, ArgsOf args_of, Failed fa
 // ---------------------------------------------------------------- one Gemini call
 
 std::string Agent::call_once(const GeminiClient& client, const json& contents, const GeminiConfig& cfg) {
+  if (!trace::on()) return call_model(client, contents, cfg);
+  return trace::call_shown("Agent._call_once", shown_call({"<GeminiClient>", contents.dump(), "<GeminiConfig>"}),
+                           [&] { return call_model(client, contents, cfg); });
+}
+
+std::string Agent::call_model(const GeminiClient& client, const json& contents, const GeminiConfig& cfg) {
   GeminiResponse resp = client.generate(config::attrs().GEMINI_MODEL, contents, cfg);
   _count_tokens(resp, &contents);
   std::vector<std::string> out = run_calls(
@@ -364,6 +370,12 @@ std::string _ask_backup(const Backend& mod, const json& turns, const std::option
 // ---------------------------------------------------------------- the chain
 
 std::string Agent::run_chain(const json& contents, const std::optional<GeminiConfig>& cfg, std::atomic<bool>& stop) {
+  if (!trace::on()) return run_model(contents, cfg, stop);
+  return trace::call_shown("Agent._run", shown_call({contents.dump(), cfg ? "<chat>" : "None"}),
+                           [&] { return run_model(contents, cfg, stop); });
+}
+
+std::string Agent::run_model(const json& contents, const std::optional<GeminiConfig>& cfg, std::atomic<bool>& stop) {
   StopScope scope(stop);
   std::optional<Backend> groq = GROQ_BACKEND_FN ? GROQ_BACKEND_FN() : std::optional<Backend>(_groq_backend());
   std::optional<std::string> c_sys;

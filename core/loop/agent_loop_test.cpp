@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/json.h"
+#include "base/text.h"
 #include "core/loop/testing/loop_env.h"
 
 namespace {
@@ -169,7 +170,7 @@ TEST_F(LoopTest, ToolOutputsGuardsAndFailures) {
             "That did not work, sir. Please try again.");
   EXPECT_TRUE(traced("### TOOL pc_press(keys='enter') -> BLOCKED: That was a question, sir -- I did nothing."));
   bool failed_line = false;
-  for (const auto& l : trace()) failed_line |= l.rfind("### TOOL pc_open_app(app='x') -> FAILED: ", 0) == 0;
+  for (const auto& l : trace()) failed_line |= text::strip(l).rfind("### TOOL pc_open_app(app='x') -> FAILED: ", 0) == 0;
   EXPECT_TRUE(failed_line);
 }
 
@@ -241,7 +242,7 @@ TEST_F(LoopTest, TokenLines) {
   EXPECT_EQ(after.out - before.out, 20);
   EXPECT_EQ(after.audio_calls, before.audio_calls);
   bool line = false;
-  for (const auto& l : trace()) line |= l.rfind("### TOKENS text in=1500 out=20 | session ", 0) == 0;
+  for (const auto& l : trace()) line |= text::strip(l).rfind("### TOKENS text in=1500 out=20 | session ", 0) == 0;
   EXPECT_TRUE(line);
 }
 

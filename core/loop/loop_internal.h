@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the agent loop's files share among themselves.
 #include <atomic>
+#include <initializer_list>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,13 @@
 #include "base/regex.h"
 
 namespace agent {
+
+// The arguments of an Agent method as its trace call line shows them: the object first.
+inline std::string shown_call(std::initializer_list<std::string> args) {
+  std::string out = "(<Agent>";
+  for (const std::string& a : args) out += ", " + a;
+  return out + ")";
+}
 
 // The loop's clock and pauses (the test seams CLOCK_FN and SLEEP_FN when set).
 double loop_now();

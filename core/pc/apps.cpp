@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "base/trace.h"
 #include "base/regex.h"
 #include "base/similarity.h"
 #include "base/text.h"
@@ -303,7 +304,7 @@ void warm_patterns() {
   _means_up("");
 }
 
-AppOpened open_app(const std::string& name) {
+AppOpened open_app_untraced(const std::string& name) {
   std::string cleaned = TAIL().sub("", text::strip(name));
   std::string key = text::strip(text::lower(cleaned));
   // An empty name names nothing; opening the first app on the list would be a guess.
@@ -355,6 +356,10 @@ AppOpened open_app(const std::string& name) {
     }
   }
   return {false, false, "", "No app named '" + cleaned + "' was found -- nothing was opened."};
+}
+
+AppOpened open_app(const std::string& name) {
+  return trace::call("pc.open_app", [&] { return open_app_untraced(name); }, name);
 }
 
 // ---- sound-alike names

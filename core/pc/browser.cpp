@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/trace.h"
 #include "base/print.h"
 #include "base/process.h"
 #include "base/pyprint.h"
@@ -187,7 +188,7 @@ bool open_in_chrome(const std::string& url) {
   return true;
 }
 
-bool open_in_browser(const std::string& url, std::string_view hint) {
+bool open_in_browser_untraced(const std::string& url, std::string_view hint) {
   if (OPEN_IN_BROWSER_FN) return OPEN_IN_BROWSER_FN(url, hint);
   if (!_cdp_args().empty()) {
     try {
@@ -223,6 +224,10 @@ bool open_in_browser(const std::string& url, std::string_view hint) {
   return open_in_chrome(url);
 }
 
+bool open_in_browser(const std::string& url, std::string_view hint) {
+  return trace::call("pc.open_in_browser", [&] { return open_in_browser_untraced(url, hint); }, url, hint);
+}
+
 namespace {
 
 // The tab keys go only to a browser: the first browser window whose title holds the name, else
@@ -255,11 +260,15 @@ std::optional<std::string> tab_window(const std::string& name, const char* none_
 
 }  // namespace
 
-std::string close_tab(const std::string& name) {
+std::string close_tab_untraced(const std::string& name) {
   if (auto refusal = tab_window(name, "I could not see which tab to close.", "No open tab to close.")) return *refusal;
   _sleep(0.4);
   hotkey({"ctrl", "w"});
   return "Closed the tab" + (name.empty() ? std::string() : ": " + name) + ".";
+}
+
+std::string close_tab(const std::string& name) {
+  return trace::call("pc.close_tab", [&] { return close_tab_untraced(name); }, name);
 }
 
 std::string close_all_tabs(const std::string& name) {

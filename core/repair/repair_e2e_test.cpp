@@ -52,7 +52,8 @@ TEST_F(RepairEndToEnd, AWorkTurnGoesOnWithTheRepairedWords) {
   agent::TOOLS.unbind("open_website");
   EXPECT_EQ(r["reply"], "Opening whatsapp, sir.") << r.dump();
   auto lines = trace();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "### REPAIRED: 'whats app kholo' -> 'whatsapp kholo'"), lines.end())
+  // Written inside the traced turn, one level deep.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  ### REPAIRED: 'whats app kholo' -> 'whatsapp kholo'"), lines.end())
       << ::testing::PrintToString(lines);
   ASSERT_EQ(gem.count(), 1u);
   EXPECT_NE(gem.requests()[0].all_text().find("whatsapp kholo"), std::string::npos);

@@ -103,6 +103,12 @@ TEST(RouterChoices, PickSayNoOrYesAndHandOverByKind) {
        {"_phone_open_result([\"pkg\",\"A\"])"}, "_phone_open_result done."},
       {"1", [long_url](RouterEnv& e) { e.offer_rows("site", rows({"T"}), json::array({long_url})); },
        {"open_in_browser(" + long_url + ", )"}, "Opened " + long_url.substr(0, 70) + "."},
+      {"1",
+       [](RouterEnv& e) {
+         e.offer_rows("site", rows({"T"}), json::array({"https://a.in"}));
+         e.answer("open_in_browser", false);
+       },
+       {"open_in_browser(https://a.in, )"}, "I could not open https://a.in, sir -- no browser window could be started on this PC."},
       {"1", [](RouterEnv& e) { e.offer_rows("phoneapp", rows({"Camera"}), json::array({rows({"Camera", "close", "kamra"})})); },
        {"_learn_app(kamra, Camera)", "phone_close_app(app=Camera, which=)"}, "phone_close_app done."},
       {"1", [](RouterEnv& e) { e.offer_rows("phoneapp", rows({"Camera"}), json::array({rows({"Camera", "open", ""})})); },
@@ -220,6 +226,13 @@ TEST(RouterClick, SiteSearchClickTypeAndKeys) {
       {"search red shoes on amazon", parse("red shoes", "amazon"),
        {"open_in_chrome(" + agent::search_url("amazon", "red shoes", true).value() + ")"},
        "Searching 'red shoes' on Amazon."},
+      {"search red shoes on amazon",
+       [parse](RouterEnv& e) {
+         parse("red shoes", "amazon")(e);
+         e.answer("open_in_chrome", false);
+       },
+       {"open_in_chrome(" + agent::search_url("amazon", "red shoes", true).value() + ")"},
+       "I could not search on Amazon, sir -- no browser window could be started on this PC."},
       {"spotify pe lofi search karo", parse("lofi", "spotify"), {}, std::nullopt},
       {"shoes search karo",
        [parse](RouterEnv& e) { parse("shoes", nullptr)(e); e.answer("_front_site", "amazon"); },

@@ -71,7 +71,8 @@ class LoopTest : public ::testing::Test {
   }
   // The trace lines so far, without their time stamps.
   std::vector<std::string> trace() const { return ::trace::testing::lines(); }
-  bool traced(const std::string& line) const { return ::trace::testing::has(line); }
+  // The line, at whatever depth the Agent's traced calls put it.
+  bool traced(const std::string& line) const { return ::trace::testing::has_nested(line); }
 
   fakes::FakeGemini gem;
   std::vector<double> sleeps;

@@ -130,6 +130,9 @@ class RouterEnv {
     fake(repair_face->all_gibberish, "_all_gibberish");
     fake(pc::OPEN_IN_BROWSER_FN, "open_in_browser");
     fake(pc::OPEN_IN_CHROME_FN, "open_in_chrome");
+    // An address opens unless a test says the browser did not start.
+    answer("open_in_browser", true);
+    answer("open_in_chrome", true);
     fake(pc::LOOKS_LIKE_APP_FN, "looks_like_app");
     fake(speech_face->voices_handle, "_voices_handle");
     fake(speech_face->persona_command, "_persona_command");
