@@ -157,6 +157,15 @@ TEST_F(PcAgent, TheExecutorsDispatchAndItsExaminedReplies) {
   EXPECT_EQ(desk->events(), (std::vector<std::string>{"move 300,400", "click 300,400"}));
 }
 
+TEST_F(PcAgent, AnAddressThatNoBrowserCouldOpenIsAFailedStep) {
+  desk->display_present = false;
+  PcExecutor ex;
+  ScreenScan sc = {{"target", "pc"}, {"cdp_ws", ""}};
+  EXPECT_EQ(ex.execute(sc, {{"action", "open_url"}, {"url", "example.com"}}, std::nullopt),
+            Result(false, pc::NO_BROWSER));
+  EXPECT_TRUE(agent_waits.empty());
+}
+
 TEST_F(PcAgent, NothingIsPressedIntoTheAssistantsOwnWindow) {
   desk->set_foreground(window("Vantorix - Google Chrome"));
   PcExecutor ex;
