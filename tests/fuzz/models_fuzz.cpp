@@ -78,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   req.method = "POST";
   req.target = (pick == models().size() ? "/raw" : "/m/" + std::to_string(pick)) + "?" + std::string(query);
   req.body = std::string(nl == std::string_view::npos ? rest : rest.substr(nl + 1));
+  // As the page sends them: a JSON route refuses any other body (its own test holds that).
+  req.headers.emplace_back("content-type", "application/json");
   server::Response res = app().handle(req);
   json out = json::parse(res.body);
 
