@@ -150,8 +150,8 @@ json validate(const RouteOptions& o, Request& req) {
   if (!body) {
     // No body at all: every field is missing (required ones are errors).
     body = json::object();
-    bool any_required = std::any_of(o.model->fields.begin(), o.model->fields.end(),
-                                    [](const Field& f) { return !f.def; });
+    bool any_required = o.model->body_required || std::any_of(o.model->fields.begin(), o.model->fields.end(),
+                                                              [](const Field& f) { return !f.def; });
     if (any_required) {
       errors.push_back(error({"body"}, "field required", "value_error.missing"));
       return errors;

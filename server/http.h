@@ -119,6 +119,7 @@ struct Field {
 struct Model {
   std::string name;
   std::vector<Field> fields;
+  bool body_required = false;  // no body at all is refused even when every field has a default
 };
 
 // A typed query parameter with its default; a value that does not read as its kind gets 422.

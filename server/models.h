@@ -12,7 +12,8 @@ inline const Model WifiPair{"WifiPair", {{"host", Kind::text}, {"code", Kind::te
 inline const Model WifiConnect{"WifiConnect", {{"host", Kind::text}}};
 inline const Model WifiUsb{"WifiUsb", {{"serial", Kind::text, ""}}};
 inline const Model Cmd{"Cmd", {{"text", Kind::text}, {"mode", Kind::text, "work"}}};
-inline const Model CallTurn{"CallTurn", {{"text", Kind::text, ""}, {"reason", Kind::text, ""}}};
+// The call's turn and end act on what the page sends: a request without a body runs nothing.
+inline const Model CallTurn{"CallTurn", {{"text", Kind::text, ""}, {"reason", Kind::text, ""}}, true};
 inline const Model HomeDev{"HomeDev", {{"name", Kind::text, ""}, {"type", Kind::text, ""}, {"addr", Kind::text, ""},
                                        {"addr2", Kind::text, ""}, {"action", Kind::text, ""}}};
 inline const Model PersonaPick{"PersonaPick", {{"mode", Kind::text, ""}}};
