@@ -125,7 +125,7 @@ std::string _arg(double d) {
   return buf;
 }
 
-std::string _tuple(std::initializer_list<std::string> shown) {
+std::string _tuple(const std::vector<std::string>& shown) {
   std::string out = "(";
   for (const std::string& a : shown) out += (out.size() > 1 ? ", " : "") + a;
   return out + (shown.size() == 1 ? ",)" : ")");

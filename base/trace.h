@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace trace {
 
@@ -58,7 +59,7 @@ std::string _arg(long long n);
 inline std::string _arg(int n) { return _arg(static_cast<long long>(n)); }
 std::string _arg(double d);
 // The shown arguments as a tuple: (), ('a',), ('a', 'b').
-std::string _tuple(std::initializer_list<std::string> shown);
+std::string _tuple(const std::vector<std::string>& shown);
 // "!! label FAILED after N.Ns: kind('message')".
 void _failed(std::string_view label, double secs, const std::exception& e) noexcept;
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/pyprint.h"
-#include "base/text.h"
 
 namespace trace {
 
@@ -16,9 +15,7 @@ agent::ToolFn _wrap(agent::ToolFn fn, std::string label) {
     std::vector<std::string> shown;
     if (args.is_object())
       for (const auto& [k, v] : args.items()) shown.push_back(pyprint::repr(v));
-    std::string tuple(1, '(');
-    tuple.append(text::join(shown, ", ")).append(shown.size() == 1 ? ",)" : ")");
-    return call_shown(label, tuple, run);
+    return call_shown(label, _tuple(shown), run);
   };
 }
 
