@@ -381,6 +381,15 @@ bool isspace(char32_t c) {
 std::string strip(std::string_view s) {
   return strip_if(s, true, true, [](char32_t c) { return isspace(c); });
 }
+size_t space_end(std::string_view s, size_t at) {
+  while (at < s.size()) {
+    size_t i = at;
+    if (!isspace(next(s, i))) break;
+    at = i;
+  }
+  return at;
+}
+
 std::string lstrip(std::string_view s) {
   return strip_if(s, true, false, [](char32_t c) { return isspace(c); });
 }

@@ -54,6 +54,8 @@ std::string rstrip(std::string_view s);
 std::string strip(std::string_view s, std::string_view chars);
 std::string lstrip(std::string_view s, std::string_view chars);
 std::string rstrip(std::string_view s, std::string_view chars);
+// Where the run of white space that starts at byte `at` ends (a byte index; `at` when none).
+size_t space_end(std::string_view s, size_t at);
 // " ".join(s.split())
 std::string normalize_spaces(std::string_view s);
 

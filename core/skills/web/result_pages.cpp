@@ -36,20 +36,6 @@ std::size_t last_value(std::string_view s, std::size_t from, std::size_t end, st
   return found;
 }
 
-// Where the run of white space (as "\s" takes it) that starts at `at` ends.
-std::size_t past_blanks(std::string_view s, std::size_t at) {
-  while (at < s.size()) {
-    auto c = static_cast<unsigned char>(s[at]);
-    std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (n == 0 || at + n > s.size()) break;
-    char32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3F);
-    if (!text::isspace(cp)) break;
-    at += n;
-  }
-  return at;
-}
-
 }  // namespace
 
 std::vector<ResultLink> ddg_links(std::string_view s) {
@@ -121,7 +107,7 @@ std::optional<std::pair<std::string, std::string>> bing_heading(std::string_view
     std::size_t gt = s.find('>', i + 3);
     if (gt == NONE) return std::nullopt;
     p = gt + 1;  // every "<h2" before this ">" ends its tag there too
-    std::size_t a = past_blanks(s, gt + 1);
+    std::size_t a = text::space_end(s, gt + 1);
     if (s.substr(a, 2) != "<a") continue;
     std::size_t tag_end = s.find('>', a + 2);
     if (tag_end == NONE) return std::nullopt;
