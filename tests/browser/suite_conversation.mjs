@@ -46,6 +46,8 @@ describe('work-mode conversation', () => {
   });
 
   test('stop words stop everything; other phrases with stop in them are commands', async () => {
+    // The microphone's own start shows its listening line: let it come before the stop's line.
+    await until(async () => page.evaluate(() => gListening || micDead), 'the microphone started');
     for (const word of ['Ruko!', 'stop', 'band karo', 'Cancel.']) {
       await type(page, word);
       await until(async () => (await srv.requests('/api/stop')).length, 'POST /api/stop after ' + word);
