@@ -68,6 +68,26 @@ namespace {
 // The whole words of a verb match: the stem and the letters and vowel signs that follow it.
 constexpr const char* TAIL = R"([\w\p{M}]*)";
 
+// "main"/"mai"/"hum" opening the clause a few words before the verb, and a shape said of oneself
+// after it ("main OTP share kar sakti hoon", "hum bhej denge"). Elsewhere "mai(n)" is "in" ("SMS
+// mai aaya code"), "hum ko" is "to us", and "aap" in the clause is the callee.
+bool by_me_in_hinglish(const std::string& before, const std::string& word, const std::string& after) {
+  static const re::Pattern boundary(R"([,.!?;:]|।)");
+  static const re::Pattern me(
+      R"(^\s*(?:(?:sorry|ji|haan|han|lekin|par|magar|but|to|toh|ok|okay|achha|accha)\s+)?(?:main|mai|hum|मैं|हम)\s+(?!(?:ko|se|ka|ke|ki|par|pe|तक|को|से|का|के|की|पर)(?![\w\p{M}]))((?:\S+\s+){0,3})$)",
+      re::I);
+  static const re::Pattern you(R"(\b(?:aap|aapne|tum|tumne|you)\b|(?:आप|तुम)(?![\w\p{M}]))", re::I);
+  static const re::Pattern mine_after(
+      R"(^\s*(?:(?:kar|kr|de|di)\s+)?(?:sak|paa?(?:u|o|y|e)|dung|doong|denge|dengi|karung|karoong|karenge|कर\s*सक|सक|दूँग|दूंग|देंग|करूँग|करूंग|करेंग))",
+      re::I);
+  static const re::Pattern we_will(R"((?:enge|ेंगे)$)", re::I);
+  size_t from = 0;
+  for (const re::Match& b : boundary.finditer(before)) from = static_cast<size_t>(b.end());
+  const std::optional<re::Match> m = me.search(before.substr(from));
+  if (!m || you.search(m->group(1))) return false;
+  return mine_after.search(after) || we_will.search(word);
+}
+
 // The speaker acts ("bhej raha hoon", "bataungi", "I will send") or nobody should ("mat batana",
 // "I cannot share"): the verb asks the callee for nothing.
 bool offered_or_refused(const std::string& before, const std::string& word, const std::string& after) {
@@ -78,7 +98,13 @@ bool offered_or_refused(const std::string& before, const std::string& word, cons
   static const re::Pattern going_or_done(
       R"(^\s*(?:(?:de|di)\s+)?(?:raha|rahi|rahe|rha|rhi)\b|^\s*(?:diya|diye|di|dia|deta|deti|dete|chuka|chuki|chuke)\b|^\s*(?:दे\s*)?(?:रहा|रही|रहे|दिया|दिए|दी|देता|देती|देते|चुका|चुकी|चुके)(?![\w\p{M}]))",
       re::I);
-  return by_me_or_not.search(before) || future_mine.search(word) || going_or_done.search(after);
+  // Hinglish puts the "not" after the verb it borrows with "kar" ("share nahi kar sakti", "bata
+  // nahi sakta"); "mat" there is a warning only before "kar" ("share mat karna"), as "bhejna mat
+  // bhooliye" still asks.
+  static const re::Pattern not_after(
+      R"(^\s*(?:(?:nahi|nahin|nhi|नहीं)\s+(?:kar|kr|ki|sak|कर|की|सक)|(?:mat|मत)\s+(?:kar|kr|ki|कर|की)))", re::I);
+  return by_me_or_not.search(before) || future_mine.search(word) || going_or_done.search(after) ||
+         not_after.search(after) || by_me_in_hinglish(before, word, after);
 }
 
 // "dijiye" after another verb ("bata dijiye") only makes that verb polite; alone it is "give".
