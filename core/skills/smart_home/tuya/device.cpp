@@ -255,7 +255,12 @@ std::string BulbDevice::colour_value(const Layout& l, const std::array<int, 3>& 
     return fmt::format("{:04x}{:04x}{:04x}", h, static_cast<int>(std::lround(sat * 1000)), v);
   }
   int v = std::clamp(static_cast<int>(std::lround(val * 255)), 1, 255);
-  return fmt::format("{:02x}{:02x}{:02x}{:04x}{:02x}{:02x}", rgb[0], rgb[1], rgb[2], h,
+  // Bulbs that read the red, green and blue part take their brightness from it too, so it is
+  // the colour at the value sent: the same hue and saturation, scaled to v.
+  std::array<int, 3> shown{v, v, v};
+  if (hi > 0)
+    for (std::size_t i = 0; i < 3; ++i) shown[i] = static_cast<int>(std::lround(rgb[i] * static_cast<double>(v) / hi));
+  return fmt::format("{:02x}{:02x}{:02x}{:04x}{:02x}{:02x}", shown[0], shown[1], shown[2], h,
                      static_cast<int>(std::lround(sat * 255)), v);
 }
 

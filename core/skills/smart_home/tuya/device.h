@@ -71,7 +71,8 @@ class OutletDevice : public Device {
 // Newer bulbs switch on data point "20", take the mode on "21", brightness 10-1000 on "22" and
 // a colour on "24" as hue, saturation and value in four hex digits each (0-360, 0-1000, 0-1000).
 // Older ones switch on "1", take the mode on "2", brightness 25-255 on "3" and a colour on "5"
-// as hex red, green, blue, then hue in four digits and saturation and value in two (0-255).
+// as hex red, green, blue (the colour at that value), then hue in four digits and saturation and
+// value in two (0-255).
 // The status query tells them apart.
 class BulbDevice : public Device {
  public:

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 #include "platform/loopback.h"
 #include "platform/tcp.h"
@@ -100,14 +102,40 @@ TEST_F(TuyaDevices, BulbsOfBothLayoutsTakeAColourAtTheBrightnessAsked) {
     const char* old;
   } cases[] = {
       {{0, 200, 60}, std::nullopt, "008a03e80310", "00c83c008affc8"},
-      {{255, 255, 255}, 5, "000000000032", "ffffff0000000d"},
+      {{255, 255, 255}, 5, "000000000032", "0d0d0d0000000d"},
       {{150, 0, 255}, 250, "011303e803e8", "9600ff0113ffff"},
-      {{0, 0, 0}, std::nullopt, "00000000000a", "00000000000001"},
+      {{0, 0, 0}, std::nullopt, "00000000000a", "01010100000001"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tuya::BulbDevice::colour_value(fresh, c.rgb, c.pct), c.fresh) << c.rgb[0] << "," << c.rgb[1];
     EXPECT_EQ(tuya::BulbDevice::colour_value(old, c.rgb, c.pct), c.old) << c.rgb[0] << "," << c.rgb[1];
   }
+}
+
+// Each pair of hex digits within one of the other's, as two roundings of one colour differ.
+::testing::AssertionResult SameColour(const std::string& got, const std::string& want) {
+  if (got.size() != want.size()) return ::testing::AssertionFailure() << got << " vs " << want;
+  for (std::size_t i = 0; i < got.size(); i += 2)
+    if (std::abs(std::stoi(got.substr(i, 2), nullptr, 16) - std::stoi(want.substr(i, 2), nullptr, 16)) > 1)
+      return ::testing::AssertionFailure() << got << " vs " << want << " at digit " << i;
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(TuyaDevices, TheOlderColourCarriesItsRedGreenBlueAtTheBrightnessSent) {
+  // Computed by a widely used plugin on tuyapi.
+  const auto old = tuya::BulbDevice::layout_for(OLD_BULB);
+  const struct {
+    std::array<int, 3> rgb;
+    std::optional<int> pct;
+    const char* want;
+  } cases[] = {
+      {{255, 0, 0}, 40, "6600000000ff66"},
+      {{64, 224, 208}, 70, "34b3a600aeb5b3"},
+      {{255, 128, 0}, std::nullopt, "ff7f00001effff"},
+      {{0, 0, 255}, 100, "0000ff00f0ffff"},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(SameColour(tuya::BulbDevice::colour_value(old, c.rgb, c.pct), c.want)) << c.rgb[0] << "," << c.rgb[1];
 }
 
 TEST_F(TuyaDevices, OnlyTheAnswerToOurRequestAnswersIt) {
