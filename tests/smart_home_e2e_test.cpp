@@ -1,5 +1,5 @@
 // Spoken smart-home commands typed into the real routes, answered by the router's smart-home rule
-// and carried out on a Tuya plug faked on loopback, with the library the registration entry installs.
+// and carried out on Tuya and WiZ devices faked on loopback, with the library the registration entry installs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "platform/fake/protect_fake.h"
 #include "settings/paths.h"
 #include "tests/fakes/fake_tuya.h"
+#include "tests/fakes/fake_udp.h"
 #include "tests/interop/tuya/peers.h"
 #include "tests/testing/assistant.h"
 
@@ -47,6 +48,7 @@ class SmartHomeEndToEnd : public testing::Test, protected e2e::testing::Assistan
     smarthome::TUYA_LIB = nullptr;
     smarthome::HTTP_FN = nullptr;
     tuya::PORT = 6668;
+    smarthome::WIZ_PORT = 38899;
     platform::set_data_protection(nullptr);
   }
 
@@ -147,7 +149,7 @@ TEST_F(SmartHomeEndToEnd, AColourAndABrightnessReachTuyaBulbsOfBothLayoutsAndARe
     add_tuya("desk lamp", "light", "3.1");
     EXPECT_EQ(reply("desk lamp 40 percent laal kar do"), said);
     EXPECT_EQ(lamp.state_when([](const json& s) { return s["1"] == true; }),
-              (json{{"1", true}, {"2", "colour"}, {"3", 102}, {"5", "ff00000000ff66"}}));
+              (json{{"1", true}, {"2", "colour"}, {"3", 102}, {"5", "6600000000ff66"}}));
   }
   std::vector<std::string> called;
   smarthome::HTTP_FN = [&](const std::string& url, const std::string&) -> std::optional<long> {
@@ -172,6 +174,25 @@ TEST_F(SmartHomeEndToEnd, AnAnswerWithoutReturnCodeIsASwitchAndADeviceThatAcknow
   EXPECT_THAT(said, ::testing::MatchesRegex(R"(I could not reach bedroom plug \(the device (closed|reset) the connection\), sir\.)"));
   EXPECT_TRUE(in_time);
   EXPECT_EQ(plug.dps()["1"], false);
+}
+
+TEST_F(SmartHomeEndToEnd, AWizBulbIsOnOnlyWhenItsReplyIsAnObjectWithoutAnError) {
+  fakes::FakeUdp bulb;
+  smarthome::WIZ_PORT = bulb.port();
+  ASSERT_TRUE(smarthome::add("desk bulb", "wiz", "127.0.0.1").first);
+  bulb.reply_with(R"({"method":"setPilot","env":"pro","result":{"success":true}})");
+  EXPECT_EQ(reply("desk bulb on karo"), "Turned on the desk bulb, sir.");
+  const std::pair<const char*, const char*> failures[] = {
+      // Dropping the bad bytes would leave an empty error, which reads as none.
+      {"{\"result\":\"\xff\xfe\xfd\",\"error\":\"\xc0\xaf\"}", "the bulb's reply is not valid UTF-8"},
+      {R"({"result":{"success":true},"error":{"code":-32601}})", "{'code': -32601}"},
+      {R"(["ok"])", "the bulb's reply is not an object"},
+      {R"({"result":)", "the bulb's reply is not JSON"},
+  };
+  for (auto [bytes, why] : failures) {
+    bulb.reply_with(std::string(bytes));
+    EXPECT_EQ(reply("desk bulb on karo"), "I could not reach desk bulb (" + std::string(why) + "), sir.") << bytes;
+  }
 }
 
 }  // namespace

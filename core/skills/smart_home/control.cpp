@@ -23,23 +23,6 @@ std::string required(const json& dev, const char* key) {
   return field(dev, key);
 }
 
-// Drops bytes that are not UTF-8, as a lenient decoder would.
-std::string clean_utf8(const std::string& bytes) {
-  if (text::valid_utf8(bytes)) return bytes;
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size();) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n && i + n <= bytes.size() && text::valid_utf8(std::string_view(bytes).substr(i, n))) {
-      out.append(bytes, i, n);
-      i += n;
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
-
 std::string as_text(const json& v) {
   if (v.is_string()) return v.get<std::string>();
   return pyprint::repr(pyprint::from_json(v));
@@ -62,9 +45,10 @@ json _udp(const std::string& ip, const json& payload, double timeout) {
     if (!got) throw DeviceError("timed out");
     if (got->from_ip != ip) got.reset();
   }
-  std::string t = clean_utf8(got->bytes);
-  if (t.empty()) t = "{}";
-  auto parsed = json_io::parse(t, json_io::OUTSIDE_DEPTH);
+  // Bytes dropped from a reply could turn its error into an empty one, so a reply that is not
+  // UTF-8 is refused whole.
+  if (!text::valid_utf8(got->bytes)) throw DeviceError("the bulb's reply is not valid UTF-8");
+  auto parsed = json_io::parse(got->bytes.empty() ? "{}" : got->bytes, json_io::OUTSIDE_DEPTH);
   if (!parsed) throw DeviceError("the bulb's reply is not JSON");
   return *parsed;
 }
