@@ -4,7 +4,12 @@
 
 #include <cmath>
 
+#include "base/regex.h"
+#include "base/testing/temp_dir.h"
+#include "base/testing/trace_log.h"
+#include "core/agent/wiring.h"
 #include "core/skills/whatsapp_pc/testing/bench.h"
+#include "core/skills/whatsapp_pc/wire.h"
 #include "tests/fakes/cloud_replies.h"
 
 namespace vision {
@@ -215,6 +220,37 @@ TEST_F(Vision, FindAndClickScrollsDownAndBackWhenTheElementNeverShows) {
 TEST_F(Vision, ClickAtScalesTheGridPoint) {
   EXPECT_TRUE(click_at(500, 500));
   EXPECT_EQ(pointer(), (Lines{"move 960,540", "click 960,540"}));
+}
+
+// Called straight or through its slot, a click writes its call line and its return or failure
+// line once each, at the caller's depth.
+TEST_F(Vision, EveryClickIsTracedOnceWhoeverCallsIt) {
+  base::testing::TempDir dir;
+  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  trace::testing::fresh(dir / "trace.log");
+  wiring::Registry r;
+  whatsapp_pc::wire(r);
+  shot_w = 200;  // too narrow for the zoomed second look: one answer a click
+
+  gem.push(gemini_text(found(500, 500, "Send")));
+  EXPECT_TRUE(see_and_click("the send arrow").seen);
+  gem.push(gemini_text(found(500, 500, "OK")));
+  EXPECT_TRUE(seams::whatsapp_pc->see_and_click("OK").seen);
+  GRAB_FN = []() -> Image { throw platform::DesktopError("no display to grab"); };
+  EXPECT_THROW(see_and_click("Login", true), platform::DesktopError);
+
+  static const re::Pattern secs(R"(\d+\.\ds)");
+  Lines clicks;
+  for (const std::string& l : trace::testing::lines())
+    if (text::contains(l, "vision.see_and_click")) clicks.push_back(secs.sub("N.Ns", l));
+  EXPECT_EQ(clicks, (Lines{
+                        "-> vision.see_and_click ('the send arrow',)",
+                        "<- vision.see_and_click  N.Ns  Clicked: Send",
+                        "-> vision.see_and_click ('OK',)",
+                        "<- vision.see_and_click  N.Ns  Clicked: OK",
+                        "-> vision.see_and_click ('Login',)",
+                        "!! vision.see_and_click FAILED after N.Ns: DesktopError('no display to grab')",
+                    }));
 }
 
 TEST_F(Vision, ReadsSayNoneOrCouldNotReadAndBlindTellsWhy) {

@@ -28,10 +28,8 @@ void wire(wiring::Registry& r) {
   // Each slot traces its call under the name the developers follow it by.
   r.install(seams::whatsapp_pc,
             {
-                .see_and_click =
-                    [](const std::string& where) {
-                      return trace::call("vision.see_and_click", [&] { return vision::see_and_click(where); }, where);
-                    },
+                // The click traces itself, so the slot does not trace it a second time.
+                .see_and_click = [](const std::string& where) { return vision::see_and_click(where); },
                 .find_and_click = [](const std::string& where) { return vision::find_and_click(where); },
                 .see_screen =
                     [] {
