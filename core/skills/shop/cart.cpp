@@ -190,7 +190,8 @@ std::string shop_add_to_cart(const std::string& product) {
       return fmt::sprintf("I opened %s, sir, but there is no 'Add to Cart' button on its page.", title);
     pressed_add = true;
     after = before;
-    // Whether any read after the press saw the cart badge: only then can "did not change" be said.
+    // The page answers an empty count when it has no cart badge: "did not change" needs a count
+    // read before the press and one after.
     bool count_read = false;
     bool skipped = false;
     auto changed = [&] {
@@ -202,7 +203,7 @@ std::string shop_add_to_cart(const std::string& product) {
     for (int i = 0; i < 10; ++i) {
       pause(SHOP_WAIT);
       after = state();
-      if (after.contains("count")) count_read = true;
+      if (!str_of(after, "count").empty()) count_read = true;
       if (changed()) break;
       if (!skipped) {
         json clicked = eval(SHOP_NO_THANKS_JS);
@@ -214,7 +215,7 @@ std::string shop_add_to_cart(const std::string& product) {
       return fmt::sprintf("Added '%s' to your cart, sir.%s", title,
                           count.empty() ? std::string() : fmt::sprintf(" Your cart now has %s item(s).", count));
     }
-    if (!count_read) return could_not_check(title);
+    if (!count_read || str_of(before, "count").empty()) return could_not_check(title);
     return fmt::sprintf("I pressed 'Add to Cart' for %s, sir, but the cart did not change -- please check the page.",
                         title);
   } catch (const std::exception& e) {

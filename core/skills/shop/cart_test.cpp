@@ -47,6 +47,11 @@ const char* const IN_CART = R"(<!doctype html><html><head><title>Blue Mug</title
 <input id="add-to-cart-button" type="submit" value="Add to Cart"><a href="/cart">Go to Cart</a>
 </body></html>)";
 
+// No cart badge anywhere, and the press shows nothing: the cart cannot be read at all.
+const char* const NO_BADGE = R"(<!doctype html><html><head><title>Green Mug</title></head><body>
+<span id="productTitle">Green Mug</span><input id="add-to-cart-button" type="submit" value="Add to Cart">
+</body></html>)";
+
 // Megabytes of text in deep nesting, no title, no button.
 std::string hostile_page() {
   std::string page = "<!doctype html><html><body>";
@@ -65,7 +70,8 @@ class Cart : public pc::testing::HeadlessChromium {
     site_->handle([](const fakes::Recorded& r) {
       static const std::map<std::string, std::string> pages = {
           {"/amazon.in/s", RESULTS}, {"/amazon.in/dp/ONE", PRODUCT}, {"/amazon.in/dp/TWO", PRODUCT},
-          {"/amazon.in/dp/NOBTN", NO_BUTTON}, {"/amazon.in/dp/BLUE", IN_CART}, {"/amazon.in/huge", hostile_page()}};
+          {"/amazon.in/dp/NOBTN", NO_BUTTON}, {"/amazon.in/dp/BLUE", IN_CART}, {"/amazon.in/dp/GREEN", NO_BADGE},
+          {"/amazon.in/huge", hostile_page()}};
       auto it = pages.find(r.path);
       // The fake serves one connection at a time: the browser must not hold one open.
       return fakes::Reply{it == pages.end() ? 404 : 200, it == pages.end() ? "" : it->second, "text/html",
@@ -171,6 +177,17 @@ TEST_F(AlreadyInTheCart, ATabGoneAfterThePressIsACartNotChecked) {
   EXPECT_EQ(shop_add_to_cart("blue mug"),
             "I pressed 'Add to Cart' for Blue Mug, sir, but I could not check the cart -- please look at the page.");
   EXPECT_TRUE(closed);
+}
+
+class WithoutACartBadge : public Cart {
+  std::string start_path() override { return "/amazon.in/dp/GREEN"; }
+};
+
+TEST_F(WithoutACartBadge, ThePressIsSaidButNotThatTheCartStayedTheSame) {
+  SLEEP_FN = [this](double s) { waits_.push_back(s); };
+  EXPECT_EQ(shop_add_to_cart("green mug"),
+            "I pressed 'Add to Cart' for Green Mug, sir, but I could not check the cart -- please look at the page.");
+  EXPECT_EQ(waits_, std::vector<double>(10, SHOP_WAIT));
 }
 
 class HostilePage : public Cart {
