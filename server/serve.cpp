@@ -2,6 +2,7 @@
 // the connections the loops own are in serve_connection.cpp and serve_websocket.cpp.
 #include "server/serve.h"
 
+#include <cerrno>
 #include <future>
 #include <iterator>
 #include <stdexcept>
@@ -46,11 +47,18 @@ void run_loop(net::io_context& ioc, std::chrono::microseconds poll_for) {
   }
 }
 
-// Errors that mean the process or the machine is out of descriptors or buffers: accepting again
-// at once would fail the same way, so the loop waits for idle connections to go.
-bool out_of_resources(const beast::error_code& ec) {
-  return ec == net::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
-         ec == net::error::no_buffer_space || ec == net::error::no_memory;
+// Errors of one connection, which Linux reports on the accept that would have taken it: the next
+// one may be fine, so the loop accepts again at once. Any other error (out of descriptors or
+// buffers, say) would come back at once, so the loop waits a moment and tries again.
+bool this_connection_only(const beast::error_code& ec) {
+  if (ec.category() != boost::system::system_category()) return false;
+  switch (ec.value()) {
+    case ECONNABORTED: case EPROTO: case ENETDOWN: case ENETUNREACH: case EHOSTDOWN: case EHOSTUNREACH:
+    case ENONET: case ENOPROTOOPT: case EOPNOTSUPP: case EAGAIN: case EINTR:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -60,7 +68,7 @@ void Server::Impl::accept() {
   next_loop = (next_loop + 1) % loops.size();
   acceptor->async_accept(loops[i]->ioc, [this, i](beast::error_code ec, Socket socket) {
     if (!acceptor->is_open() || exiting.load()) return;
-    if (ec && out_of_resources(ec)) {
+    if (ec && !this_connection_only(ec)) {
       if (!accept_starved) print::tagged("server", "accept paused: " + ec.message() + "; retrying every 100 ms", 300);
       accept_starved = true;
       accept_retry->expires_after(ACCEPT_RETRY);
@@ -69,10 +77,13 @@ void Server::Impl::accept() {
       });
       return;
     }
-    if (!ec) {
-      accept_starved = false;
+    if (!ec) accept_starved = false;
+    if (!ec && opts.max_connections && open->load() >= opts.max_connections) {
+      // Refused: closed at once, so it holds no descriptor the bound keeps for others.
+      socket.close(ec);
+    } else if (!ec) {
       socket.set_option(tcp::no_delay(true), ec);
-      auto c = std::make_shared<Conn>(*this, i, std::move(socket));
+      auto c = std::make_shared<Conn>(*this, i, Slot(open), std::move(socket));
       {
         std::lock_guard<std::mutex> g(mu);
         for (auto it = conns.begin(); it != conns.end();)

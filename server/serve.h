@@ -15,8 +15,10 @@
 //
 // Limits: request headers 16 KiB; a body over its route's limit gets 413 and the connection is
 // closed (a refused or unrouted request with a body is closed too, never read); idle
-// keep-alive connections are dropped after `idle_timeout`.
+// keep-alive connections are dropped after `idle_timeout`; beyond `max_connections` open at once
+// a new connection is closed as soon as it is accepted.
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,9 @@ struct ServeOptions {
   unsigned pool_threads = 32;  // the most the pool grows to
   unsigned loop_threads = 0;   // 0: two, or one on a machine of under four cores
   std::chrono::seconds idle_timeout{75};
+  // HTTP connections and WebSocket sessions open at once; 0: no bound. Servers of one process
+  // share its descriptors, so one that others can flood keeps to a share of them.
+  std::size_t max_connections = 0;
   // How long a loop polls after its last event before it sleeps; 0: it sleeps at once.
   std::chrono::microseconds loop_poll{50};
   // How long one worker watches for the next task after its last before it sleeps; 0: never.

@@ -27,8 +27,8 @@ bool malformed(const beast::error_code& ec) {
 
 }  // namespace
 
-Server::Impl::Conn::Conn(Impl& srv, std::size_t loop, Socket socket)
-    : loop(loop), srv_(srv), socket_(std::move(socket)), timer_(socket_.get_executor()) {}
+Server::Impl::Conn::Conn(Impl& srv, std::size_t loop, Slot slot, Socket socket)
+    : loop(loop), srv_(srv), slot_(std::move(slot)), socket_(std::move(socket)), timer_(socket_.get_executor()) {}
 
 void Server::Impl::Conn::start() {
   // Synchronous sends (a worker's first try at an answer) must never block.
@@ -319,7 +319,9 @@ void Server::Impl::Conn::upgrade() {
   timer_.cancel();
   beast::error_code ec;
   socket_.non_blocking(false, ec);
-  auto ws = std::make_shared<WsSession>(srv_, loop, beast::tcp_stream(tcp::socket(std::move(socket_))), std::move(req_));
+  auto ws = std::make_shared<WsSession>(srv_, loop, std::move(*slot_), beast::tcp_stream(tcp::socket(std::move(socket_))),
+                                        std::move(req_));
+  slot_.reset();
   {
     std::lock_guard<std::mutex> g(srv_.mu);
     srv_.sessions[ws.get()] = ws;

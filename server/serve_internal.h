@@ -42,6 +42,21 @@ struct Server::Impl {
   using Timer = net::basic_waitable_timer<std::chrono::steady_clock, net::wait_traits<std::chrono::steady_clock>, Executor>;
   using Acceptor = net::basic_socket_acceptor<tcp, Executor>;
 
+  // A connection's place among the open ones, given back when what holds its socket goes. The
+  // count is shared: a WebSocket handler may keep its session past the server's end.
+  class Slot {
+   public:
+    explicit Slot(std::shared_ptr<std::atomic<std::size_t>> count) : count_(std::move(count)) { count_->fetch_add(1); }
+    Slot(Slot&&) noexcept = default;
+    Slot& operator=(Slot&&) = delete;
+    ~Slot() {
+      if (count_) count_->fetch_sub(1);
+    }
+
+   private:
+    std::shared_ptr<std::atomic<std::size_t>> count_;
+  };
+
   struct Loop {
     net::io_context ioc{1};
     // Makes the loop's own descriptors now: later, a first connection would add them, or fail
@@ -64,6 +79,7 @@ struct Server::Impl {
   std::atomic<bool> started{false};
   std::atomic<bool> exiting{false};
   std::atomic<unsigned short> port{0};
+  std::shared_ptr<std::atomic<std::size_t>> open = std::make_shared<std::atomic<std::size_t>>(0);
 
   std::mutex mu;
   std::unordered_map<void*, std::weak_ptr<Conn>> conns;
@@ -81,7 +97,7 @@ struct Server::Impl {
 // ---- a WebSocket session: reads on the loop into an inbox, writes from a queue on the loop
 class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(Impl& srv, std::size_t loop, beast::tcp_stream&& stream, Request req);
+  WsSession(Impl& srv, std::size_t loop, Slot slot, beast::tcp_stream&& stream, Request req);
 
   const std::size_t loop;  // the loop that owns the socket
 
@@ -105,6 +121,7 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
   void mark_closed();
 
   Impl& srv_;
+  Slot slot_;
   websocket::stream<beast::tcp_stream> ws_;
   Request req_;
   beast::flat_buffer rbuf_;
@@ -124,7 +141,7 @@ class Server::Impl::WsSession : public WebSocket, public std::enable_shared_from
 // ---- one HTTP connection, request after request
 class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
  public:
-  Conn(Impl& srv, std::size_t loop, Socket socket);
+  Conn(Impl& srv, std::size_t loop, Slot slot, Socket socket);
 
   const std::size_t loop;  // the loop that owns the socket
 
@@ -159,6 +176,7 @@ class Server::Impl::Conn : public std::enable_shared_from_this<Conn> {
   void upgrade();
 
   Impl& srv_;
+  std::optional<Slot> slot_;  // passed on to the WebSocket session of an upgrade
   Socket socket_;
   std::mutex socket_mu_;  // a worker's send against the loop's abort
   Timer timer_;

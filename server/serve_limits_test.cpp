@@ -8,11 +8,14 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/limits.h"
+#include "platform/tcp.h"
 #include "server/serve.h"
 #include "tests/testing/test_server.h"
 
@@ -84,6 +87,56 @@ TEST(ServeAccept, OutOfDescriptorsTheLoopWaitsAndServesOnceOneFrees) {
   idle.clear();
   platform::raise_open_files_limit();
   EXPECT_EQ(srv.get("/favicon.ico").status, 204);
+}
+
+// A server others may flood keeps to its bound: one connection beyond it is closed as soon as it
+// is accepted, the ones it holds are served on, and a place that frees takes a new one.
+TEST(ServeAccept, BeyondItsBoundANewConnectionIsClosedAtOnceAndAFreedPlaceIsTakenAgain) {
+  using Clock = std::chrono::steady_clock;
+  server::App app;
+  app.add("GET", "/x", [](const server::Request&) { return server::Response::empty(204); }, {.pool = false});
+  server::Server http(app);
+  // Idle connections stay far longer than the test: only the bound closes one.
+  http.start({.host = "127.0.0.1", .port = 0, .idle_timeout = std::chrono::seconds(600), .max_connections = 3});
+  const std::string request = "GET /x HTTP/1.1\r\nHost: a\r\n\r\n";
+  auto answered = [&](platform::TcpClient& c) {
+    try {
+      c.send_all(request, 10);
+      auto got = c.receive(4096, 10);
+      return got && got->starts_with("HTTP/1.1 204 ");
+    } catch (const std::system_error&) {
+      return false;
+    }
+  };
+  // Closed by the server within 10 s (a reset too), rather than held.
+  auto closed = [](platform::TcpClient& c) {
+    try {
+      auto got = c.receive(4096, 10);
+      return got && got->empty();
+    } catch (const std::system_error&) {
+      return true;
+    }
+  };
+  std::vector<std::unique_ptr<platform::TcpClient>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<platform::TcpClient>("127.0.0.1", http.port(), 10));
+    ASSERT_TRUE(answered(*held.back())) << "connection " << i;
+  }
+  platform::TcpClient beyond("127.0.0.1", http.port(), 10);
+  EXPECT_TRUE(closed(beyond)) << "the connection beyond the bound";
+  for (auto& c : held) EXPECT_TRUE(answered(*c)) << "a held connection";
+
+  held.pop_back();
+  // The server sees the close a moment later; until then a new connection is still one too many.
+  bool served = false;
+  for (const Clock::time_point until = Clock::now() + std::chrono::seconds(30); !served && Clock::now() < until;) {
+    try {
+      platform::TcpClient fresh("127.0.0.1", http.port(), 10);
+      served = answered(fresh);
+    } catch (const std::system_error&) {
+    }
+  }
+  EXPECT_TRUE(served) << "a new connection once one of the held ones closed";
 }
 
 TEST(ServeIdle, AServerThatHasWorkedUsesNoCpuOnceItIsIdle) {

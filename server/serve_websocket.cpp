@@ -14,8 +14,8 @@ constexpr std::size_t WS_MESSAGE_LIMIT = 16 * 1024 * 1024;
 
 }  // namespace
 
-Server::Impl::WsSession::WsSession(Impl& srv, std::size_t loop, beast::tcp_stream&& stream, Request req)
-    : loop(loop), srv_(srv), ws_(std::move(stream)), req_(std::move(req)) {}
+Server::Impl::WsSession::WsSession(Impl& srv, std::size_t loop, Slot slot, beast::tcp_stream&& stream, Request req)
+    : loop(loop), srv_(srv), slot_(std::move(slot)), ws_(std::move(stream)), req_(std::move(req)) {}
 
 void Server::Impl::WsSession::accept(bhttp::request<bhttp::string_body> handshake, WsHandler handler) {
   ws_.read_message_max(WS_MESSAGE_LIMIT);
