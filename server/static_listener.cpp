@@ -1,6 +1,8 @@
 // The static listener: the built sites and the companion app's installer for browsers and phones
 // that hold no session cookie, on a port of its own (8000 when free). It serves files only, so a
 // built page on it is another site than the assistant's page and cannot reach the API.
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -9,6 +11,7 @@
 #include "base/text.h"
 #include "core/agent/server_face.h"
 #include "core/bridge/bridge.h"
+#include "platform/limits.h"
 #include "server/panel_routes.h"
 #include "server/serve.h"
 #include "settings/config.h"
@@ -31,6 +34,18 @@ Handler guarded(Handler h) {
       return nosniff(Response::empty(404));
     }
   };
+}
+
+// Anyone on the network may open connections here, and every one of them takes a descriptor from
+// the budget the page server draws on too: the listener keeps to a share of it, and drops an idle
+// connection soon (a browser opens a new one when it needs it).
+constexpr unsigned long MOST_CONNECTIONS = 256;
+constexpr std::chrono::seconds IDLE_FOR{5};
+
+std::size_t connection_bound() {
+  const unsigned long limit = platform::open_files_limit();
+  if (limit == 0) return MOST_CONNECTIONS;
+  return std::max(1UL, std::min(MOST_CONNECTIONS, limit / 4));
 }
 
 std::mutex g_mu;
@@ -75,6 +90,8 @@ StaticListener::StaticListener(const Context& ctx, const std::string& host, unsi
   o.host = host;
   o.port = port;
   o.pool_threads = 4;
+  o.idle_timeout = IDLE_FOR;
+  o.max_connections = connection_bound();
   running_ = std::make_unique<Running>(*app_);
   try {
     running_->http.start(o);
