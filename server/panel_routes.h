@@ -61,7 +61,9 @@ void add_static_routes(App& app, const Context& ctx, std::function<unsigned shor
 class StaticListener {
  public:
   // Listens on `host` (all interfaces when it is "0.0.0.0") at `port`, or at a port the system
-  // picks when that one is taken. Throws when it cannot listen at all.
+  // picks when that one is taken. Throws when it cannot listen at all. It keeps at most 256
+  // connections open (a quarter of the open-files limit when that is less) and lets one that
+  // is idle for 5 s go.
   StaticListener(const Context& ctx, const std::string& host, unsigned short port);
   ~StaticListener();
   StaticListener(const StaticListener&) = delete;
