@@ -55,6 +55,17 @@ void State::set_window(std::shared_ptr<platform::WebViewWindow> w) {
   std::lock_guard<std::mutex> g(mu_);
   window_ = std::move(w);
 }
+bool State::adopt_browser(std::shared_ptr<platform::AppWindow> b) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (shutting_down_) return false;
+  browser_ = std::move(b);
+  return true;
+}
+std::shared_ptr<platform::AppWindow> State::take_browser_for_shutdown() {
+  std::lock_guard<std::mutex> g(mu_);
+  shutting_down_ = true;
+  return browser_;
+}
 
 namespace {
 
@@ -87,7 +98,15 @@ bool has_arg(const std::vector<std::string>& args, std::string_view a) {
 // The terminal, or a browser's application window, stands in for the web-view window.
 [[noreturn]] void open_fallback(const std::string& url) {
   if (!platform::has_display()) _serve_in_terminal(url);
-  if (!_edge_fallback(url) && platform::has_console()) _serve_in_terminal(url);
+  switch (_edge_fallback(url)) {
+    case WindowEnd::failed:
+      _serve_in_terminal(url);
+    case WindowEnd::no_browser:
+      if (platform::has_console()) _serve_in_terminal(url);
+      break;
+    case WindowEnd::closed:
+      break;
+  }
   _shutdown();
 }
 
@@ -343,6 +362,12 @@ void _restart() {
 }
 
 void _shutdown() {
+  // A signal, a restart and the window's end may each get here: the first one ends the process.
+  static std::atomic<bool> begun{false};
+  if (begun.exchange(true)) platform::sleep_until_ended();
+  // The browser's window goes with us, and before we end: a restarted copy's browser must find
+  // the profile free, or it would hand its page to this one's and end at once.
+  if (auto b = _state.take_browser_for_shutdown()) b->end();
   if (auto s = _state.get_server()) s->request_exit();
   server::stop_static_listener();
   try {

@@ -3,6 +3,7 @@
 // the window (or a browser's application window, or the terminal), restart and shutdown, and
 // the self-test with its logic probes.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "base/json.h"
 #include "settings/ssl_roots.h"
+#include "platform/app_window.h"
 #include "platform/single_instance.h"
 #include "platform/webview.h"
 
@@ -40,6 +42,11 @@ struct State {
   void set_server(std::shared_ptr<server::Server> s);
   std::shared_ptr<platform::WebViewWindow> get_window();
   void set_window(std::shared_ptr<platform::WebViewWindow> w);
+  // The browser's application window while it runs. False when the shutdown has begun: the
+  // caller ends it then, since the shutdown will not.
+  bool adopt_browser(std::shared_ptr<platform::AppWindow> b);
+  // Marks the shutdown as begun; the browser's window, to be ended with the program.
+  std::shared_ptr<platform::AppWindow> take_browser_for_shutdown();
   std::atomic<bool> restart{false};
   std::unique_ptr<platform::InstanceMutex> mutex;  // main thread only, before other threads
 
@@ -47,6 +54,8 @@ struct State {
   std::mutex mu_;
   std::shared_ptr<server::Server> server_;
   std::shared_ptr<platform::WebViewWindow> window_;
+  std::shared_ptr<platform::AppWindow> browser_;
+  bool shutting_down_ = false;
 };
 extern State _state;
 
@@ -96,9 +105,18 @@ void _message(const std::string& text);
 // The browsers tried: the Edge candidates built from ProgramFiles(x86), ProgramFiles and
 // LOCALAPPDATA, then Edge, Chromium and Chrome found on PATH.
 std::vector<std::string> _browser_candidates();
-// Opens the page in a browser's application window and returns when that browser has ended;
-// false (after the message) when no browser was found.
-bool _edge_fallback(const std::string& url);
+enum class WindowEnd {
+  no_browser,  // none found; the message has been shown
+  closed,      // the window was open and has ended (the user, or our own shutdown)
+  failed,      // the browser ended at its start with a failure; its reason has been printed
+};
+// A browser that ends with a failure this soon after its start never showed the window.
+inline constexpr std::chrono::seconds WINDOW_FAILS_WITHIN{10};
+// Opens the page in a browser's application window and returns when that browser has ended.
+WindowEnd _edge_fallback(const std::string& url);
+// The reason to print from a browser's first lines: its first error in Chromium's log form
+// (the message alone), else its first line that is not blank; "" when it wrote nothing.
+std::string _browser_reason(const std::vector<std::string>& lines);
 // Prints the page address and serves until SIGINT or SIGTERM end the process.
 [[noreturn]] void _serve_in_terminal(const std::string& url);
 

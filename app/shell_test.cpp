@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -276,7 +277,7 @@ TEST_F(Fallback, EdgeUnderProgramFilesX86WinsAndGetsExactlyTheseArguments) {
   edge_under("ProgramFiles", "pf.log");
   vantorix_main::testing::write_recorder(root_ / "bin" / "chromium", root_ / "chromium.log");
   std::string url = "http://127.0.0.1:47861/?k=tok";
-  ASSERT_TRUE(_edge_fallback(url));
+  ASSERT_EQ(_edge_fallback(url), WindowEnd::closed);
   fs::path profile = paths::data(".edgeapp");
   EXPECT_EQ(vantorix_main::testing::lines(root_ / "x86.log"),
             (std::vector<std::string>{"--app=" + url, "--user-data-dir=" + profile.string(), "--no-first-run",
@@ -289,23 +290,81 @@ TEST_F(Fallback, EdgeUnderProgramFilesX86WinsAndGetsExactlyTheseArguments) {
 
 TEST_F(Fallback, APerUserEdgeThenBrowsersOnPath) {
   edge_under("LOCALAPPDATA", "local.log");
-  ASSERT_TRUE(_edge_fallback("http://127.0.0.1:1/"));
+  ASSERT_EQ(_edge_fallback("http://127.0.0.1:1/"), WindowEnd::closed);
   EXPECT_TRUE(fs::exists(root_ / "local.log"));
 
   ::unsetenv("LOCALAPPDATA");
   vantorix_main::testing::write_recorder(root_ / "bin" / "google-chrome", root_ / "chrome.log");
   vantorix_main::testing::write_recorder(root_ / "bin" / "chromium", root_ / "chromium.log");
-  ASSERT_TRUE(_edge_fallback("http://127.0.0.1:2/"));
+  ASSERT_EQ(_edge_fallback("http://127.0.0.1:2/"), WindowEnd::closed);
   EXPECT_TRUE(fs::exists(root_ / "chromium.log"));  // before Chrome in the order
   EXPECT_FALSE(fs::exists(root_ / "chrome.log"));
 }
 
 TEST_F(Fallback, NoBrowserShowsTheMessageAndStartsNothing) {
   fs::remove_all(paths::data(".edgeapp"));
-  EXPECT_FALSE(_edge_fallback("http://127.0.0.1:1/"));
+  EXPECT_EQ(_edge_fallback("http://127.0.0.1:1/"), WindowEnd::no_browser);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], std::string("Vantorix|") + NO_BROWSER);
   EXPECT_FALSE(fs::exists(paths::data(".edgeapp")));
+}
+
+// A browser that ends at once with a failure never showed the window: its status and reason
+// are printed and the caller serves without one. Ending at once with success (a window handed
+// to a browser already running) is a window that closed.
+TEST_F(Fallback, ABrowserThatFailsAtItsStartIsToldApartFromOneThatClosed) {
+  struct Case {
+    const char* script;
+    WindowEnd want;
+    const char* line;
+  } cases[] = {
+      {"echo 'sh: 9: [: unexpected operator' >&2\n"
+       "echo '[7:7:1228/070440.539629:ERROR:zygote_host_impl_linux.cc(103)] Running as root without --no-sandbox "
+       "is not supported.' >&2\nexit 1",
+       WindowEnd::failed, "Running as root without --no-sandbox is not supported."},
+      {"kill -USR1 $$", WindowEnd::failed, ", writing nothing"},
+      {"echo 'Opening in existing browser session.'\nexit 0", WindowEnd::closed, nullptr},
+  };
+  fs::path chromium = root_ / "bin" / "chromium";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    {
+      std::ofstream f(chromium);
+      f << "#!/bin/sh\n" << c.script << "\n";
+    }
+    fs::permissions(chromium, fs::perms::owner_all);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    WindowEnd got = _edge_fallback("http://127.0.0.1:1/");
+    std::string out = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got, c.want);
+    if (!c.line) {
+      EXPECT_EQ(out, "Opening in existing browser session.\n");  // its own output, passed on
+      continue;
+    }
+    EXPECT_EQ(out.rfind("[window] " + chromium.string() + " ended at its start with status ", 0), 0u) << out;
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  }
+}
+
+TEST(BrowserReason, TheFirstLoggedErrorElseTheFirstLine) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string want;
+  } cases[] = {
+      {{"/usr/bin/chromium: 9: [: 25270337536: unexpected operator",
+        "[25225:25225:1228/070440.539629:ERROR:content/browser/zygote_host/zygote_host_impl_linux.cc:103] Running as "
+        "root without --no-sandbox is not supported. See https://crbug.com/638180."},
+       "Running as root without --no-sandbox is not supported. See https://crbug.com/638180."},
+      {{"[1:2:0101/000000.1:WARNING:x.cc(1)] not this", "[1:2:0101/000000.1:FATAL:y.cc(2)]  this one  "}, "this one"},
+      {{"", "  ", "  Missing X server or $DISPLAY  ", "second"}, "Missing X server or $DISPLAY"},
+      {{"[not a log line] as it stands"}, "[not a log line] as it stands"},
+      {{}, ""},
+      {{" ", ""}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(_browser_reason(c.lines), c.want) << (c.lines.empty() ? "" : c.lines[0]);
 }
 
 TEST(Splash, FadeWaitsAtLeastThePauseAndAtMostTheScriptWaitMore) {

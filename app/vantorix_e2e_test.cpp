@@ -10,7 +10,10 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -20,6 +23,7 @@
 #include "base/http.h"
 #include "base/json_io.h"
 #include "base/process.h"
+#include "platform/testing/processes.h"
 
 extern char** environ;
 
@@ -146,19 +150,68 @@ int wait_exit(int pid, std::chrono::milliseconds limit) {
   return -1;
 }
 
-// Processes whose environment holds `marker` (a folder only this test made).
+// A file of /proc, read with plain calls: the read of a process that ends meanwhile fails, which a
+// stream throws for.
+std::string proc_text(const fs::path& p) {
+  std::string out;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[8192];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+// Processes whose environment or command line holds `marker` (a folder only this test made):
+// Chromium's helpers write their titles over their environment, but name the profile folder.
 std::vector<int> pids_with(const std::string& marker) {
   std::vector<int> out;
   for (const auto& e : fs::directory_iterator("/proc")) {
     std::string name = e.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (read_file(e.path() / "environ").find(marker) != std::string::npos) out.push_back(std::stoi(name));
+    if (proc_text(e.path() / "environ").find(marker) != std::string::npos ||
+        proc_text(e.path() / "cmdline").find(marker) != std::string::npos)
+      out.push_back(std::stoi(name));
   }
   return out;
 }
 
 std::string origin_of(const std::string& url) { return url.substr(0, url.find('/', 8)); }
 int port_of(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
+
+// An X server for the runs that open the program's window, stopped with the test.
+struct Display {
+  std::optional<platform::testing::Xvfb> x = platform::testing::start_xvfb();
+  ~Display() {
+    if (x) platform::testing::stop(x->pid);
+  }
+};
+
+// A stand-in browser: a shell script, first on the run's PATH under the name the program looks for.
+fs::path write_browser(const ProgramRun& r, const std::string& body) {
+  fs::path p = r.root / "bin" / "chromium";
+  std::ofstream f(p);
+  f << "#!/bin/sh\n" << body << "\n";
+  f.close();
+  fs::permissions(p, fs::perms::owner_all);
+  return p;
+}
+
+std::string cmdline_of(int pid) {
+  std::string s = proc_text("/proc/" + std::to_string(pid) + "/cmdline");
+  std::replace(s.begin(), s.end(), '\0', ' ');
+  return s;
+}
+
+// The session cookie the page address sets.
+std::string session_cookie(const std::string& url) {
+  http::Request q;
+  q.url = url;
+  q.timeout = 5s;
+  for (const auto& [k, v] : http::send(q).headers)
+    if (k == "set-cookie" || k == "Set-Cookie") return v.substr(0, v.find(';'));
+  return "";
+}
 
 // A page's kept-alive connection: one GET with the session cookie, then left open.
 struct KeptAlive {
@@ -320,6 +373,142 @@ TEST(Program, RestartStartsAFreshCopyThatTakesOver) {
     EXPECT_LT(took, 12s);
   }
   EXPECT_TRUE(r.end_all());  // the fresh copy, too, ends through its shutdown
+}
+
+// A browser that cannot run here (Chromium as root without its sandbox) ends at once: the
+// program says why, then serves the page as it does without a display, until it is stopped.
+TEST(Program, ABrowserThatFailsAtItsStartIsExplainedAndThePageIsServedWithoutIt) {
+  Display d;
+  ASSERT_TRUE(d.x) << "Xvfb did not start";
+  struct Case {
+    const char* name;
+    bool fake;
+    std::string reason;
+  } cases[] = {
+      {"a stand-in", true, "ended at its start with status 1: Running as root without --no-sandbox is not supported."},
+      {"Debian's chromium as root", false, "/usr/bin/chromium ended at its start with status 1: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.fake && (::geteuid() != 0 || !fs::exists("/usr/bin/chromium"))) continue;
+    ProgramRun r;
+    r.env["DISPLAY"] = d.x->display;
+    fs::path args = r.root / "browser.args";
+    if (c.fake)
+      write_browser(r, "printf '%s\\n' \"$@\" > '" + args.string() + "'\n" +
+                           "echo '/usr/bin/chromium: 9: [: 25270337536: unexpected operator' >&2\n"
+                           "echo '[9:9:1228/070440.539629:ERROR:zygote_host_impl_linux.cc(103)] Running as root "
+                           "without --no-sandbox is not supported. See https://crbug.com/638180.' >&2\n"
+                           "exit 1");
+    int pid = r.start({});
+    ASSERT_GT(pid, 0);
+    std::string url = r.wait_address(60s);
+    ASSERT_FALSE(url.empty()) << r.log();
+    std::string log = r.log();
+    auto said = log.find("[window] ");
+    ASSERT_NE(said, std::string::npos) << log;
+    std::string line = log.substr(said, log.find('\n', said) - said);
+    EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    EXPECT_LT(said, log.find("Vantorix is running at " + url)) << log;
+    if (c.fake) {
+      auto got = lines(args);
+      EXPECT_FALSE(got.empty());
+      EXPECT_EQ(std::count(got.begin(), got.end(), "--no-sandbox"), 0);  // its sandbox is never turned off
+    }
+    EXPECT_EQ(session_cookie(url).rfind("vtx_s=", 0), 0u);
+    EXPECT_EQ(wait_exit(pid, 1s), -1);  // still serving
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(wait_exit(pid, 20s), 0);
+    EXPECT_EQ(lines(r.adb_log), std::vector<std::string>{"kill-server"});
+  }
+}
+
+// Stopped by a signal, the program takes its window with it: the browser and every process it
+// started, down to the last one, before the program itself has ended.
+TEST(Program, SigtermEndsTheBrowserWindowAndWhatItStarted) {
+  Display d;
+  ASSERT_TRUE(d.x) << "Xvfb did not start";
+  struct Case {
+    const char* name;
+    bool real;
+  } cases[] = {{"a stand-in that forks", false}, {"Debian's chromium", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.real && !fs::exists("/usr/bin/chromium")) continue;
+    ProgramRun r;
+    r.env["DISPLAY"] = d.x->display;
+    fs::path up = r.root / "browser.up";
+    std::function<bool()> ready;
+    if (!c.real) {
+      write_browser(r, "sleep 300 & sleep 300 & echo up > '" + up.string() + "'; wait");
+      ready = [&] { return fs::exists(up); };
+    } else {
+      // Its sandbox cannot start as root; the test's own wrapper turns it off, never the program.
+      write_browser(r, std::string("exec /usr/bin/chromium ") + (::geteuid() == 0 ? "--no-sandbox " : "") +
+                           "--disable-gpu --disable-background-networking --disable-component-update "
+                           "--disable-sync \"$@\"");
+      ready = [&] {  // the page's own renderer is up
+        for (int p : pids_with(r.data.string()))
+          if (cmdline_of(p).find("--type=renderer") != std::string::npos) return true;
+        return false;
+      };
+    }
+    int pid = r.start({});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(platform::testing::eventually(ready, 60s)) << r.log();
+    // The program, the browser and at least two processes the browser started.
+    EXPECT_GE(pids_with(r.data.string()).size(), 4u);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(wait_exit(pid, 30s), 0) << r.log();
+    std::vector<std::string> left;
+    for (int p : pids_with(r.data.string()))
+      if (cmdline_of(p).find("chrome_crashpad_handler") == std::string::npos) left.push_back(cmdline_of(p));
+    EXPECT_EQ(left, std::vector<std::string>{});
+    // Chromium's crash reporter leaves the browser's group at its start and ends after it.
+    EXPECT_TRUE(platform::testing::eventually([&] { return pids_with(r.data.string()).empty(); }, 10s));
+  }
+}
+
+// A restart in the browser's window: the old copy closes its window as it ends, and the fresh
+// copy opens a window of its own on its own address.
+TEST(Program, RestartClosesTheBrowserWindowAndTheFreshCopyOpensItsOwn) {
+  Display d;
+  ASSERT_TRUE(d.x) << "Xvfb did not start";
+  ProgramRun r;
+  r.env["DISPLAY"] = d.x->display;
+  fs::path opened = r.root / "browsers";
+  write_browser(r, "echo \"$$ $1\" >> '" + opened.string() + "'; sleep 300 & wait");
+  int pid = r.start({});
+  ASSERT_GT(pid, 0);
+  auto windows = [&] { return lines(opened); };
+  ASSERT_TRUE(platform::testing::eventually([&] { return windows().size() == 1; }, 30s)) << r.log();
+  std::string first = windows()[0];
+  int first_pid = std::stoi(first);
+  std::string url = first.substr(first.find("--app=") + 6);
+  std::string cookie = session_cookie(url);
+  ASSERT_FALSE(cookie.empty()) << url;
+
+  http::Request q;
+  q.method = "POST";
+  q.url = origin_of(url) + "/api/setup/restart";
+  q.headers = {{"Cookie", cookie}, {"Content-Type", "application/json"}};
+  q.body = "{}";
+  q.timeout = 5s;
+  auto res = http::send(q);
+  if (res.status == 404) GTEST_SKIP() << "the server has no restart route yet";
+  EXPECT_EQ(res.status, 200);
+  EXPECT_EQ(wait_exit(pid, 20s), 0) << r.log();
+  auto alive = pids_with(r.data.string());
+  EXPECT_EQ(std::count(alive.begin(), alive.end(), first_pid), 0) << "the old window is still open";
+
+  ASSERT_TRUE(platform::testing::eventually([&] { return windows().size() == 2; }, 40s)) << r.log();
+  std::string second = windows()[1];
+  std::string fresh = second.substr(second.find("--app=") + 6);
+  EXPECT_NE(fresh, url);
+  EXPECT_EQ(session_cookie(fresh).rfind("vtx_s=", 0), 0u) << fresh;
+  alive = pids_with(r.data.string());
+  EXPECT_EQ(std::count(alive.begin(), alive.end(), std::stoi(second)), 1) << "the fresh copy's window";
+  EXPECT_TRUE(r.end_all());
 }
 
 TEST(Launcher, StartsTheServerAloneAndOpensThePageWithItsOwnToken) {

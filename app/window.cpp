@@ -12,6 +12,8 @@
 #include "base/env.h"
 #include "base/print.h"
 #include "base/process.h"
+#include "base/regex.h"
+#include "base/text.h"
 #include "platform/app_window.h"
 #include "platform/message_box.h"
 #include "platform/signals.h"
@@ -105,7 +107,7 @@ std::vector<std::string> _browser_candidates() {
   return out;
 }
 
-bool _edge_fallback(const std::string& url) {
+WindowEnd _edge_fallback(const std::string& url) {
   std::string browser;
   std::error_code ec;
   for (const auto& c : _browser_candidates()) {
@@ -116,7 +118,7 @@ bool _edge_fallback(const std::string& url) {
   }
   if (browser.empty()) {
     _message(NO_BROWSER);
-    return false;
+    return WindowEnd::no_browser;
   }
   fs::path profile = paths::data(".edgeapp");
   try {
@@ -124,9 +126,33 @@ bool _edge_fallback(const std::string& url) {
   } catch (const std::exception&) {
     // no microphone pre-grant: the browser asks the user itself
   }
-  platform::run_attached({browser, "--app=" + url, "--user-data-dir=" + profile.string(), "--no-first-run",
-                          "--autoplay-policy=no-user-gesture-required", "--start-maximized"});
-  return true;
+  auto t0 = std::chrono::steady_clock::now();
+  auto win = std::make_shared<platform::AppWindow>(
+      std::vector<std::string>{browser, "--app=" + url, "--user-data-dir=" + profile.string(), "--no-first-run",
+                               "--autoplay-policy=no-user-gesture-required", "--start-maximized"});
+  if (!_state.adopt_browser(win)) win->end();  // the shutdown began meanwhile and has passed it by
+  platform::AppWindowEnd end = win->wait();
+  if (end.ended_by_us || end.status == 0 || std::chrono::steady_clock::now() - t0 > WINDOW_FAILS_WITHIN)
+    return WindowEnd::closed;
+  // A browser that refuses to run here (as root without its sandbox, say) ends at once: the
+  // user is told why, and what is left of it goes before the page is served without a window.
+  win->end();
+  std::string reason = _browser_reason(end.first_lines);
+  print::tagged("window",
+                browser + " ended at its start with status " + std::to_string(end.status) +
+                    (reason.empty() ? ", writing nothing" : ": " + reason),
+                400);
+  return WindowEnd::failed;
+}
+
+std::string _browser_reason(const std::vector<std::string>& lines) {
+  // [pid:tid:date:LEVEL:file(line)] message
+  static const re::Pattern LOGGED(R"(^\[[^\]]*:(?:ERROR|FATAL):[^\]]*\]\s*(.*)$)");
+  for (const auto& l : lines)
+    if (auto m = LOGGED.match(l)) return text::strip(m->group(1));
+  for (const auto& l : lines)
+    if (std::string s = text::strip(l); !s.empty()) return s;
+  return "";
 }
 
 void _serve_in_terminal(const std::string& url) {
