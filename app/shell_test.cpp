@@ -322,7 +322,7 @@ TEST_F(Fallback, ABrowserThatFailsAtItsStartIsToldApartFromOneThatClosed) {
        "echo '[7:7:1228/070440.539629:ERROR:zygote_host_impl_linux.cc(103)] Running as root without --no-sandbox "
        "is not supported.' >&2\nexit 1",
        WindowEnd::failed, "Running as root without --no-sandbox is not supported."},
-      {"kill -USR1 $$", WindowEnd::failed, ", writing nothing"},
+      {"kill -USR1 $$", WindowEnd::failed, "with status 138, writing nothing"},  // 128 + SIGUSR1
       {"echo 'Opening in existing browser session.'\nexit 0", WindowEnd::closed, nullptr},
   };
   fs::path chromium = root_ / "bin" / "chromium";

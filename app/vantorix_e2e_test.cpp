@@ -112,6 +112,7 @@ struct ProgramRun {
     pid_t pid = ::fork();
     if (pid == 0) {
       ::setsid();
+      ::signal(SIGHUP, SIG_DFL);  // as a desktop starts it, whatever the test runner ignores
       int in = ::open("/dev/null", O_RDONLY);
       int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -431,7 +432,13 @@ TEST(Program, SigtermEndsTheBrowserWindowAndWhatItStarted) {
   struct Case {
     const char* name;
     bool real;
-  } cases[] = {{"a stand-in that forks", false}, {"Debian's chromium", true}};
+    int sig;
+  } cases[] = {
+      {"a stand-in that forks, SIGTERM", false, SIGTERM},
+      {"a stand-in that forks, Ctrl+C", false, SIGINT},
+      {"a stand-in that forks, its terminal closed", false, SIGHUP},
+      {"Debian's chromium, SIGTERM", true, SIGTERM},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.real && !fs::exists("/usr/bin/chromium")) continue;
@@ -443,10 +450,11 @@ TEST(Program, SigtermEndsTheBrowserWindowAndWhatItStarted) {
       write_browser(r, "sleep 300 & sleep 300 & echo up > '" + up.string() + "'; wait");
       ready = [&] { return fs::exists(up); };
     } else {
-      // Its sandbox cannot start as root; the test's own wrapper turns it off, never the program.
-      write_browser(r, std::string("exec /usr/bin/chromium ") + (::geteuid() == 0 ? "--no-sandbox " : "") +
-                           "--disable-gpu --disable-background-networking --disable-component-update "
-                           "--disable-sync \"$@\"");
+      // Its sandbox cannot start as root nor in many containers: this test's own wrapper turns it
+      // off, the program never does.
+      write_browser(r,
+                    "exec /usr/bin/chromium --no-sandbox --disable-gpu --disable-background-networking "
+                    "--disable-component-update --disable-sync \"$@\"");
       ready = [&] {  // the page's own renderer is up
         for (int p : pids_with(r.data.string()))
           if (cmdline_of(p).find("--type=renderer") != std::string::npos) return true;
@@ -458,7 +466,7 @@ TEST(Program, SigtermEndsTheBrowserWindowAndWhatItStarted) {
     ASSERT_TRUE(platform::testing::eventually(ready, 60s)) << r.log();
     // The program, the browser and at least two processes the browser started.
     EXPECT_GE(pids_with(r.data.string()).size(), 4u);
-    ::kill(pid, SIGTERM);
+    ::kill(pid, c.sig);
     EXPECT_EQ(wait_exit(pid, 30s), 0) << r.log();
     std::vector<std::string> left;
     for (int p : pids_with(r.data.string()))

@@ -1,11 +1,13 @@
 #pragma once
-// Requests from outside to stop (SIGINT, SIGTERM), and the signal a server must not die of.
+// Requests from outside to stop (SIGINT, SIGTERM, a closed terminal), and the signal a server
+// must not die of.
 #include <functional>
 
 namespace platform {
 
-// From now on, calls `fn` on a thread of its own for every stop request; the signal handler
-// itself only wakes that thread. Only the first call installs anything.
+// From now on, calls `fn` on a thread of its own for every stop request (SIGINT, SIGTERM, and
+// SIGHUP unless it is ignored); the signal handler itself only wakes that thread. Only the first
+// call installs anything.
 void watch_stop_requests(std::function<void()> fn);
 
 // A write to a closed socket or pipe fails with an error instead of ending the process.

@@ -39,6 +39,11 @@ void watch_stop_requests(std::function<void()> fn) {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
+    // A closed terminal stops us like Ctrl+C, so our own stopping runs (the browser window we
+    // started sits in a group of its own, out of the terminal's reach); unless we were started
+    // to outlive the terminal (nohup), which left it ignored.
+    struct sigaction hup {};
+    if (::sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler != SIG_IGN) ::sigaction(SIGHUP, &sa, nullptr);
     std::thread([fn = std::move(fn)] {
       for (;;) {
         unsigned char b;
