@@ -497,14 +497,18 @@ Response App::run(const Route& route, Request& req) const {
 }
 
 Response App::handle(Request req) const {
-  if (req.path.empty()) split_target(req);
-  if (auto refused = before(req)) return *refused;
-  Found f = find(req);
-  if (!f.route) return no_route(f);
-  req.params = std::move(f.params);
-  if (f.route->options.body_limit && req.body.size() > f.route->options.body_limit)
-    return Response::json({{"detail", "Request Entity Too Large"}}, 413);
-  return run(*f.route, req);
+  Response r = [&] {
+    if (req.path.empty()) split_target(req);
+    if (auto refused = before(req)) return std::move(*refused);
+    Found f = find(req);
+    if (!f.route) return no_route(f);
+    req.params = std::move(f.params);
+    if (f.route->options.body_limit && req.body.size() > f.route->options.body_limit)
+      return Response::json({{"detail", "Request Entity Too Large"}}, 413);
+    return run(*f.route, req);
+  }();
+  finish(r);
+  return r;
 }
 
 // ---- helpers

@@ -1,7 +1,7 @@
 // The session guard: the page's token is exchanged once for an HttpOnly cookie; everything
 // else needs the cookie. The cookie is SameSite=Strict, but every port of 127.0.0.1 is the same
 // site, so a page on any other local port would send it too: what changes something must also
-// come from the page's own origin.
+// come from the page's own origin, and only the page itself may frame what the server answers.
 #include "server/server.h"
 
 #include <openssl/crypto.h>
@@ -62,6 +62,18 @@ bool cross_site(const Request& req) {
     if (!own || text::ascii_lower(*origin) != *own) return true;
   }
   return false;
+}
+
+void own_frames_only(Response& r) {
+  static constexpr std::string_view ANCESTORS = "frame-ancestors 'self'";
+  bool policy = false;
+  for (auto& [name, value] : r.headers) {
+    if (!text::ascii_iequals(name, "content-security-policy")) continue;
+    policy = true;
+    if (value.find("frame-ancestors") == std::string::npos) value.append("; ").append(ANCESTORS);
+  }
+  if (!policy) r.header("Content-Security-Policy", std::string(ANCESTORS));
+  if (!r.get_header("x-frame-options")) r.header("X-Frame-Options", "SAMEORIGIN");
 }
 
 std::optional<Response> session_guard(const Context& ctx, const Request& req) {

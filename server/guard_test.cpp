@@ -1,9 +1,13 @@
 // What another page may do with the session cookie that the browser sends along: nothing that
 // changes anything. The real server and its real routes, the cookie always sent; only the page's
-// own origin (or a caller that names none) gets through, and a JSON route takes only JSON.
+// own origin (or a caller that names none) gets through, only the page frames what the server
+// answers, and a JSON route takes only JSON.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json.h"
@@ -13,7 +17,10 @@
 namespace {
 
 using e2e::testing::HttpReply;
+using e2e::testing::TestServer;
 using server::HeaderList;
+
+const char* const STORED_PAGE = "<!DOCTYPE html><title>Vantorix</title>";
 
 // Origins of other pages: another site, another port of the assistant's own address, the static
 // listener's address, and a sandboxed or local-file page.
@@ -38,6 +45,24 @@ class CrossSite : public server::testing::PanelTest {
     h.insert(h.end(), extra.begin(), extra.end());
     return e2e::testing::WsClient(srv().port(), "/ws/live", h).status();
   }
+  // The server with a page in its store.
+  TestServer& with_page() {
+    if (!page_server) {
+      TestServer::Options o;
+      o.release = true;
+      o.here = program.path();
+      o.bundle = [](std::string_view rel) {
+        return rel == "index.html" ? std::optional<std::string>(STORED_PAGE) : std::nullopt;
+      };
+      page_server = std::make_unique<TestServer>(o);
+    }
+    return *page_server;
+  }
+  void TearDown() override {
+    page_server.reset();
+    PanelTest::TearDown();
+  }
+  std::unique_ptr<TestServer> page_server;
 };
 
 TEST_F(CrossSite, AnotherPageChangesNothingAndOpensNoSocket) {
@@ -82,6 +107,28 @@ TEST_F(CrossSite, ThePagesOwnRequestsAndCallersWithoutAnOriginGetThrough) {
   EXPECT_EQ(socket({}), 101);
   // The token exchange is a GET, and a page elsewhere cannot know the token anyway.
   EXPECT_EQ(srv().request("GET", "/?k=" + srv().token(), "", {{"Sec-Fetch-Site", "cross-site"}}, false).status, 302);
+}
+
+TEST_F(CrossSite, OnlyThePageFramesWhatTheServerAnswers) {
+  struct Case {
+    const char* target;
+    bool cookie;
+    int status;
+  } cases[] = {
+      {"/", true, 200},
+      {"/?k=wrong", false, 403},
+      {"/api/home", true, 200},
+      {"/no/such/path", true, 404},
+  };
+  for (const auto& c : cases) {
+    HttpReply r = with_page().request("GET", c.target, "", {}, c.cookie);
+    EXPECT_EQ(r.status, c.status) << c.target;
+    std::vector<std::string> policies;
+    for (const auto& [name, value] : r.headers)
+      if (name == "content-security-policy") policies.push_back(value);
+    EXPECT_EQ(policies, std::vector<std::string>{"frame-ancestors 'self'"}) << c.target;
+    EXPECT_EQ(r.header("x-frame-options"), "SAMEORIGIN") << c.target;
+  }
 }
 
 TEST_F(CrossSite, AJsonRouteTakesOnlyAJsonBody) {

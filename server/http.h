@@ -182,6 +182,8 @@ class App {
  public:
   // Runs before routing for every HTTP request; an answer stops the request there.
   using Middleware = std::function<std::optional<Response>(const Request&)>;
+  // Runs on every answer just before it is sent: refusals, unrouted paths and errors too.
+  using Finish = std::function<void(Response&)>;
 
   explicit App(std::string title = "Vantorix");
 
@@ -196,6 +198,7 @@ class App {
 
   void set_middleware(Middleware middleware) { middleware_ = std::move(middleware); }
   void set_ws_admission(Middleware admission) { ws_admission_ = std::move(admission); }
+  void set_finish(Finish finish) { finish_ = std::move(finish); }
   const std::string& title() const { return title_; }
 
   // ---- used by the server (and tests)
@@ -227,6 +230,9 @@ class App {
   const std::vector<Route>& routes() const { return routes_; }
   std::optional<Response> before(const Request& req) const;
   std::optional<Response> admit_websocket(const Request& req) const;
+  void finish(Response& r) const {
+    if (finish_) finish_(r);
+  }
   Found find(const Request& req) const;
   const Route* find_websocket(std::string_view path) const;
   // Validates the declared inputs, then runs the handler; errors become 422 or 500 answers.
@@ -245,6 +251,7 @@ class App {
   std::vector<Route> routes_;
   Middleware middleware_;
   Middleware ws_admission_;
+  Finish finish_;
 };
 
 // Media type by file extension (lower-cased): the page's assets; others

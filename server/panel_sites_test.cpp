@@ -42,8 +42,9 @@ class SitesPanel : public server::testing::PanelTest {
   fs::path sites = root.path() / "Sites";
 };
 
-// A built page at the page server in an origin of its own: no cookie, no same-origin API.
-const char* const SANDBOX = "sandbox allow-scripts allow-forms allow-popups";
+// A built page at the page server in an origin of its own: no cookie, no same-origin API; and,
+// in the same policy, framed by no other page.
+const char* const SANDBOX = "sandbox allow-scripts allow-forms allow-popups; frame-ancestors 'self'";
 
 TEST_F(SitesPanel, ServesTheSiteFolderBehindTheCookie) {
   HttpReply moved = srv().get("/sites/Tea%20Shop");
@@ -62,7 +63,13 @@ TEST_F(SitesPanel, ServesTheSiteFolderBehindTheCookie) {
   ASSERT_TRUE(etag);
   HttpReply same = srv().request("GET", "/sites/tea-shop/", "", {{"If-None-Match", *etag}});
   EXPECT_EQ(same.status, 304);
-  for (const HttpReply* r : {&moved, &page, &same}) EXPECT_EQ(r->header("content-security-policy"), SANDBOX);
+  for (const HttpReply* r : {&moved, &page, &same}) {
+    int policies = 0;
+    for (const auto& [name, value] : r->headers) policies += name == "content-security-policy";
+    EXPECT_EQ(policies, 1);
+    EXPECT_EQ(r->header("content-security-policy"), SANDBOX);
+    EXPECT_EQ(r->header("x-frame-options"), "SAMEORIGIN");
+  }
 
   struct Case {
     const char* path;

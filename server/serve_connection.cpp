@@ -253,11 +253,14 @@ bool Server::Impl::Conn::prepare(Response r, bool close_after) {
 // that would end the loop or the worker.
 bool Server::Impl::Conn::prepare_or_500(Response r, bool close_after) {
   try {
+    srv_.app.finish(r);
     return prepare(std::move(r), close_after);
   } catch (const std::exception& e) {
     std::string route = route_ ? (route_->options.name.empty() ? route_->path : route_->options.name) : req_.path;
     print::tagged("server", route + " answer refused: " + print::redact(print::describe(e)), 300);
-    return prepare(Response::text("Internal Server Error", 500), close_after);
+    Response failed = Response::text("Internal Server Error", 500);
+    srv_.app.finish(failed);
+    return prepare(std::move(failed), close_after);
   }
 }
 

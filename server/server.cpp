@@ -63,6 +63,7 @@ std::unique_ptr<Module> build(const LoadOptions& o) {
   // The one middleware; the live socket makes the same cookie test itself.
   app.set_middleware([&ctx](const Request& req) { return session_guard(ctx, req); });
   app.set_ws_admission([&ctx](const Request& req) { return socket_guard(ctx, req); });
+  app.set_finish(own_frames_only);
 
   // The one assistant object (never throws; not ready without a key).
   ctx.agent = o.agent ? o.agent : std::make_shared<agent::Agent>();

@@ -97,6 +97,9 @@ bool cross_site(const Request& req);
 // The session guard middleware of a context: the cookie on every request, and a request that may
 // change something (any method but GET and HEAD) refused when it is cross-site.
 std::optional<Response> session_guard(const Context& ctx, const Request& req);
+// The answer filter of the page server: Content-Security-Policy "frame-ancestors 'self'" (added
+// to a policy the answer carries already) and X-Frame-Options "SAMEORIGIN".
+void own_frames_only(Response& r);
 // The live socket's admission: the cookie, and never cross-site.
 std::optional<Response> socket_guard(const Context& ctx, const Request& req);
 

@@ -246,6 +246,7 @@ int main(int argc, char** argv) {
     if (refused) record({{"kind", "ws"}, {"event", "refused"}});
     return refused;
   });
+  app.set_finish(server::own_frames_only);
 
   std::atomic<bool> quit{false};
   app.add("POST", "/__test/scenario", [](const Request& req) {

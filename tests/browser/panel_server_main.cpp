@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     if (req.path.rfind("/__test/", 0) == 0) return std::nullopt;
     return server::session_guard(ctx, req);
   });
+  app.set_finish(server::own_frames_only);
   server::add_store_routes(app, ctx);
   server::add_index_route(app, ctx);
   server::add_favicon_route(app, ctx);

@@ -1,8 +1,9 @@
 // The page's frame: boot overlay, start-up state, holo view and its key, subtitles, panels,
-// narrow windows and the one window that owns the microphone. Saves the screenshots a person
-// looks at (test-artifacts/).
+// narrow windows, the one window that owns the microphone, and no frame of it in another page.
+// Saves the screenshots a person looks at (test-artifacts/).
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import http from 'node:http';
 import { startServer, launch, openPage, booted, screenshot, sleep, until, chatRows } from './support.mjs';
 
 describe('page frame', () => {
@@ -111,6 +112,32 @@ describe('page frame', () => {
     const box = await page.locator('#dock').boundingBox();
     assert.ok(box.width >= 690, 'the dock fills the width');
     await page.setViewportSize({ width: 1440, height: 900 });
+  });
+
+  test('a page on another port of this machine cannot frame the page, nor mute the user\'s window', async () => {
+    const mine = await openPage(browser, srv);
+    await booted(mine);
+    // Every port of 127.0.0.1 is the same site, so the frame's requests carry the session cookie.
+    const other = http.createServer((req, res) => {
+      res.setHeader('Content-Type', 'text/html');
+      res.end(`<!DOCTYPE html><title>other</title>
+        <iframe src="${srv.base}/" style="opacity:.05" onload="document.title = 'loaded'"></iframe>`);
+    });
+    await new Promise((r) => other.listen(0, '127.0.0.1', r));
+    const tab = await browser.context.newPage();
+    try {
+      await tab.goto('http://127.0.0.1:' + other.address().port + '/');
+      await tab.waitForFunction(() => document.title === 'loaded');
+      const framed = tab.frames().find((f) => f !== tab.mainFrame());
+      // Blocked: the browser's own error page stands in the frame, and no script of the page ran.
+      assert.notEqual(framed.url(), srv.base + '/', 'the browser showed the page in the frame');
+      assert.equal(await framed.evaluate(() => typeof OWNS), 'undefined');
+      assert.equal(await mine.evaluate(() => OWNS), true);
+      assert.notEqual(await mine.textContent('#said'), '🔇 A newer Vantorix window is open — this one is muted.');
+    } finally {
+      await tab.close();
+      other.close();
+    }
   });
 
   test('a newer window takes the microphone from the older one', async () => {

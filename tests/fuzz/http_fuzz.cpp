@@ -27,6 +27,7 @@ struct Served {
     ctx.set_session(TOKEN);
     app.set_middleware([this](const server::Request& r) { return server::session_guard(ctx, r); });
     app.set_ws_admission([this](const server::Request& r) { return server::socket_guard(ctx, r); });
+    app.set_finish(server::own_frames_only);
     app.add("GET", "/", [](const server::Request&) { return server::Response::html("page"); });
     app.add("POST", "/echo", [](const server::Request& r) { return server::Response::json(r.model); },
             {.model = &Echo, .body_limit = 4096});
