@@ -1,7 +1,8 @@
 // The session guard: the page's token is exchanged once for an HttpOnly cookie; everything
 // else needs the cookie. The cookie is SameSite=Strict, but every port of 127.0.0.1 is the same
-// site, so a page on any other local port would send it too: what changes something must also
-// come from the page's own origin, and only the page itself may frame what the server answers.
+// site, so a page on any other local port would send it too: every request must also come from
+// the page's own origin, reads included (some make paid speech or run ADB), and only the page
+// itself may frame what the server answers.
 #include "server/server.h"
 
 #include <openssl/crypto.h>
@@ -48,7 +49,13 @@ std::optional<std::string> own_origin(const Request& req) {
   return "http://" + host;
 }
 
-bool may_change(const Request& req) { return req.method != "GET" && req.method != "HEAD"; }
+// A link or a typed address opening the page, as the browser describes a top-level navigation.
+// Frames, embeds and subresources are not navigations of a document.
+bool opens_the_page(const Request& req) {
+  if ((req.method != "GET" && req.method != "HEAD") || req.path != "/") return false;
+  return text::ascii_lower(req.header("sec-fetch-mode").value_or("")) == "navigate" &&
+         text::ascii_lower(req.header("sec-fetch-dest").value_or("")) == "document";
+}
 
 }  // namespace
 
@@ -77,7 +84,7 @@ void own_frames_only(Response& r) {
 }
 
 std::optional<Response> session_guard(const Context& ctx, const Request& req) {
-  if (may_change(req) && cross_site(req)) return refusal();
+  if (cross_site(req) && !opens_the_page(req)) return refusal();
   if (ctx.session_ok(req.cookie(SESSION_COOKIE))) return std::nullopt;
   if (req.path == "/") {
     auto k = req.query("k");

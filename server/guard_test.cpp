@@ -1,7 +1,7 @@
-// What another page may do with the session cookie that the browser sends along: nothing that
-// changes anything. The real server and its real routes, the cookie always sent; only the page's
-// own origin (or a caller that names none) gets through, only the page frames what the server
-// answers, and a JSON route takes only JSON.
+// What another page may do with the session cookie that the browser sends along: nothing. The
+// real server and its real routes, the cookie always sent; only the page's own origin (or a
+// caller that names none) gets through, a link or a typed address still opens the page, only the
+// page frames what the server answers, and a JSON route takes only JSON.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/testing/temp_dir.h"
+#include "core/speech/voices.h"
 #include "server/testing/panels.h"
 #include "settings/config.h"
+#include "tests/fakes/cloud_replies.h"
+#include "tests/fakes/fake_voice.h"
+#include "tests/fakes/script_http.h"
 
 namespace {
 
@@ -20,6 +25,7 @@ using e2e::testing::HttpReply;
 using e2e::testing::TestServer;
 using server::HeaderList;
 
+const char* const REFUSAL_TEXT = "Vantorix is running. Open it from the Vantorix window.";
 const char* const STORED_PAGE = "<!DOCTYPE html><title>Vantorix</title>";
 
 // Origins of other pages: another site, another port of the assistant's own address, the static
@@ -85,14 +91,11 @@ TEST_F(CrossSite, AnotherPageChangesNothingAndOpensNoSocket) {
   }
   EXPECT_TRUE(names().empty());
   EXPECT_NE(config::_load_settings().value("user_name", ""), "Mallory");
-  // A GET that acts on a phone is held to the same rule; the reading ones answer anyone.
-  EXPECT_EQ(srv().request("GET", "/api/bridge/call?dev=br-x&action=echo", "", {{"Sec-Fetch-Site", "same-site"}}).status,
-            403);
-  EXPECT_EQ(srv().request("GET", "/api/bridge/call?dev=br-x&action=echo", "", {{"Origin", "http://evil.example"}}).status,
-            403);
-  EXPECT_EQ(srv().request("GET", "/api/home", "", {{"Origin", "http://evil.example"}, {"Sec-Fetch-Site", "same-site"}})
-                .status,
-            200);
+  // A GET is held to the same rule: one acts on a phone, and even a plain read tells another
+  // page what the user has.
+  for (const HeaderList& h : elsewhere)
+    for (const char* path : {"/api/bridge/call?dev=br-x&action=echo", "/api/home"})
+      EXPECT_EQ(srv().request("GET", path, "", h).status, 403) << path << " " << h.back().first << " " << h.back().second;
 }
 
 TEST_F(CrossSite, ThePagesOwnRequestsAndCallersWithoutAnOriginGetThrough) {
@@ -105,8 +108,104 @@ TEST_F(CrossSite, ThePagesOwnRequestsAndCallersWithoutAnOriginGetThrough) {
   EXPECT_EQ(names(), (std::vector<std::string>{"own page", "by name", "typed address", "command line"}));
   EXPECT_EQ(socket({{"Origin", own()}}), 101);
   EXPECT_EQ(socket({}), 101);
-  // The token exchange is a GET, and a page elsewhere cannot know the token anyway.
-  EXPECT_EQ(srv().request("GET", "/?k=" + srv().token(), "", {{"Sec-Fetch-Site", "cross-site"}}, false).status, 302);
+  EXPECT_EQ(srv().request("GET", "/api/home", "", {{"Sec-Fetch-Site", "same-origin"}}).status, 200);
+}
+
+// A page of this machine asks for what costs or acts: the paid voice, and ADB on every phone.
+class CostlyReads : public CrossSite {
+ protected:
+  void SetUp() override {
+    CrossSite::SetUp();
+    eleven.handle([](const fakes::Recorded&) { return fakes::eleven_audio(); });
+    speech::set_neural_voice(voice);
+    voices::set_eleven_down({});
+  }
+  void TearDown() override {
+    speech::set_neural_voice(nullptr);
+    CrossSite::TearDown();
+  }
+  fakes::ScriptedHttp eleven;
+  base::testing::ScopedEnv eleven_base{"ELEVENLABS_BASE_URL", eleven.base()};
+  std::shared_ptr<fakes::FakeVoice> voice = std::make_shared<fakes::FakeVoice>();
+};
+
+TEST_F(CostlyReads, AnotherPagesReadMakesNoSpeechAndRunsNoAdb) {
+  ASSERT_TRUE(voices::eleven_save("sk_paid_voice_key_0000", ""));
+  ASSERT_TRUE(voices::choose("eleven"));
+  const char* const READS[] = {"/api/say?text=hello", "/api/laugh", "/api/boot-audio", "/api/devices"};
+  // As the browser describes another page's sound, fetch, frame, tab, or a bare request.
+  const HeaderList ELSEWHERE[] = {
+      {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "audio"}},
+      {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "audio"}},
+      {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "cors"}, {"Sec-Fetch-Dest", "empty"}},
+      {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "iframe"}},
+      {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}},
+      {{"Sec-Fetch-Site", "cross-site"}},
+  };
+  for (const char* path : READS)
+    for (const HeaderList& h : ELSEWHERE)
+      for (const char* method : {"GET", "HEAD"}) {
+        HttpReply r = srv().request(method, path, "", h);
+        EXPECT_EQ(r.status, 403) << method << " " << path << " " << h.front().second << " " << h.back().second;
+        if (std::string_view(method) == "GET") {
+          EXPECT_EQ(r.body, REFUSAL_TEXT) << path;
+        }
+      }
+  EXPECT_EQ(eleven.count(), 0u);
+  EXPECT_TRUE(voice->calls().empty());
+  EXPECT_TRUE(adb.calls().empty());
+
+  // The page's own requests, and a caller that names no origin, do both.
+  for (const HeaderList& h : {HeaderList{{"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Mode", "no-cors"},
+                                         {"Sec-Fetch-Dest", "audio"}},
+                              HeaderList{}})
+    for (const char* path : READS) EXPECT_EQ(srv().request("GET", path, "", h).status, 200) << path;
+  EXPECT_GT(eleven.count(), 0u);
+  EXPECT_FALSE(adb.calls().empty());
+}
+
+TEST_F(CrossSite, ALinkOrATypedAddressStillOpensThePageAndNothingElse) {
+  const HeaderList TAB = {{"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}};
+  auto with = [](HeaderList h, const char* site) {
+    h.emplace_back("Sec-Fetch-Site", site);
+    return h;
+  };
+  const std::string token = "/?k=" + with_page().token();
+  struct Case {
+    const char* method;
+    std::string target;
+    HeaderList headers;
+    bool cookie;
+    int status;
+  } cases[] = {
+      {"GET", "/", with(TAB, "cross-site"), true, 200},
+      {"GET", "/", with(TAB, "same-site"), true, 200},
+      {"HEAD", "/", with(TAB, "same-site"), true, 200},
+      {"GET", "/", with(TAB, "none"), true, 200},
+      // The token exchange: a page elsewhere cannot know the token anyway.
+      {"GET", token, with(TAB, "cross-site"), false, 302},
+      // A frame, an image, a bare request: not a tab of its own.
+      {"GET", "/", {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "iframe"}},
+       true, 403},
+      {"GET", "/", {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "image"}},
+       true, 403},
+      {"GET", token, {{"Sec-Fetch-Site", "cross-site"}}, false, 403},
+      // A form sent from elsewhere navigates too, and a link to anything but the page is refused.
+      {"POST", "/", with(TAB, "cross-site"), true, 403},
+      {"GET", "/api/home", with(TAB, "same-site"), true, 403},
+      {"GET", "/favicon.ico", with(TAB, "cross-site"), true, 403},
+  };
+  for (const auto& c : cases) {
+    HttpReply r = with_page().request(c.method, c.target, "", c.headers, c.cookie);
+    const std::string what = std::string(c.method) + " " + c.target + " " + c.headers.back().second;
+    EXPECT_EQ(r.status, c.status) << what;
+    if (c.status == 200 && std::string_view(c.method) == "GET") {
+      EXPECT_EQ(r.body, STORED_PAGE) << what;
+    }
+    if (c.status == 302) {
+      EXPECT_EQ(r.set_cookies().size(), 1u) << what;
+    }
+  }
 }
 
 TEST_F(CrossSite, OnlyThePageFramesWhatTheServerAnswers) {

@@ -94,8 +94,10 @@ Response refusal();
 // sent and is neither "same-origin" nor "none". Callers without either (the developer launcher's
 // tools, a command line) are not cross-site.
 bool cross_site(const Request& req);
-// The session guard middleware of a context: the cookie on every request, and a request that may
-// change something (any method but GET and HEAD) refused when it is cross-site.
+// The session guard middleware of a context: the cookie on every request, and every cross-site
+// request refused, whatever its method, but a top-level navigation to "/" (GET or HEAD with
+// Sec-Fetch-Mode "navigate" and Sec-Fetch-Dest "document"), so a link or a typed address still
+// opens the page.
 std::optional<Response> session_guard(const Context& ctx, const Request& req);
 // The answer filter of the page server: Content-Security-Policy "frame-ancestors 'self'" (added
 // to a policy the answer carries already) and X-Frame-Options "SAMEORIGIN".
