@@ -151,17 +151,7 @@ int wait_exit(int pid, std::chrono::milliseconds limit) {
   return -1;
 }
 
-// A file of /proc, read with plain calls: the read of a process that ends meanwhile fails, which a
-// stream throws for.
-std::string proc_text(const fs::path& p) {
-  std::string out;
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return out;
-  char buf[8192];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-  ::close(fd);
-  return out;
-}
+using platform::testing::proc_text;
 
 // Processes whose environment or command line holds `marker` (a folder only this test made):
 // Chromium's helpers write their titles over their environment, but name the profile folder.

@@ -2,6 +2,7 @@
 // Helpers of the platform tests that run real desktop services: a condition polled until it
 // holds (a start-up wait, not a sleep), child programs started and stopped, and an Xvfb on a
 // display number of its own choosing.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,18 @@ inline bool eventually(const std::function<bool()>& cond,
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return cond();
+}
+
+// A file of /proc, read with plain calls: the read of a process that ends meanwhile fails, which a
+// stream throws for. "" when it cannot be read.
+inline std::string proc_text(const std::string& path) {
+  std::string out;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[8192];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return out;
 }
 
 // Starts the program (searched on PATH) with its standard output on out_fd when given.
