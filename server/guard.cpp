@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "base/text.h"
+#include "server/panel_routes.h"
 
 namespace server {
 
@@ -84,6 +85,9 @@ void own_frames_only(Response& r) {
 }
 
 std::optional<Response> session_guard(const Context& ctx, const Request& req) {
+  // The files of a built site served here, asked for by its sandboxed page: without the cookie,
+  // and reads of nothing but the sites' files.
+  if (sandboxed_site_read(req)) return std::nullopt;
   if (cross_site(req) && !opens_the_page(req)) return refusal();
   if (ctx.session_ok(req.cookie(SESSION_COOKIE))) return std::nullopt;
   if (req.path == "/") {

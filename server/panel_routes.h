@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/agent/server_face.h"
@@ -22,8 +23,13 @@ void add_bridge_apk_route(App& app, Context& ctx);   // routes_devices.cpp: /bri
 void add_wifi_routes(App& app, Context& ctx);        // routes_wifi.cpp: /api/phone/...
 void add_train_routes(App& app, Context& ctx);       // routes_train.cpp: /api/train/...
 void add_site_routes(App& app, Context& ctx);        // routes_sites.cpp: /sites/{slug}, /sites/{slug}/{rel:path}
-// The site routes alone; `sandbox` puts every answer in an origin of its own (the page server's).
+// The site routes alone. `sandbox`: the page server's, which send a site to the static listener
+// while it runs and else put every answer in an origin of its own.
 void add_site_files(App& app, bool sandbox);
+// A GET or HEAD of the page server's site-file route ("/sites/<slug>/...") while no static
+// listener runs. A sandboxed page asks for its own files cross-site and without the cookie; the
+// guard lets these through, as the listener would serve them to anyone.
+bool sandboxed_site_read(const Request& req);
 void add_home_routes(App& app, Context& ctx);        // routes_home.cpp: /api/home...
 
 // ---- devices and the companion app
@@ -90,6 +96,9 @@ inline constexpr unsigned short STATIC_PORT = 8000;
 StaticListener& start_static_listener(const Context& ctx);
 // Stops the process's listener, if any; the links name port 8000 again.
 void stop_static_listener();
+// The request's target (path and query) on the process's listener, under "localhost", while it
+// runs; no value when it does not.
+std::optional<std::string> on_static_listener(const Request& req);
 // Where the process's listener answers (port 8000 and no LAN address while it is stopped): the
 // server face's slot.
 seams::ListenerAddress static_listener_address();

@@ -1,6 +1,7 @@
-// The built sites on the assistant's own server (behind the cookie) and on the static listener
-// (without it): the site's folder only, its page for a folder, its service worker allowed there,
-// and nothing else on the listener.
+// The built sites on the assistant's own server and on the static listener: the site's folder
+// only, its page for a folder, its service worker allowed there, and nothing else on the
+// listener. At the assistant's address a site goes to the listener while it runs; without it the
+// page server serves the site sandboxed, its files to the sandboxed page without the cookie.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::testing::HttpReply;
+using server::HeaderList;
 
 class SitesPanel : public server::testing::PanelTest {
  protected:
@@ -38,6 +40,10 @@ class SitesPanel : public server::testing::PanelTest {
     fs::create_directories(sites / "tea-shop" / "deep");
     fs::create_symlink(root.path() / "settings.json", sites / "tea-shop" / "deep" / "index.html");
   }
+  void TearDown() override {
+    server::stop_static_listener();
+    PanelTest::TearDown();
+  }
   base::testing::TempDir root;
   fs::path sites = root.path() / "Sites";
 };
@@ -46,7 +52,7 @@ class SitesPanel : public server::testing::PanelTest {
 // in the same policy, framed by no other page.
 const char* const SANDBOX = "sandbox allow-scripts allow-forms allow-popups; frame-ancestors 'self'";
 
-TEST_F(SitesPanel, ServesTheSiteFolderBehindTheCookie) {
+TEST_F(SitesPanel, ServesTheSiteFolderInASandbox) {
   HttpReply moved = srv().get("/sites/Tea%20Shop");
   EXPECT_EQ(moved.status, 307);
   EXPECT_EQ(moved.header("location"), "/sites/Tea%20Shop/");
@@ -89,7 +95,6 @@ TEST_F(SitesPanel, ServesTheSiteFolderBehindTheCookie) {
     EXPECT_EQ(r.header("service-worker-allowed").value_or(""), c.worker) << c.path;
     EXPECT_EQ(r.header("content-security-policy"), SANDBOX) << c.path;
   }
-  EXPECT_EQ(srv().get("/sites/tea-shop/", /*with_cookie=*/false).status, 403);
 }
 
 // Every way out of the site's folder, and every missing file, is the same bare 404.
@@ -116,6 +121,84 @@ TEST_F(SitesPanel, NothingOutsideTheSiteFolderIsServed) {
     EXPECT_EQ(r.body, "") << path;
     EXPECT_EQ(r.header("content-security-policy"), SANDBOX) << path;
   }
+}
+
+// A sandboxed page has an origin of its own: the browser asks for its files cross-site and
+// without the cookie (an Origin of "null" where the request is CORS).
+const HeaderList FROM_THE_SANDBOX[] = {
+    {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "style"}},
+    {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "cors"}, {"Sec-Fetch-Dest", "script"}, {"Origin", "null"}},
+    {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}},
+    {},
+};
+
+TEST_F(SitesPanel, WithoutTheListenerASandboxedPageGetsItsOwnFilesAndNothingElse) {
+  for (const HeaderList& h : FROM_THE_SANDBOX) {
+    const std::string how = h.empty() ? "bare" : h.back().second;
+    for (const char* method : {"GET", "HEAD"})
+      for (const char* path : {"/sites/tea-shop/", "/sites/tea-shop/icon.svg", "/sites/Tea%20Shop/js/sw.js"}) {
+        HttpReply r = srv().request(method, path, "", h, /*with_cookie=*/false);
+        EXPECT_EQ(r.status, 200) << method << " " << path << " " << how;
+        EXPECT_EQ(r.header("content-security-policy"), SANDBOX) << path;
+      }
+    EXPECT_EQ(srv().request("GET", "/sites/tea-shop/icon.svg", "", h, false).body, "<svg/>");
+    for (const char* path : OUTSIDE) {
+      HttpReply r = srv().request("GET", path, "", h, false);
+      EXPECT_EQ(r.status, 404) << path << " " << how;
+      EXPECT_EQ(r.body, "") << path;
+    }
+    // The same page asks for anything else: the assistant's page, its API, a site's bare name.
+    struct Other {
+      const char* method;
+      const char* target;
+    } others[] = {
+        {"GET", "/api/devices"}, {"GET", "/api/home"},      {"GET", "/"},           {"GET", "/favicon.ico"},
+        {"GET", "/sites/"},      {"GET", "/sites//x.css"},  {"GET", "/sites/tea-shop"}, {"POST", "/sites/tea-shop/"},
+        {"POST", "/api/home/add"},
+    };
+    for (const auto& o : others) {
+      HttpReply r = srv().request(o.method, o.target, "", h, false);
+      EXPECT_EQ(r.status, 403) << o.method << " " << o.target << " " << how;
+      EXPECT_EQ(r.header("cache-control"), "no-store") << o.target;
+    }
+  }
+  EXPECT_TRUE(adb.calls().empty());
+}
+
+TEST_F(SitesPanel, WhileTheListenerRunsTheAssistantsAddressSendsASiteThere) {
+  settings.set("sites_port", "0");
+  settings.set("sites_lan", "false");
+  server::StaticListener& l = server::start_static_listener(srv().ctx());
+  const std::string there = "http://localhost:" + std::to_string(l.port());
+  struct Move {
+    const char* method;
+    const char* target;
+  } moves[] = {
+      {"GET", "/sites/tea-shop/?from=chat&x=%20"},
+      {"GET", "/sites/Tea%20Shop"},
+      {"HEAD", "/sites/tea-shop/js/sw.js"},
+      {"GET", "/sites/nowhere/missing.css"},
+  };
+  for (const auto& m : moves) {
+    HttpReply r = srv().request(m.method, m.target, "", {{"Sec-Fetch-Site", "same-origin"}});
+    EXPECT_EQ(r.status, 307) << m.target;
+    EXPECT_EQ(r.header("location"), there + m.target) << m.target;
+    EXPECT_EQ(r.body, "") << m.target;
+  }
+  HttpReply page = e2e::testing::http(l.port(), "GET", "/sites/tea-shop/?from=chat&x=%20", "",
+                                      {{"Host", "localhost:" + std::to_string(l.port())}});
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, "<html><title>Tea</title></html>");
+  // There the files are the listener's to give: the assistant's address holds to its cookie.
+  for (const HeaderList& h : FROM_THE_SANDBOX)
+    EXPECT_EQ(srv().request("GET", "/sites/tea-shop/icon.svg", "", h, false).status, 403);
+
+  // Once it stops, the page server serves the site itself again.
+  server::stop_static_listener();
+  HttpReply here = srv().get("/sites/tea-shop/");
+  EXPECT_EQ(here.status, 200);
+  EXPECT_EQ(here.header("content-security-policy"), SANDBOX);
+  EXPECT_EQ(srv().request("GET", "/sites/tea-shop/icon.svg", "", FROM_THE_SANDBOX[0], false).status, 200);
 }
 
 TEST_F(SitesPanel, TheStaticListenerServesSitesAndTheInstallerAndNothingElse) {

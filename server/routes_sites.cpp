@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "base/http.h"
 #include "base/json_io.h"
@@ -77,14 +78,33 @@ Response site_root(const Request& req) {
   return Response::redirect("/sites/" + http::percent_encode(req.param("slug")) + "/", 307);
 }
 
+// At the page's address a site goes to the same target on the static listener while that runs:
+// there it is whole, its storage and service worker too. Only without it does the page server
+// answer itself, sandboxed.
+Handler on_listener_else_sandboxed(Response (*serve)(const Request&)) {
+  return [serve](const Request& req) {
+    if (auto there = on_static_listener(req)) return Response::redirect(std::move(*there), 307);
+    return sandboxed(serve(req));
+  };
+}
+
 }  // namespace
+
+bool sandboxed_site_read(const Request& req) {
+  static constexpr std::string_view SITES = "/sites/";
+  if (req.method != "GET" && req.method != "HEAD") return false;
+  if (!text::startswith(req.path, SITES)) return false;
+  // "/sites/{slug}/{rel:path}": a slug of one segment, then the rest.
+  std::size_t slash = req.path.find('/', SITES.size());
+  if (slash == std::string::npos || slash == SITES.size()) return false;
+  return !on_static_listener(req);
+}
 
 void add_site_files(App& app, bool sandbox) {
   // On the pool: they read files.
   if (sandbox) {
-    app.add("GET", "/sites/{slug}", [](const Request& req) { return sandboxed(site_root(req)); }, {.name = "site_root"});
-    app.add("GET", "/sites/{slug}/{rel:path}", [](const Request& req) { return sandboxed(site_file(req)); },
-            {.name = "site_file"});
+    app.add("GET", "/sites/{slug}", on_listener_else_sandboxed(site_root), {.name = "site_root"});
+    app.add("GET", "/sites/{slug}/{rel:path}", on_listener_else_sandboxed(site_file), {.name = "site_file"});
   } else {
     app.add("GET", "/sites/{slug}", site_root, {.name = "site_root"});
     app.add("GET", "/sites/{slug}/{rel:path}", site_file, {.name = "site_file"});

@@ -97,7 +97,8 @@ bool cross_site(const Request& req);
 // The session guard middleware of a context: the cookie on every request, and every cross-site
 // request refused, whatever its method, but a top-level navigation to "/" (GET or HEAD with
 // Sec-Fetch-Mode "navigate" and Sec-Fetch-Dest "document"), so a link or a typed address still
-// opens the page.
+// opens the page. The reads of a built site's files pass without either while the page server
+// serves the sites itself (server/panel_routes.h, sandboxed_site_read).
 std::optional<Response> session_guard(const Context& ctx, const Request& req);
 // The answer filter of the page server: Content-Security-Policy "frame-ancestors 'self'" (added
 // to a policy the answer carries already) and X-Frame-Options "SAMEORIGIN".

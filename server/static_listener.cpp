@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "base/text.h"
@@ -54,6 +55,15 @@ std::unique_ptr<StaticListener> g_listener;
 int g_port = 0;
 bool g_lan = false;
 
+// The target on the listener at `port` under "localhost": an address of ours alone, the port
+// and a path, never text of the request's that could name another host.
+std::string listener_location(unsigned short port, std::string_view target) {
+  std::string location = "http://localhost:" + std::to_string(port);
+  if (!text::startswith(target, "/")) location += "/";
+  location += target;
+  return location;
+}
+
 }  // namespace
 
 void add_static_routes(App& app, const Context& ctx, std::function<unsigned short()> bound_port) {
@@ -65,10 +75,7 @@ void add_static_routes(App& app, const Context& ctx, std::function<unsigned shor
     std::string host = text::ascii_lower(req.header("host").value_or(""));
     if (auto colon = host.rfind(':'); colon != std::string::npos) host.resize(colon);
     if (host != "127.0.0.1") return std::nullopt;
-    std::string location = "http://localhost:" + std::to_string(bound_port());
-    if (!text::startswith(req.target, "/")) location += "/";
-    location += req.target;
-    return nosniff(Response::redirect(std::move(location), 307));
+    return nosniff(Response::redirect(listener_location(bound_port(), req.target), 307));
   });
   App sites;
   add_site_files(sites, /*sandbox=*/false);
@@ -146,6 +153,16 @@ void stop_static_listener() {
     gone = std::move(g_listener);
   }
   if (gone) gone->stop();
+}
+
+std::optional<std::string> on_static_listener(const Request& req) {
+  int port = 0;
+  {
+    std::lock_guard<std::mutex> g(g_mu);
+    if (!g_listener) return std::nullopt;
+    port = g_port;
+  }
+  return listener_location(static_cast<unsigned short>(port), req.target);
 }
 
 seams::ListenerAddress static_listener_address() {
