@@ -7,6 +7,8 @@
 //
 // Prints "PORT <n>" once it serves on 127.0.0.1; ends when its standard input closes, on
 // POST /__test/quit, or after ten minutes. POST /__test/scenario is answered and ignored.
+// POST /__test/sites-listener {"on": true} starts the process's sites listener (its settings
+// from the environment, SITES_PORT and SITES_LAN) and answers {"port": n}; {"on": false} stops it.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -61,6 +63,15 @@ int main(int argc, char** argv) {
     quit = true;
     return server::Response::json({{"ok", true}});
   });
+  app.add("POST", "/__test/sites-listener", [&ctx](const server::Request& req) {
+    json body = json::parse(req.body, nullptr, false);
+    if (body.is_object() && body.value("on", false))
+      return server::Response::json({{"port", server::start_static_listener(ctx).port()}});
+    server::stop_static_listener();
+    return server::Response::json({{"port", 0}});
+  });
 
-  return browser_tests::serve_until_done(app, quit);
+  int rc = browser_tests::serve_until_done(app, quit);
+  server::stop_static_listener();
+  return rc;
 }

@@ -48,7 +48,7 @@ describe('the panels against their real routes', () => {
     saved = { ...process.env };
     Object.assign(process.env, {
       VANTORIX_DATA: path.join(root, 'data'), ADB_PATH: path.join(SERVER_DIR, '..', 'fakes', 'fake-adb'), FAKE_ADB_DIR: adb,
-      SITES_DIR: path.join(root, 'sites'),
+      SITES_DIR: path.join(root, 'sites'), SITES_PORT: '0', SITES_LAN: 'false',
     });
     srv = await startServer({}, { bin: 'vtx_panel_server' });
     relayPaths = [];
@@ -151,6 +151,79 @@ describe('the panels against their real routes', () => {
       assert.equal(await tab.title(), 'refused');
     } finally {
       await tab.close();
+    }
+  });
+
+  test('a site opened at the assistant\'s address shows every file of its own, with and without the sites listener', async () => {
+    const dir = path.join(root, 'sites', 'shop');
+    const put = (rel, bytes) => {
+      fs.mkdirSync(path.dirname(path.join(dir, rel)), { recursive: true });
+      fs.writeFileSync(path.join(dir, rel), bytes);
+    };
+    put('index.html', `<!DOCTYPE html><html><head><title>Shop</title>
+      <link rel="stylesheet" href="style.css"><link rel="manifest" href="manifest.json"><link rel="icon" href="icon.svg">
+      <script src="js/app.js"></script></head>
+      <body><h1>Shop</h1><img src="icon.svg"><img src="img/photo.png"><img src="img/badge.svg"></body></html>`);
+    put('style.css', 'h1 { color: rgb(1, 2, 3); }');
+    put('js/app.js', "document.addEventListener('DOMContentLoaded', () => { document.body.dataset.app = 'ran'; });");
+    put('manifest.json', JSON.stringify({ name: 'Shop', start_url: './', scope: './', display: 'standalone',
+      icons: [{ src: 'icon.svg', sizes: 'any', type: 'image/svg+xml', purpose: 'any' }] }));
+    const svg = (fill) => `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><rect width="512" height="512" fill="${fill}"/></svg>`;
+    put('icon.svg', svg('#0f172a'));
+    put('img/badge.svg', svg('#b91c1c'));
+    put('img/photo.png', Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64'));
+    const FILES = ['', 'style.css', 'js/app.js', 'icon.svg', 'img/photo.png', 'img/badge.svg'];
+    const listener = async (on) => (await (await fetch(srv.base + '/__test/sites-listener',
+      { method: 'POST', body: JSON.stringify({ on }) })).json()).port;
+
+    // Opens the site at the assistant's address as a typed address does; what it shows once loaded.
+    const open = async (expectedOrigin) => {
+      const tab = await browser.context.newPage();
+      const status = new Map(), failed = [];
+      tab.on('response', (r) => status.set(r.url(), r.status()));
+      tab.on('requestfailed', (r) => failed.push(r.url()));
+      try {
+        await tab.goto(srv.base + '/sites/shop/');
+        const shown = await tab.evaluate(() => ({
+          origin: self.origin,
+          script: document.body.dataset.app || 'not run',
+          color: getComputedStyle(document.querySelector('h1')).color,
+          images: [...document.images].filter((i) => !(i.complete && i.naturalWidth > 0)).map((i) => i.src),
+          storage: (() => { try { localStorage.setItem('k', 'kept'); return localStorage.getItem('k'); } catch (e) { return 'none'; } })(),
+        }));
+        assert.equal(shown.script, 'ran');
+        assert.equal(shown.color, 'rgb(1, 2, 3)');
+        assert.deepEqual(shown.images, [], 'images not shown');
+        assert.deepEqual(failed, []);
+        for (const f of FILES) {
+          const url = expectedOrigin + '/sites/shop/' + f;
+          assert.ok([200, 304].includes(status.get(url)), url + ' answered ' + status.get(url));
+        }
+        let manifest = null;
+        if (shown.origin !== 'null') manifest = await (await browser.context.newCDPSession(tab)).send('Page.getAppManifest');
+        return { shown, manifest };
+      } finally {
+        await tab.close();
+      }
+    };
+
+    // No listener: the page server's sandbox, with its own files let through.
+    const sandboxed = await open(srv.base);
+    assert.equal(sandboxed.shown.origin, 'null');
+    assert.equal(sandboxed.shown.storage, 'none');
+
+    // The listener runs: the site goes there, to an origin of its own with its storage and manifest.
+    const port = await listener(true);
+    try {
+      const there = 'http://localhost:' + port;
+      const moved = await open(there);
+      assert.equal(moved.shown.origin, there);
+      assert.equal(moved.shown.storage, 'kept');
+      assert.equal(moved.manifest.url, there + '/sites/shop/manifest.json');
+      assert.deepEqual(moved.manifest.errors, []);
+      assert.equal(JSON.parse(moved.manifest.data).icons[0].src, 'icon.svg');
+    } finally {
+      await listener(false);
     }
   });
 
