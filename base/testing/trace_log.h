@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "base/regex.h"
 #include "base/trace.h"
 
 namespace trace::testing {
@@ -40,6 +42,23 @@ inline bool has_nested(const std::string& line) {
     if (indent % 2 == 0 && l.find_first_not_of(' ') >= indent) return true;
   }
   return false;
+}
+
+// The call, return and failure lines of the traced functions named by their labels, at their
+// depth, with each duration written as N.Ns.
+inline std::vector<std::string> calls_of(const std::vector<std::string>& labels) {
+  static const re::Pattern secs(R"(\d+\.\ds)");
+  std::vector<std::string> out;
+  for (const std::string& l : lines()) {
+    std::size_t at = l.find_first_not_of(' ');
+    if (at == std::string::npos || l.size() < at + 3) continue;
+    std::string_view mark = std::string_view(l).substr(at, 3);
+    if (mark != "-> " && mark != "<- " && mark != "!! ") continue;
+    std::string label = l.substr(at + 3, l.find(' ', at + 3) - (at + 3));
+    if (std::find(labels.begin(), labels.end(), label) == labels.end()) continue;
+    out.push_back(mark == "-> " ? l : secs.sub("N.Ns", l, 1));
+  }
+  return out;
 }
 
 }  // namespace trace::testing

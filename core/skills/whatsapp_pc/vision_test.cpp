@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "base/regex.h"
 #include "base/testing/temp_dir.h"
 #include "base/testing/trace_log.h"
 #include "core/agent/wiring.h"
@@ -239,11 +238,7 @@ TEST_F(Vision, EveryClickIsTracedOnceWhoeverCallsIt) {
   GRAB_FN = []() -> Image { throw platform::DesktopError("no display to grab"); };
   EXPECT_THROW(see_and_click("Login", true), platform::DesktopError);
 
-  static const re::Pattern secs(R"(\d+\.\ds)");
-  Lines clicks;
-  for (const std::string& l : trace::testing::lines())
-    if (text::contains(l, "vision.see_and_click")) clicks.push_back(secs.sub("N.Ns", l));
-  EXPECT_EQ(clicks, (Lines{
+  EXPECT_EQ(trace::testing::calls_of({"vision.see_and_click"}), (Lines{
                         "-> vision.see_and_click ('the send arrow',)",
                         "<- vision.see_and_click  N.Ns  Clicked: Send",
                         "-> vision.see_and_click ('OK',)",

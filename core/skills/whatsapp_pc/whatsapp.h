@@ -59,6 +59,8 @@ NameMatch _name_match(const std::optional<std::string>& asked, const std::option
 bool _name_matches(const std::optional<std::string>& asked, const std::optional<std::string>& header);
 std::pair<int, int> _compose_point(const pc::Win& w);
 std::string whatsapp_send(const std::string& to, const std::string& message = "");
+// whatsapp_send with whether it was done (the message sent; with no message, the chat open).
+pc::Done whatsapp_send_done(const std::string& to, const std::string& message);
 // whatsapp_send without a message: whether the person's chat is open, beside the sentence.
 pc::ChatOpened whatsapp_open_chat(const std::string& to);
 std::string whatsapp_send_open(const std::string& message);

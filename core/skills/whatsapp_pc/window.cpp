@@ -8,6 +8,7 @@
 
 #include "base/print.h"
 #include "base/text.h"
+#include "base/trace.h"
 #include "core/contacts/contacts.h"
 #include "core/pc/keys.h"
 #include "core/screen/screen.h"
@@ -127,7 +128,7 @@ std::vector<std::string> _names_from_lines(const std::string& reply) {
   return out;
 }
 
-std::optional<std::vector<std::string>> whatsapp_contact_options(const std::string& prefix) {
+std::optional<std::vector<std::string>> whatsapp_contact_options_untraced(const std::string& prefix) {
   (void)pc::open_app("whatsapp");
   if (!pc::_wait_window("WhatsApp", 8)) return std::vector<std::string>{};
   (void)pc::to_front("WhatsApp");
@@ -150,6 +151,11 @@ std::optional<std::vector<std::string>> whatsapp_contact_options(const std::stri
   std::string reply = vision::read_text(VISION_LIST);
   if (vision::blind()) return std::nullopt;
   return _names_from_lines(reply);
+}
+
+// Traced here rather than at the face, as every operation of this module is.
+std::optional<std::vector<std::string>> whatsapp_contact_options(const std::string& prefix) {
+  return trace::call("pc.whatsapp_contact_options", [&] { return whatsapp_contact_options_untraced(prefix); }, prefix);
 }
 
 bool _wait_until(const std::function<bool()>& test, double timeout, double gap) {
