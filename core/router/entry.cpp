@@ -3,6 +3,7 @@
 
 #include "base/print.h"
 #include "base/text.h"
+#include "base/trace.h"
 #include "core/agent/agents_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
@@ -98,7 +99,7 @@ void _note_reply(const std::string& reply) {
   _turn.set("asked", text::endswith(r, "?") && !GENERIC_Q_RE().search(r));
 }
 
-Reply _fast_route(const std::string& text) {
+Reply _fast_route_untraced(const std::string& text) {
   long long prev = static_cast<long long>(_turn.get_num("n"));
   bool prev_acted = _turn.get_bool("acted") || agent::_current.get_bool("tool_ran");
 
@@ -151,6 +152,11 @@ Reply _fast_route(const std::string& text) {
 
   if (out && !uncaught(*out)) _turn.set_flag("acted", true);
   return out;
+}
+
+// Traced here rather than at the face, so a turn routed by any caller writes its lines.
+Reply _fast_route(const std::string& text) {
+  return trace::call("agent._fast_route", [&] { return _fast_route_untraced(text); }, text);
 }
 
 }  // namespace router

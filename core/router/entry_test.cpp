@@ -1,7 +1,12 @@
 // The router's entry: the turn record, list lifetimes, the paused screen task, the prologue.
 #include <gtest/gtest.h>
 
+#include "base/testing/temp_dir.h"
+#include "base/testing/trace_log.h"
+#include "core/agent/router_face.h"
+#include "core/agent/wiring.h"
 #include "core/router/testing/fakes.h"
+#include "core/router/wire.h"
 
 namespace router {
 namespace {
@@ -26,6 +31,28 @@ TEST(RouterEntry, UnknownWordAsksAgainAndDoesNotCountAsActing) {
   env.devices->select("phone", "S1");
   EXPECT_EQ(env.say("phone pe kuch karo"), std::string(""));
   EXPECT_TRUE(agent::_turn.get_bool("acted"));
+}
+
+// A turn writes the router's lines once, routed through the face (as the agent loop routes it) or
+// straight, whether a rule took it or not.
+TEST(RouterEntry, EveryRoutedTurnIsTracedOnce) {
+  base::testing::TempDir dir;
+  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  trace::testing::fresh(dir / "trace.log");
+  seams::Scoped<seams::Router> face(seams::router);
+  agent::ToolTable tools;
+  wiring::Registry r(tools);
+  router::wire(r);
+  RouterEnv env;
+  env.answer("open_website", "Opened youtube.");
+  EXPECT_EQ(seams::router->fast_route("youtube kholo"), std::string("Opened youtube."));
+  EXPECT_EQ(env.say("hmm"), std::string(UNCAUGHT));
+  EXPECT_EQ(trace::testing::calls_of({"agent._fast_route"}), (std::vector<std::string>{
+                                                                 "-> agent._fast_route ('youtube kholo',)",
+                                                                 "<- agent._fast_route  N.Ns  Opened youtube.",
+                                                                 "-> agent._fast_route ('hmm',)",
+                                                                 "<- agent._fast_route  N.Ns  " + std::string(UNCAUGHT),
+                                                             }));
 }
 
 // An offer made in turn 5 survives a turn that did nothing, and dies after one that acted.

@@ -1,6 +1,5 @@
 #include "core/router/wire.h"
 
-#include "base/trace.h"
 #include "core/agent/router_face.h"
 #include "core/router/router.h"
 #include "core/router/rules.h"
@@ -8,11 +7,7 @@
 namespace router {
 
 void wire(wiring::Registry& r) {
-  r.install(seams::router, {.fast_route =
-                                [](const std::string& text) {
-                                  return trace::call("agent._fast_route", [&] { return _fast_route(text); }, text);
-                                },
-                            .note_reply = _note_reply});
+  r.install(seams::router, {.fast_route = _fast_route, .note_reply = _note_reply});
 
   const std::pair<const char*, const re::Pattern& (*)()> patterns[] = {
       {"UNCAUGHT_RE", UNCAUGHT_RE},         {"GENERIC_Q_RE", GENERIC_Q_RE},
