@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,49 @@ TEST(Trace, ALineTheLogCannotTakeIsPrinted) {
   EXPECT_EQ(shown.substr(0, 8), "[trace] ");
   EXPECT_EQ(shown[10], ':');
   EXPECT_EQ(shown.substr(16), " x\n");
+}
+
+// A traced call's call, return and failure lines, and the depth of what it writes meanwhile.
+TEST(TraceCall, CallReturnAndFailureLinesAroundNestedCalls) {
+  TempDir dir;
+  ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  trace::testing::fresh(dir / "trace.log");
+
+  auto inner = [](const std::string& app) {
+    return trace::call("pc.open_app", [] { return std::string("Opened notepad."); }, app);
+  };
+  auto outer = [&](const std::string& app) {
+    return trace::call(
+        "agent.pc_open_app",
+        [&] {
+          trace::t("### NOTE");
+          return inner(app) + "\nsecond line";
+        },
+        app);
+  };
+  auto failing = [](const std::string& site, const std::string& where) {
+    return trace::call(
+        "agent.open_website", []() -> std::string { throw std::runtime_error("no 'app'"); }, site, where);
+  };
+  EXPECT_EQ(outer("notepad"), "Opened notepad.\nsecond line");
+  EXPECT_THROW(
+      try { failing("x", "pc"); } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "no 'app'");
+        throw;
+      },
+      std::runtime_error);
+  trace::t("after");
+
+  EXPECT_EQ(trace::testing::lines(), (std::vector<std::string>{
+                                         "-> agent.pc_open_app ('notepad',)",
+                                         "  ### NOTE",
+                                         "  -> pc.open_app ('notepad',)",
+                                         "  <- pc.open_app  0.0s  Opened notepad.",
+                                         "<- agent.pc_open_app  0.0s  Opened notepad. second line",
+                                         "-> agent.open_website ('x', 'pc')",
+                                         "!! agent.open_website FAILED after 0.0s: runtime_error(\"no 'app'\")",
+                                         "after",
+                                     }));
 }
 
 TEST(TraceShort, CutsAfterTheLimitAndBlanksLineFeeds) {

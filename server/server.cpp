@@ -68,7 +68,7 @@ std::unique_ptr<Module> build(const LoadOptions& o) {
   // The one assistant object (never throws; not ready without a key).
   ctx.agent = o.agent ? o.agent : std::make_shared<agent::Agent>();
 
-  // Trace switch: the log in the data folder, open from here on, and the traced tools.
+  // Trace switch: the log in the data folder, open from here on.
   bool trace_on = o.trace ? *o.trace : (!ctx.release || env::get("VANTORIX_TRACE") == "1");
   if (trace_on) {
     trace::open(paths::data("trace.log"));

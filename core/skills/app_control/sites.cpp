@@ -4,6 +4,7 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
+#include "base/trace.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
@@ -144,7 +145,7 @@ seams::UrlOpened _open_url_at(const std::string& url, const std::string& label) 
   return {true, false, (chrome ? "Opened in Chrome: " : "Opened in the browser: ") + label};
 }
 
-std::string open_website(const std::string& site) {
+std::string open_website_untraced(const std::string& site) {
   std::string key = text::lower(text::strip(site));
   static const std::vector<std::string> wa_keys = {"whatsapp", "whats app", "wa", "whatsapp web"};
   static const re::Pattern browser_word(R"(\b(?:web|chrome|browser|site|website)\b)", re::I);
@@ -161,6 +162,11 @@ std::string open_website(const std::string& site) {
   else url = std::string(GOOGLE_SEARCH) + text::replace(site, " ", "+");
   std::string label = agent::WEBSITES.contains(key) ? key : url;
   return _open_url(url, label).said;
+}
+
+// Traced here rather than at the tool table, as every traced tool is.
+std::string open_website(const std::string& site) {
+  return trace::call("agent.open_website", [&] { return open_website_untraced(site); }, site);
 }
 
 std::string pc_search_web(const std::string& query) {

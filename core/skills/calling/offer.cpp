@@ -3,6 +3,7 @@
 #include "base/print.h"
 #include "base/regex.h"
 #include "base/text.h"
+#include "base/trace.h"
 #include "core/agent/frame.h"
 #include "core/agent/whatsapp_pc_face.h"
 #include "core/language/grammar/grammar.h"
@@ -98,7 +99,7 @@ std::string _do_contact_intent(const std::string& intent, const std::string& nam
   return _send_on_phone(name, number, message);
 }
 
-std::string contact_pick(const std::string& choice) {
+std::string contact_pick_untraced(const std::string& choice) {
   agent::Record& p = agent::_pending_contact;
   std::vector<std::string> options = texts(p.get("options"));
   if (options.empty()) return "I have not offered a contact list yet.";
@@ -125,6 +126,11 @@ std::string contact_pick(const std::string& choice) {
     return _do_contact_intent(intent, name, numbers[static_cast<size_t>(*i)], message);
   }
   return seams::whatsapp_pc->send(name, message);
+}
+
+// Traced here rather than at the tool table, as every traced tool is.
+std::string contact_pick(const std::string& choice) {
+  return trace::call("agent.contact_pick", [&] { return contact_pick_untraced(choice); }, choice);
 }
 
 std::optional<std::string> _pending_other_name(std::string_view orig) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "base/testing/temp_dir.h"
+#include "base/testing/trace_log.h"
+#include "core/agent/calling_face.h"
 #include "core/agent/frame.h"
+#include "core/agent/wiring.h"
 #include "core/pc/testing/fake_whatsapp.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/calling/testing/phone_fixture.h"
+#include "core/skills/calling/wire.h"
 
 namespace {
 
@@ -69,6 +74,32 @@ TEST_F(Offer, PickCarriesOutTheIntentAndLearnsTheSpokenName) {
   calling::_offer_contacts("asha", {"Asha"}, {}, "", "pc");
   EXPECT_EQ(calling::contact_pick("1"), "Opened Asha's chat.");
   EXPECT_EQ(desktop.sent(), (std::vector<std::pair<std::string, std::string>>{{"Asha", ""}}));
+}
+
+// A pick writes its lines once, from the tool table (the router's numbered answers come that way)
+// or called straight, and so does an answer with nothing offered.
+TEST_F(Offer, EveryPickIsTracedOnce) {
+  base::testing::TempDir dir;
+  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  trace::testing::fresh(dir / "trace.log");
+  seams::Scoped<seams::Calling> face(seams::calling);
+  agent::ToolTable tools;
+  wiring::Registry r(tools);
+  calling::wire(r);
+  pc::testing::FakeWhatsapp desktop("Opened Asha's chat.");
+  EXPECT_EQ(tools.call("contact_pick", {{"choice", "1"}}), "I have not offered a contact list yet.");
+  calling::_offer_contacts("asha", {"Asha"}, {}, "", "pc");
+  EXPECT_EQ(tools.call("contact_pick", {{"choice", "1"}}), "Opened Asha's chat.");
+  calling::_offer_contacts("asha", {"Asha"}, {}, "", "pc");
+  EXPECT_EQ(calling::contact_pick("1"), "Opened Asha's chat.");
+  EXPECT_EQ(trace::testing::calls_of({"agent.contact_pick"}), (Strings{
+                                                                  "-> agent.contact_pick ('1',)",
+                                                                  "<- agent.contact_pick  N.Ns  I have not offered a contact list yet.",
+                                                                  "-> agent.contact_pick ('1',)",
+                                                                  "<- agent.contact_pick  N.Ns  Opened Asha's chat.",
+                                                                  "-> agent.contact_pick ('1',)",
+                                                                  "<- agent.contact_pick  N.Ns  Opened Asha's chat.",
+                                                              }));
 }
 
 TEST_F(Offer, AnotherNameWhileTheOfferWaits) {

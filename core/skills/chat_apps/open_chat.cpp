@@ -5,6 +5,7 @@
 
 #include "base/regex.h"
 #include "base/text.h"
+#include "base/trace.h"
 #include "core/agent/calling_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/whatsapp_pc_face.h"
@@ -32,7 +33,7 @@ std::string _named_recipient(std::string_view said) {
   return who;
 }
 
-std::string send_to_open_chat(const std::string& message) {
+std::string send_to_open_chat_untraced(const std::string& message) {
   std::string shown = text::cut(text::strip(message), 40);
   if (agent::_is_junk_message(message))
     return fmt::sprintf("'%s' sounds like a command, not a message -- I sent NOTHING. Please tell me what to send.",
@@ -50,7 +51,12 @@ std::string send_to_open_chat(const std::string& message) {
   return seams::whatsapp_pc->send_open_chat(message);
 }
 
-std::string open_chat_with(const std::string& name) {
+// Traced here rather than at the tool table, as every traced tool is.
+std::string send_to_open_chat(const std::string& message) {
+  return trace::call("agent.send_to_open_chat", [&] { return send_to_open_chat_untraced(message); }, message);
+}
+
+std::string open_chat_with_untraced(const std::string& name) {
   std::string said = agent::_current.get_str("text");
   if (!messaging::_name_from_user(name, said)) return messaging::_wrong_name_reply(name, said);
   if (agent::_target_dev() == "phone") return _phone_open_chat(name);
@@ -66,6 +72,10 @@ std::string open_chat_with(const std::string& name) {
   pc::ChatOpened out = pc::open_chat(name);
   if (out.opened) agent::_last_contact.set("name", name);
   return out.said;
+}
+
+std::string open_chat_with(const std::string& name) {
+  return trace::call("agent.open_chat_with", [&] { return open_chat_with_untraced(name); }, name);
 }
 
 }  // namespace chat_apps

@@ -2,14 +2,23 @@
 // is touched.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "base/testing/temp_dir.h"
+#include "base/testing/trace_log.h"
+#include "core/agent/chat_apps_face.h"
+#include "core/agent/messaging_face.h"
 #include "core/agent/neighbours.h"
 #include "core/agent/phone_apps_face.h"
 #include "core/agent/text_types.h"
+#include "core/agent/wiring.h"
 #include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"
 #include "core/skills/calling/testing/phone_fixture.h"
 #include "core/skills/chat_apps/chat_apps.h"
+#include "core/skills/chat_apps/wire.h"
 #include "core/skills/messaging/messaging.h"
+#include "core/skills/messaging/wire.h"
 
 namespace chat_apps {
 namespace {
@@ -149,6 +158,60 @@ TEST_F(OpenChatTools, OpenChatWithOnThePc) {
   roads.clear();
   open_chat_with("Tanvi");
   EXPECT_EQ(roads, (std::vector<std::string>{"whatsapp Papa: "}));
+}
+
+// The chat tools and the message tool they hand a named person to each write their lines once,
+// at their depth, whether the tool table, another tool, the messenger router or the phone's chat
+// opener calls them.
+TEST_F(OpenChatTools, EveryRoadToTheChatToolsIsTracedOnce) {
+  base::testing::TempDir dir;
+  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  seams::Scoped<seams::Messaging> messaging_face(seams::messaging);
+  seams::Scoped<seams::ChatApps> chat_apps_face(seams::chat_apps);
+  agent::ToolTable tools;
+  wiring::Registry r(tools);
+  messaging::wire(r);
+  chat_apps::wire(r);
+  title = "WhatsApp";
+  const std::vector<std::string> sent = {"-> agent.whatsapp_message ('Tanvi', 'hi')",
+                                            "<- agent.whatsapp_message  N.Ns  WhatsApp done."};
+  const std::vector<std::string> in_chat = {"-> agent.send_to_open_chat ('hi',)",
+                                            "  -> agent.whatsapp_message ('Tanvi', 'hi')",
+                                            "  <- agent.whatsapp_message  N.Ns  WhatsApp done.",
+                                            "<- agent.send_to_open_chat  N.Ns  WhatsApp done."};
+  const std::vector<std::string> opening = {"-> agent.open_chat_with ('Tanvi',)",
+                                         "  -> agent.whatsapp_message ('Tanvi', '')",
+                                         "  <- agent.whatsapp_message  N.Ns  WhatsApp done.",
+                                         "<- agent.open_chat_with  N.Ns  WhatsApp done."};
+  struct Road {
+    const char* name;
+    std::string said;
+    std::function<std::string()> run;
+    std::vector<std::string> lines;
+  } ways[] = {
+      {"the message tool", "Tanvi ko hi bhejo",
+       [&] { return tools.call("whatsapp_message", {{"to", "Tanvi"}, {"message", "hi"}}); }, sent},
+      {"the router's send rule", "Tanvi ko hi bhejo",
+       [] { return seams::messaging->send_to("Tanvi", "hi", "Tanvi ko hi bhejo"); }, sent},
+      {"the open-chat tool", "Tanvi ko hi bolo", [&] { return tools.call("send_to_open_chat", {{"message", "hi"}}); },
+       in_chat},
+      {"sending into the open chat, called straight", "Tanvi ko hi bolo", [] { return send_to_open_chat("hi"); },
+       in_chat},
+      {"the chat-opening tool", "Tanvi ki chat kholo", [&] { return tools.call("open_chat_with", {{"name", "Tanvi"}}); },
+       opening},
+      {"opening a chat, called straight", "Tanvi ki chat kholo", [] { return open_chat_with("Tanvi"); }, opening},
+      {"the phone's chat opener", "Tanvi ki chat kholo",
+       [] { return seams::chat_apps->phone_open_chat("Tanvi", "whatsapp"); },
+       {"-> agent.whatsapp_message ('Tanvi', '')", "<- agent.whatsapp_message  N.Ns  WhatsApp done."}},
+  };
+  for (const Road& road : ways) {
+    said(road.said);
+    trace::testing::fresh(dir / "trace.log");
+    EXPECT_EQ(road.run(), "WhatsApp done.") << road.name;
+    EXPECT_EQ(trace::testing::calls_of({"agent.whatsapp_message", "agent.send_to_open_chat", "agent.open_chat_with"}),
+              road.lines)
+        << road.name;
+  }
 }
 
 }  // namespace

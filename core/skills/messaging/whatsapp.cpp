@@ -2,6 +2,7 @@
 // person is resolved without a guess (on the phone's contact list, or through the contacts book
 // and WhatsApp Desktop's search) and the message goes out, or the candidates are offered.
 #include "base/text.h"
+#include "base/trace.h"
 #include "core/agent/frame.h"
 #include "core/agent/whatsapp_pc_face.h"
 #include "core/language/grammar/grammar.h"
@@ -49,7 +50,7 @@ std::string _whatsapp_on_phone(const std::string& to, const std::string& message
          " contacts, sir. Please say the name again, or say 'pc mode on'.";
 }
 
-std::string whatsapp_message(const std::string& to_given, const std::string& message) {
+std::string whatsapp_message_untraced(const std::string& to_given, const std::string& message) {
   agent::_last_app.set("name", "whatsapp");
   std::string said = agent::_current.get_str("text");
 
@@ -77,6 +78,11 @@ std::string whatsapp_message(const std::string& to_given, const std::string& mes
   for (size_t i = 0; i < options->size(); ++i)
     items += (i ? "   " : "") + std::to_string(i + 1) + ") " + (*options)[i];
   return "Which one, sir? " + items + "   -- say the number.";
+}
+
+// Traced here rather than at the tool table, so its direct callers write its lines too.
+std::string whatsapp_message(const std::string& to, const std::string& message) {
+  return trace::call("agent.whatsapp_message", [&] { return whatsapp_message_untraced(to, message); }, to, message);
 }
 
 }  // namespace messaging
