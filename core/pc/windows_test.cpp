@@ -246,5 +246,22 @@ TEST_F(PcTest, WithoutADisplayNothingIsInFrontAndTheDesktopIsNotAsked) {
   EXPECT_TRUE(recorded_waits().empty());
 }
 
+// A PC action the desktop cannot take ends in a sentence with the reason; a result that says
+// whether it was done says not done; any other fault is not the desktop's and passes on.
+TEST(PcActions, ADesktopFailureIsSaidWithItsReasonAndNothingElseIs) {
+  auto failing = [](const char* why) {
+    return [why]() -> Done { throw platform::DesktopError(why); };
+  };
+  EXPECT_EQ(or_could_not("close the popup", failing("no display to act on")),
+            (Done{false, "I could not close the popup, sir -- there is no display to act on."}));
+  auto no_grab = []() -> std::string { throw platform::DesktopError("no display to grab"); };
+  EXPECT_EQ(or_could_not("list the windows", no_grab),
+            "I could not list the windows, sir -- there is no display to grab.");
+  EXPECT_EQ(or_could_not("close the popup", [] { return Done{true, "Closed the popup."}; }),
+            (Done{true, "Closed the popup."}));
+  EXPECT_THROW(or_could_not("close the popup", []() -> std::string { throw std::runtime_error("bug"); }),
+               std::runtime_error);
+}
+
 }  // namespace
 }  // namespace pc
