@@ -268,16 +268,25 @@ std::string close_tab_untraced(const std::string& name) {
 }
 
 std::string close_tab(const std::string& name) {
-  return trace::call("pc.close_tab", [&] { return close_tab_untraced(name); }, name);
+  return trace::call(
+      "pc.close_tab", [&] { return or_could_not("close the tab", [&] { return close_tab_untraced(name); }); }, name);
 }
 
-std::string close_all_tabs(const std::string& name) {
+namespace {
+
+std::string close_all_tabs_of(const std::string& name) {
   if (auto refusal = tab_window(name, "No browser was visible, so I do not know which tabs to close.",
                                 "No browser tab is open."))
     return *refusal;
   _sleep(0.4);
   hotkey({"ctrl", "shift", "w"});
   return "Closed all tabs.";
+}
+
+}  // namespace
+
+std::string close_all_tabs(const std::string& name) {
+  return or_could_not("close the tabs", [&] { return close_all_tabs_of(name); });
 }
 
 }  // namespace pc

@@ -60,6 +60,8 @@ std::string phone_press_key(const std::string& key, const std::string& which) {
 
 std::string type_into(const std::string& where, const std::string& typed) { return pc::type_into(where, typed); }
 
-std::string whatsapp_clear_search() { return seams::whatsapp_pc->clear_search(); }
+std::string whatsapp_clear_search() {
+  return pc::or_could_not("clear WhatsApp's search", [] { return seams::whatsapp_pc->clear_search(); });
+}
 
 }  // namespace app_control

@@ -11,6 +11,7 @@
 #include "core/language/tables/vocab.h"
 #include "core/language/tables/words.h"
 #include "core/contacts/contacts.h"
+#include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/calling/internal.h"
@@ -125,7 +126,7 @@ std::string contact_pick_untraced(const std::string& choice) {
     goal::DialFor carry(goal_id);
     return _do_contact_intent(intent, name, numbers[static_cast<size_t>(*i)], message);
   }
-  return seams::whatsapp_pc->send(name, message);
+  return pc::or_could_not(pc::sending_to(name, message), [&] { return seams::whatsapp_pc->send(name, message); });
 }
 
 // Traced here rather than at the tool table, as every traced tool is.

@@ -8,6 +8,7 @@
 #include "core/agent/neighbours.h"
 #include "core/agent/whatsapp_pc_face.h"
 #include "core/contacts/contacts.h"
+#include "core/pc/pc.h"
 #include "core/phones/phones.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/chat_apps/chat_apps.h"
@@ -51,7 +52,8 @@ std::string whatsapp_call(const std::string& name, bool video) {
   agent::_last_app.set("name", "whatsapp");
   std::string who = agent::contacts()->resolve(name);
   if (who.empty()) who = name;
-  seams::CallPlaced out = seams::whatsapp_pc->call(who, video);
+  seams::CallPlaced out = pc::or_could_not(std::string(video ? "place the video call to " : "place the call to ") + who,
+                                           [&] { return seams::whatsapp_pc->call(who, video); });
   if (out.placed) agent::_last_contact.set("name", who);
   return out.said;
 }

@@ -48,7 +48,7 @@ std::string send_to_open_chat_untraced(const std::string& message) {
     return fmt::sprintf("What should I send to %s, sir?", name);
   }
   if (agent::_target_dev() == "phone") return messaging::_phone_type_into_chat(message);
-  return seams::whatsapp_pc->send_open_chat(message);
+  return pc::or_could_not("send the message", [&] { return seams::whatsapp_pc->send_open_chat(message); });
 }
 
 // Traced here rather than at the tool table, as every traced tool is.

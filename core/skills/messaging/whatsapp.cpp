@@ -8,6 +8,7 @@
 #include "core/language/grammar/grammar.h"
 #include "core/agent/neighbours.h"
 #include "core/contacts/contacts.h"
+#include "core/pc/pc.h"
 #include "core/pc/whatsapp.h"
 #include "core/skills/calling/calling.h"
 #include "core/skills/messaging/internal.h"
@@ -82,7 +83,12 @@ std::string whatsapp_message_untraced(const std::string& to_given, const std::st
 
 // Traced here rather than at the tool table, so its direct callers write its lines too.
 std::string whatsapp_message(const std::string& to, const std::string& message) {
-  return trace::call("agent.whatsapp_message", [&] { return whatsapp_message_untraced(to, message); }, to, message);
+  return trace::call(
+      "agent.whatsapp_message",
+      [&] {
+        return pc::or_could_not(pc::sending_to(to, message), [&] { return whatsapp_message_untraced(to, message); });
+      },
+      to, message);
 }
 
 }  // namespace messaging
