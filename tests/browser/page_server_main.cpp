@@ -3,7 +3,10 @@
 // The stand-ins answer from a scenario the test sets and record every request and live-socket
 // frame, so a test can check what the page sent.
 //
-//     vtx_page_server --token TOKEN [--web DIR]
+//     vtx_page_server --token TOKEN [--web DIR] [--adb]
+//
+// With --adb the real device routes answer too, over the ADB tool that ADB_PATH names (the
+// tests' fake, whose log counts the commands), with the settings of VANTORIX_DATA.
 //
 // Prints "PORT <n>" once it serves on 127.0.0.1; ends when its standard input closes (the test
 // runner went away), on POST /__test/quit, or after ten minutes.
@@ -40,6 +43,7 @@
 #include "base/testing/temp_dir.h"
 #include "core/calls/ai_call.h"
 #include "server/groups.h"
+#include "server/panel_routes.h"
 #include "server/serve.h"
 #include "tests/browser/serve_until_done.h"
 #include "server/server.h"
@@ -216,13 +220,15 @@ void live(const server::Context& ctx, std::shared_ptr<server::WebSocket> ws) {
 
 int main(int argc, char** argv) {
   std::string token, web;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool adb = false;
+  for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--token") token = argv[i + 1];
-    if (a == "--web") web = argv[i + 1];
+    if (a == "--adb") adb = true;
+    else if (a == "--token" && i + 1 < argc) token = argv[++i];
+    else if (a == "--web" && i + 1 < argc) web = argv[++i];
   }
   if (token.empty()) {
-    std::cerr << "usage: vtx_page_server --token TOKEN [--web DIR]\n";
+    std::cerr << "usage: vtx_page_server --token TOKEN [--web DIR] [--adb]\n";
     return 2;
   }
 
@@ -289,6 +295,7 @@ int main(int argc, char** argv) {
   app.add("GET", "/api/setup/state", recorded([](const Request&) {
     return Response::json({{"done", setting("setup_done")}, {"terms", true}, {"name", "Sir"}, {"lang", "english"}});
   }));
+  if (adb) server::add_device_routes(app, ctx);
   app.websocket("/ws/live", [&ctx](std::shared_ptr<server::WebSocket> ws) { live(ctx, std::move(ws)); });
 
   base::testing::TempDir calls;

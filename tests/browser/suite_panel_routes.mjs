@@ -7,22 +7,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { startServer, launch, booted, until, chatRows, SERVER_DIR } from './support.mjs';
-
-// One fake ADB answer per rule folder, tried in name order (see tests/fakes/fake_adb.h).
-function adbAnswers(dir, rules) {
-  fs.rmSync(path.join(dir, 'rules'), { recursive: true, force: true });
-  rules.forEach(([argv, out], i) => {
-    const r = path.join(dir, 'rules', String(i).padStart(4, '0'));
-    fs.mkdirSync(r, { recursive: true });
-    fs.writeFileSync(path.join(r, 'argv.json'), JSON.stringify(argv));
-    fs.writeFileSync(path.join(r, 'out'), out);
-    fs.writeFileSync(path.join(r, 'err'), '');
-    fs.writeFileSync(path.join(r, 'rc'), '0');
-  });
-}
-const adbLog = (dir) => (fs.existsSync(path.join(dir, 'log')) ? fs.readFileSync(path.join(dir, 'log'), 'utf8') : '')
-  .split('\n').filter(Boolean).map((l) => JSON.parse(l).argv.join(' '));
+import { startServer, launch, booted, until, chatRows, adbAnswers, adbLog, FAKE_ADB } from './support.mjs';
 
 function phone(id, brand, model) {
   return [
@@ -47,7 +32,7 @@ describe('the panels against their real routes', () => {
       [['pair', '192.168.0.25:37123', '123456'], 'Successfully paired to 192.168.0.25:37123 [guid=adb-x]\n']]);
     saved = { ...process.env };
     Object.assign(process.env, {
-      VANTORIX_DATA: path.join(root, 'data'), ADB_PATH: path.join(SERVER_DIR, '..', 'fakes', 'fake-adb'), FAKE_ADB_DIR: adb,
+      VANTORIX_DATA: path.join(root, 'data'), ADB_PATH: FAKE_ADB, FAKE_ADB_DIR: adb,
       SITES_DIR: path.join(root, 'sites'), SITES_PORT: '0', SITES_LAN: 'false',
     });
     srv = await startServer({}, { bin: 'vtx_panel_server' });

@@ -47,10 +47,11 @@ export async function until(probe, what, ms = 10000, every = 100) {
 // ---- the server
 // `web`: serve the page folder from disk (developer mode) instead of the built-in store.
 // `bin`: another server program of the test build beside vtx_page_server (vtx_panel_server).
-export async function startServer(scenario = {}, { web = process.env.VTX_PAGE_WEB, bin = null } = {}) {
+// `args`: more of the program's options (vtx_page_server --adb: the real device routes).
+export async function startServer(scenario = {}, { web = process.env.VTX_PAGE_WEB, bin = null, args: more = [] } = {}) {
   const exe = bin ? path.join(path.dirname(SERVER_BIN), bin) : SERVER_BIN;
   if (!fs.existsSync(exe)) throw new Error('no test server at ' + exe + ' (build it, or set VTX_PAGE_SERVER)');
-  const args = ['--token', TOKEN];
+  const args = ['--token', TOKEN, ...more];
   if (web) args.push('--web', web);
   const child = spawn(exe, args, {
     stdio: ['pipe', 'pipe', 'inherit'],
@@ -89,6 +90,27 @@ export async function startServer(scenario = {}, { web = process.env.VTX_PAGE_WE
   await srv.scenario({ audio_file: (await audio()).mp3, ...scenario });
   return srv;
 }
+
+// ---- the fake ADB tool of the test build (tests/fakes/fake_adb.h), for a server whose ADB_PATH
+// names it and whose FAKE_ADB_DIR is `dir`
+export const FAKE_ADB = path.join(SERVER_DIR, '..', 'fakes', 'fake-adb');
+
+// One answer per rule folder, tried in name order.
+export function adbAnswers(dir, rules) {
+  fs.rmSync(path.join(dir, 'rules'), { recursive: true, force: true });
+  rules.forEach(([argv, out], i) => {
+    const r = path.join(dir, 'rules', String(i).padStart(4, '0'));
+    fs.mkdirSync(r, { recursive: true });
+    fs.writeFileSync(path.join(r, 'argv.json'), JSON.stringify(argv));
+    fs.writeFileSync(path.join(r, 'out'), out);
+    fs.writeFileSync(path.join(r, 'err'), '');
+    fs.writeFileSync(path.join(r, 'rc'), '0');
+  });
+}
+
+// The command lines the tool ran, in order.
+export const adbLog = (dir) => (fs.existsSync(path.join(dir, 'log')) ? fs.readFileSync(path.join(dir, 'log'), 'utf8') : '')
+  .split('\n').filter(Boolean).map((l) => JSON.parse(l).argv.join(' '));
 
 // ---- spoken audio, made once per run
 let AUDIO = null;
