@@ -1,7 +1,8 @@
 // What another page may do with the session cookie that the browser sends along: nothing. The
 // real server and its real routes, the cookie always sent; only the page's own origin (or a
-// caller that names none) gets through, a link or a typed address still opens the page, only the
-// page frames what the server answers, and a JSON route takes only JSON.
+// caller that names none) gets through, a typed address opens the page while a link from another
+// page opens a small page that starts nothing, only the page frames what the server answers, and
+// a JSON route takes only JSON.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -164,48 +165,121 @@ TEST_F(CostlyReads, AnotherPagesReadMakesNoSpeechAndRunsNoAdb) {
   EXPECT_FALSE(adb.calls().empty());
 }
 
-TEST_F(CrossSite, ALinkOrATypedAddressStillOpensThePageAndNothingElse) {
+// Who opens "/" and what they get: the page only for the user's own ways of opening it (a
+// typed address, a bookmark, the token link, the window, the page's own links); a window that
+// another page opened, by a link, a script or a form, gets the small page of its own, cookie or
+// not; anything of another page that is not a tab of its own is refused.
+TEST_F(CrossSite, OnlyTheUsersOwnWaysOfOpeningThePageStartIt) {
+  enum Outcome { page, copy, exchange, refused };
   const HeaderList TAB = {{"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}};
-  auto with = [](HeaderList h, const char* site) {
-    h.emplace_back("Sec-Fetch-Site", site);
+  const HeaderList FRAME = {{"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "iframe"}};
+  const HeaderList IMAGE = {{"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "image"}};
+  auto from = [](const char* site, HeaderList h) {
+    if (site) h.emplace_back("Sec-Fetch-Site", site);
     return h;
   };
   const std::string token = "/?k=" + with_page().token();
   struct Case {
-    const char* method;
-    std::string target;
-    HeaderList headers;
+    const char* site;  // Sec-Fetch-Site, none: not sent
+    HeaderList how;
     bool cookie;
-    int status;
+    std::string target;
+    Outcome outcome;
+    const char* method = "GET";
   } cases[] = {
-      {"GET", "/", with(TAB, "cross-site"), true, 200},
-      {"GET", "/", with(TAB, "same-site"), true, 200},
-      {"HEAD", "/", with(TAB, "same-site"), true, 200},
-      {"GET", "/", with(TAB, "none"), true, 200},
-      // The token exchange: a page elsewhere cannot know the token anyway.
-      {"GET", token, with(TAB, "cross-site"), false, 302},
-      // A frame, an image, a bare request: not a tab of its own.
-      {"GET", "/", {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "iframe"}},
-       true, 403},
-      {"GET", "/", {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "image"}},
-       true, 403},
-      {"GET", token, {{"Sec-Fetch-Site", "cross-site"}}, false, 403},
-      // A form sent from elsewhere navigates too, and a link to anything but the page is refused.
-      {"POST", "/", with(TAB, "cross-site"), true, 403},
-      {"GET", "/api/home", with(TAB, "same-site"), true, 403},
-      {"GET", "/favicon.ico", with(TAB, "cross-site"), true, 403},
+      // The user's own: a caller without fetch metadata, a typed address or bookmark, the page's
+      // own navigation (its link, a reload).
+      {nullptr, {}, true, "/", page},
+      {nullptr, {}, false, "/", refused},
+      {nullptr, {}, false, token, exchange},
+      {"none", TAB, true, "/", page},
+      {"none", TAB, true, "/?k=wrong", page},
+      {"none", TAB, false, "/", refused},
+      {"none", TAB, false, token, exchange},
+      {"none", TAB, true, token, page},
+      {"same-origin", TAB, true, "/", page},
+      {"same-origin", TAB, false, "/", refused},
+      {"same-origin", TAB, false, token, exchange},
+      {"same-origin", FRAME, true, "/", page},
+      // A tab another page opened: another port of this address, or another site.
+      {"same-site", TAB, true, "/", copy},
+      {"same-site", TAB, false, "/", copy},
+      {"same-site", TAB, true, "/?k=wrong", copy},
+      {"same-site", TAB, true, "/", copy, "HEAD"},
+      {"cross-site", TAB, true, "/", copy},
+      {"cross-site", TAB, false, "/", copy},
+      {"Cross-Site", TAB, true, "/", copy},
+      // The token leaves the address first; what follows the redirect is of the same chain.
+      {"cross-site", TAB, false, token, exchange},
+      {"same-site", TAB, true, token, exchange},
+      // Not a tab of its own, or not the page.
+      {"same-site", FRAME, true, "/", refused},
+      {"cross-site", FRAME, false, "/", refused},
+      {"same-site", IMAGE, true, "/", refused},
+      {"same-site", {}, true, "/", refused},
+      {"cross-site", {}, false, token, refused},
+      {"same-site", TAB, true, "/", refused, "POST"},
+      {"same-site", TAB, true, "/api/home", refused},
+      {"cross-site", TAB, true, "/favicon.ico", refused},
   };
+  const std::string small = server::opened_by_another_page().body;
   for (const auto& c : cases) {
-    HttpReply r = with_page().request(c.method, c.target, "", c.headers, c.cookie);
-    const std::string what = std::string(c.method) + " " + c.target + " " + c.headers.back().second;
-    EXPECT_EQ(r.status, c.status) << what;
-    if (c.status == 200 && std::string_view(c.method) == "GET") {
-      EXPECT_EQ(r.body, STORED_PAGE) << what;
-    }
-    if (c.status == 302) {
-      EXPECT_EQ(r.set_cookies().size(), 1u) << what;
+    HttpReply r = with_page().request(c.method, c.target, "", from(c.site, c.how), c.cookie);
+    const std::string what = std::string(c.method) + " " + c.target + " from " + (c.site ? c.site : "-") +
+                             (c.how.empty() ? "" : " " + c.how.back().second) + (c.cookie ? " with" : " without") +
+                             " the cookie";
+    const bool get = std::string_view(c.method) == "GET";
+    switch (c.outcome) {
+      case page:
+        EXPECT_EQ(r.status, 200) << what;
+        if (get) {
+          EXPECT_EQ(r.body, STORED_PAGE) << what;
+        }
+        break;
+      case copy:
+        EXPECT_EQ(r.status, 200) << what;
+        if (get) {
+          EXPECT_EQ(r.body, small) << what;
+        }
+        EXPECT_TRUE(r.set_cookies().empty()) << what;
+        break;
+      case exchange:
+        EXPECT_EQ(r.status, 302) << what;
+        EXPECT_EQ(r.header("location"), "/") << what;
+        EXPECT_EQ(r.set_cookies().size(), 1u) << what;
+        break;
+      case refused:
+        EXPECT_EQ(r.status, 403) << what;
+        if (get) {
+          EXPECT_EQ(r.body, REFUSAL_TEXT) << what;
+        }
+        break;
     }
   }
+}
+
+// The small page starts nothing: no script may run in it, it loads nothing, nobody frames it,
+// and its one way on is a link to the page at its own origin.
+TEST_F(CrossSite, ThePageAnotherPageOpenedRunsNothingAndOnlyLinksToThePage) {
+  HttpReply r = with_page().request("GET", "/", "", {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "navigate"},
+                                                     {"Sec-Fetch-Dest", "document"}});
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.header("content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(r.header("cache-control"), "no-store");
+  EXPECT_EQ(r.header("x-frame-options"), "DENY");
+  std::vector<std::string> policies;
+  for (const auto& [name, value] : r.headers)
+    if (name == "content-security-policy") policies.push_back(value);
+  ASSERT_EQ(policies.size(), 1u);
+  const std::string& csp = policies[0];
+  EXPECT_EQ(csp.rfind("default-src 'none';", 0), 0u) << csp;
+  for (const char* allowed : {"script-src", "connect-src", "media-src", "'unsafe-inline'", "'self'", "*"})
+    EXPECT_EQ(csp.find(allowed), std::string::npos) << allowed << " in " << csp;
+  EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << csp;
+  for (const char* absent : {"<script", "<iframe", "<img", "<audio", "<link", "<form", "src=", "?k="})
+    EXPECT_EQ(r.body.find(absent), std::string::npos) << absent;
+  EXPECT_NE(r.body.find("<a href=\"/\">Open Vantorix</a>"), std::string::npos) << r.body;
+  EXPECT_EQ(r.body.find("href=", r.body.find("href=") + 1), std::string::npos) << "one link only";
 }
 
 TEST_F(CrossSite, OnlyThePageFramesWhatTheServerAnswers) {

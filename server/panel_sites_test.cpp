@@ -152,7 +152,7 @@ TEST_F(SitesPanel, WithoutTheListenerASandboxedPageGetsItsOwnFilesAndNothingElse
       const char* method;
       const char* target;
     } others[] = {
-        {"GET", "/api/devices"}, {"GET", "/api/home"},      {"GET", "/"},           {"GET", "/favicon.ico"},
+        {"GET", "/api/devices"}, {"GET", "/api/home"},      {"GET", "/favicon.ico"},
         {"GET", "/sites/"},      {"GET", "/sites//x.css"},  {"GET", "/sites/tea-shop"}, {"POST", "/sites/tea-shop/"},
         {"POST", "/api/home/add"},
     };
@@ -160,6 +160,14 @@ TEST_F(SitesPanel, WithoutTheListenerASandboxedPageGetsItsOwnFilesAndNothingElse
       HttpReply r = srv().request(o.method, o.target, "", h, false);
       EXPECT_EQ(r.status, 403) << o.method << " " << o.target << " " << how;
       EXPECT_EQ(r.header("cache-control"), "no-store") << o.target;
+    }
+    // The assistant's page: refused, but for a tab of its own, which gets the small page that
+    // starts nothing.
+    HttpReply page = srv().request("GET", "/", "", h, false);
+    if (how == "document") {
+      EXPECT_EQ(page.body, server::opened_by_another_page().body);
+    } else {
+      EXPECT_EQ(page.status, 403) << how;
     }
   }
   EXPECT_TRUE(adb.calls().empty());

@@ -94,11 +94,17 @@ Response refusal();
 // sent and is neither "same-origin" nor "none". Callers without either (the developer launcher's
 // tools, a command line) are not cross-site.
 bool cross_site(const Request& req);
+// What a top-level navigation to "/" from another page gets instead of the page: a static page
+// that runs no script, loads nothing, may be framed by nobody, and links to "/", so that only
+// the user's click on it (a navigation of the page's own origin) opens the page.
+Response opened_by_another_page();
 // The session guard middleware of a context: the cookie on every request, and every cross-site
 // request refused, whatever its method, but a top-level navigation to "/" (GET or HEAD with
-// Sec-Fetch-Mode "navigate" and Sec-Fetch-Dest "document"), so a link or a typed address still
-// opens the page. The reads of a built site's files pass without either while the page server
-// serves the sites itself (server/panel_routes.h, sandboxed_site_read).
+// Sec-Fetch-Mode "navigate" and Sec-Fetch-Dest "document"), which gets opened_by_another_page()
+// with or without the cookie (after the token exchange when it carries the token). A typed
+// address, a bookmark, the token link and the page's own navigations are not cross-site.
+// The reads of a built site's files pass without the cookie, from any page, while the page
+// server serves the sites itself (server/panel_routes.h, sandboxed_site_read).
 std::optional<Response> session_guard(const Context& ctx, const Request& req);
 // The answer filter of the page server: Content-Security-Policy "frame-ancestors 'self'" (added
 // to a policy the answer carries already) and X-Frame-Options "SAMEORIGIN".
