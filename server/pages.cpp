@@ -49,9 +49,12 @@ void add_index_route(App& app, Context& ctx) {
     } else {
       page = hud_page::assemble_file(ctx.page_file);
     }
+    // A window another page opened and the user then opened the page in is cut loose from that
+    // page: it could otherwise send the window away and back, and so start the page again at will.
     return Response::html(std::move(page))
         .header("Cache-Control", "no-store, no-cache, must-revalidate, max-age=0")
-        .header("Pragma", "no-cache");
+        .header("Pragma", "no-cache")
+        .header("Cross-Origin-Opener-Policy", "same-origin");
   }, {.name = "index"});
 }
 

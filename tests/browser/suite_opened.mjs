@@ -128,6 +128,12 @@ describe('a window another page opens', () => {
       await until(async () => (await socketsOpened()) > 0, 'the live socket of the opened page');
       await until(async () => adbLog(adb).length > 0, 'the device list of the opened page');
       await until(async () => (await mine.textContent('#said')) === MUTED, 'the older window to give up');
+      // The window the opener holds: once the user opens the page in it, the opener holds it no
+      // more, so it cannot send it away and back to start the page again.
+      assert.equal(await opener.evaluate(() => w.closed), false);
+      await popup.click('text=Open Vantorix');
+      await booted(popup);
+      assert.equal(await opener.evaluate(() => w.closed), true, 'the opener still holds the window');
 
       for (const p of [mine, opener, popup, linked, ...tabs]) await p.close();
     });
