@@ -23,6 +23,17 @@ std::string send_open_chat(const std::string& message) {
   return fn(json{{"message", message}});
 }
 
+// "telegram pe Tanvi ko ... bhejo": the parsers end the recipient at "ko", so the words that name
+// the app stay in front of the name. The app is read from the whole utterance; its words are no
+// part of the person's name, and a chat searched for with them is found nowhere.
+std::string without_app_words(const std::string& who) {
+  static const re::Pattern lead(
+      R"(^(?:whats\s*app|wa|messenger|facebook|fb|instagram|insta|linkedin|telegram|discord|slack|teams|signal)\s+)"
+      R"((?:pe|par|per|pr|me|mein|men|on|in)\s+(?=\S))",
+      re::I);
+  return lead.sub("", who, 1);
+}
+
 }  // namespace
 
 std::string _named_app(std::string_view said) {
@@ -49,7 +60,8 @@ std::string _front_messenger() {
   return "";
 }
 
-std::string send_to(const std::string& who, const std::string& message, const std::string& said) {
+std::string send_to(const std::string& who_said, const std::string& message, const std::string& said) {
+  const std::string who = without_app_words(who_said);
   if (agent::_target_dev() == "phone") {
     std::string app = _named_app(said);
     if (app.empty()) app = _phone_front_messenger();
