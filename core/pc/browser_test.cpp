@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/testing/temp_dir.h"
+#include "base/testing/trace_log.h"
+#include "core/agent/wiring.h"
 #include "core/pc/pc.h"
 #include "core/pc/testing/fake_pc.h"
+#include "core/pc/wire.h"
 #include "settings/paths.h"
 
 namespace pc {
@@ -89,6 +94,41 @@ TEST_F(PcTest, CloseTabInTheNamedBrowser) {
   desk->clear_events();
   EXPECT_EQ(close_all_tabs(), "Closed all tabs.");
   EXPECT_EQ(desk->keys(), (Keys{"down ctrl", "down shift", "down w", "up w", "up shift", "up ctrl"}));
+}
+
+// A tab closed through the tool or straight writes its lines once, also when the desktop cannot
+// list its windows (that is said, so it is a return line).
+TEST_F(PcTest, EveryTabClosingIsTracedOnce) {
+  base::testing::TempDir dir;
+  ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  agent::ToolTable tools;
+  wiring::Registry r(tools);
+  pc::wire(r);
+  assistant_in_front();
+  win("YouTube - Chromium");
+  struct Road {
+    const char* name;
+    std::function<std::string()> run;
+    std::vector<std::string> lines;
+  } roads[] = {
+      {"the tool", [&] { return tools.call("close_tab", {{"name", "YouTube"}}); },
+       {"-> pc.close_tab ('YouTube',)", "<- pc.close_tab  N.Ns  Closed the tab: YouTube."}},
+      {"called straight", [] { return close_tab("YouTube"); },
+       {"-> pc.close_tab ('YouTube',)", "<- pc.close_tab  N.Ns  Closed the tab: YouTube."}},
+      {"a desktop that cannot list its windows",
+       [this] {
+         desk->fail_listing = true;
+         std::string said = close_tab("YouTube");
+         desk->fail_listing = false;
+         return said;
+       },
+       {"-> pc.close_tab ('YouTube',)", "<- pc.close_tab  N.Ns  I could not close the tab, sir -- window list failed."}},
+  };
+  for (const Road& road : roads) {
+    trace::testing::fresh(dir / "trace.log");
+    road.run();
+    EXPECT_EQ(trace::testing::calls_of({"pc.close_tab"}), road.lines) << road.name;
+  }
 }
 
 TEST_F(PcTest, OpenInChromeEndsTheSwitchesBeforeTheAddress) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/testing/temp_dir.h"
+#include "base/testing/trace_log.h"
 #include "base/text.h"
 #include "core/language/grammar/grammar.h"
 #include "core/language/tables/vocab.h"
@@ -118,6 +120,25 @@ TEST(RouterChoices, PickSayNoOrYesAndHandOverByKind) {
       {"2", [](RouterEnv& e) { e.offer_rows("searchwhere", rows({"G", "Y"}), json::array({rows({"google", "lofi"}), rows({"youtube", "lofi"})})); },
        {"phone_search(query=lofi, app=youtube)"}, "phone_search done."},
   });
+}
+
+// A picked site opens through PC control, whose lines stand once, one level inside the turn's,
+// whether the browser opened or not.
+TEST(RouterChoices, APickedSiteOpensThroughPcControlTracedInsideTheTurn) {
+  base::testing::TempDir dir;
+  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  for (bool opens : {true, false}) {
+    RouterEnv env;
+    env.offer_rows("site", rows({"T"}), json::array({"https://a.in"}));
+    env.answer("open_in_browser", opens);
+    trace::testing::fresh(dir / "trace.log");
+    std::string said = env.say("1").value_or("");
+    EXPECT_EQ(trace::testing::calls_of({"agent._fast_route", "pc.open_in_browser"}),
+              (Calls{"-> agent._fast_route ('1',)", "  -> pc.open_in_browser ('https://a.in', '')",
+                     std::string("  <- pc.open_in_browser  N.Ns  ") + (opens ? "True" : "False"),
+                     "<- agent._fast_route  N.Ns  " + said}))
+        << opens;
+  }
 }
 
 TEST(RouterChoices, PickedPhoneBecomesTheTargetAndResumesAFreshAction) {

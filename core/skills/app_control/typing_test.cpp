@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
+#include "base/testing/temp_dir.h"
+#include "base/testing/trace_log.h"
+#include "core/agent/wiring.h"
 #include "core/skills/app_control/app_control.h"
 #include "core/skills/app_control/testing/bench.h"
+#include "core/skills/app_control/wire.h"
 
 namespace app_control {
 namespace {
@@ -71,6 +78,54 @@ TEST_F(Bench, TypeIntoAndClearSearchOnThePc) {
   EXPECT_EQ(desk->foreground(), wa);
   EXPECT_EQ(desk->keys(), (Lines{"down ctrl", "down f", "up f", "up ctrl", "down ctrl", "down a", "up a", "up ctrl",
                                  "down delete", "up delete", "down esc", "up esc"}));
+}
+
+// Typing into a box and bringing a window forward write PC control's lines once, from the tools or
+// called straight; a desktop that cannot look is said (a return line), any other fault is a
+// failure line and reaches the caller.
+TEST_F(Bench, EveryTypingAndFocusIsTracedOnce) {
+  base::testing::TempDir dir;
+  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  agent::ToolTable tools;
+  wiring::Registry r(tools);
+  wire(r);
+  win("Untitled - Notepad");
+  std::function<pc::Clicked()> click = [] { return pc::Clicked{true, "Clicked: search"}; };
+  whatsapp_pc_face->see_and_click = [&](const std::string&) { return click(); };
+  const Lines typed = {"-> pc.type_into ('the search box', 'hi')",
+                       "<- pc.type_into  N.Ns  Typed into 'the search box': hi"};
+  const Lines focused = {"-> pc.focus_app ('notepad',)",
+                         "<- pc.focus_app  N.Ns  Brought Untitled - Notepad to the front."};
+  struct Road {
+    const char* name;
+    std::function<std::string()> run;
+    Lines lines;
+  } roads[] = {
+      {"the typing tool", [&] { return tools.call("type_into", {{"where", "the search box"}, {"text", "hi"}}); }, typed},
+      {"the typing tool's function", [] { return type_into("the search box", "hi"); }, typed},
+      {"a screen that cannot be grabbed",
+       [&] {
+         click = []() -> pc::Clicked { throw platform::DesktopError("no display to grab"); };
+         return type_into("the search box", "hi");
+       },
+       {"-> pc.type_into ('the search box', 'hi')",
+        "<- pc.type_into  N.Ns  I could not type into 'the search box', sir -- there is no display to grab."}},
+      {"a fault of another kind",
+       [&] {
+         click = []() -> pc::Clicked { throw std::runtime_error("model down"); };
+         EXPECT_THROW(type_into("the search box", "hi"), std::runtime_error);
+         return std::string();
+       },
+       {"-> pc.type_into ('the search box', 'hi')", "!! pc.type_into FAILED after N.Ns: runtime_error('model down')"}},
+      {"the focus tool", [&] { return tools.call("pc_focus_window", {{"name", "notepad"}}); }, focused},
+      {"no such window", [&] { return tools.call("pc_focus_window", {{"name", "chrome"}}); },
+       {"-> pc.focus_app ('chrome',)", "<- pc.focus_app  N.Ns  No window found for 'chrome'."}},
+  };
+  for (const Road& road : roads) {
+    trace::testing::fresh(dir / "trace.log");
+    road.run();
+    EXPECT_EQ(trace::testing::calls_of({"pc.type_into", "pc.focus_app"}), road.lines) << road.name;
+  }
 }
 
 }  // namespace

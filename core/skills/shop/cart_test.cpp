@@ -8,6 +8,7 @@
 #include "base/http.h"
 #include "base/json.h"
 #include "base/testing/temp_dir.h"
+#include "base/testing/trace_log.h"
 #include "core/agent/agents_face.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
@@ -266,6 +267,22 @@ TEST_F(NoBrowser, AShopWindowGoesToThePcScreenAgent) {
             "On the Flipkart page open in the browser, click the 'Add to Cart' button of the product 'red mug'. If a "
             "protection plan or AppleCare offer pops up, choose 'No thanks'. Never click Buy Now, never pay, never "
             "place an order.");
+}
+
+// The shop window found behind another is brought forward through PC control, traced once.
+TEST_F(NoBrowser, AShopWindowBehindIsBroughtForwardOnce) {
+  base::testing::TempDir dir;
+  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  trace::testing::fresh(dir / "trace.log");
+  fakes::ScriptedHttp closed;
+  closed.push(fakes::Reply::text(500, "down"));
+  base::testing::ScopedEnv port("PC_CDP_PORT", closed.base().substr(closed.base().rfind(':') + 1));
+  window("Notes");
+  window("Red Mug : Flipkart.com - Chromium");
+  EXPECT_EQ(shop_add_to_cart("red mug"), "pc agent done");
+  EXPECT_EQ(trace::testing::calls_of({"pc.focus_app"}),
+            (std::vector<std::string>{"-> pc.focus_app ('Red Mug : Flipkart.com - Chromium',)",
+                                      "<- pc.focus_app  N.Ns  Brought Red Mug : Flipkart.com - Chromium to the front."}));
 }
 
 TEST_F(NoBrowser, ATabWithoutADebuggerAddressIsAPageFailure) {

@@ -1,12 +1,19 @@
 // Opening a link of the last web answer, and the two search tools, on the fake desktop.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/json.h"
+#include "base/testing/temp_dir.h"
+#include "base/testing/trace_log.h"
 #include "core/agent/frame.h"
 #include "core/agent/neighbours.h"
+#include "core/agent/web_face.h"
+#include "core/agent/wiring.h"
 #include "core/phones/phones.h"
 #include "core/pc/testing/fake_pc.h"
 #include "core/skills/web/web.h"
+#include "core/skills/web/wire.h"
 #include "tests/fakes/fake_adb.h"
 
 namespace web {
@@ -140,6 +147,33 @@ TEST_F(Links, SearchWebOffersNumberedTitles) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("[search_web] runtime_error: offline"), std::string::npos);
   WEB_RESULTS_FN = [](const std::string&, int) { return std::vector<Source>{}; };
   EXPECT_EQ(search_web("cartoons"), "Searched Google for: cartoons");
+}
+
+// A Google search opens its page through PC control, which writes its lines once, from the tool,
+// called straight, or as the web search's fallback when no result came.
+TEST_F(Links, EveryGoogleSearchOpensTheBrowserTracedOnce) {
+  base::testing::TempDir dir;
+  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
+  seams::Scoped<seams::WebSkill> face(seams::web);
+  agent::ToolTable tools;
+  wiring::Registry r(tools);
+  wire(r);
+  WEB_RESULTS_FN = [](const std::string&, int) { return std::vector<Source>{}; };
+  const std::vector<std::string> opened = {"-> pc.open_in_browser ('https://www.google.com/search?q=lofi', 'google')",
+                                           "<- pc.open_in_browser  N.Ns  True"};
+  struct Road {
+    const char* name;
+    std::function<std::string()> run;
+  } roads[] = {
+      {"the tool", [&] { return tools.call("google_search", {{"query", "lofi"}}); }},
+      {"called straight", [] { return google_search("lofi"); }},
+      {"the web search without results", [&] { return tools.call("search_web", {{"query", "lofi"}}); }},
+  };
+  for (const Road& road : roads) {
+    trace::testing::fresh(dir / "trace.log");
+    EXPECT_EQ(road.run(), "Searched Google for: lofi") << road.name;
+    EXPECT_EQ(trace::testing::calls_of({"pc.open_in_browser"}), opened) << road.name;
+  }
 }
 
 }  // namespace
