@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -130,6 +131,23 @@ TEST_F(Routes, OnlyChatModeGoesToChat) {
   srv().post("/api/command", R"({"text":"tell me a joke","mode":"chat"})");
   EXPECT_EQ(agent.chat_log().size(), 2u);
   EXPECT_EQ(trace().at(1), "### COMMAND (Chat): 'open notepad'");
+}
+
+// A chat turn writes its lines once, typed or spoken, and no work turn's.
+TEST_F(Routes, EveryChatTurnIsTracedOnceWhicheverRouteBringsIt) {
+  ScopedEnv key("GEMINI_API_KEY", "AIza-test-key-0000");
+  reload();
+  hear({"tell me a joke", "", "", ""});
+  const std::vector<std::string> chat = {"-> Agent.chat (<Agent>, 'tell me a joke')", "<- Agent.chat  N.Ns  Okay."};
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"typed", [this] { srv().post("/api/command", R"({"text":"tell me a joke","mode":"chat"})"); }},
+      {"spoken", [this] { srv().post("/api/voice?mode=chat", "wav"); }},
+  };
+  for (const auto& [name, send] : roads) {
+    trace::testing::fresh(paths::data("trace.log"));
+    send();
+    EXPECT_EQ(trace::testing::calls_of({"Agent.chat", "Agent.do"}), chat) << name;
+  }
 }
 
 TEST_F(Routes, TheCallStateRidesOnTheFirstReplyAfterACallStarts) {
