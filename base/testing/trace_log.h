@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/regex.h"
+#include "base/testing/temp_dir.h"
 #include "base/trace.h"
 
 namespace trace::testing {
@@ -21,6 +22,17 @@ inline void fresh(const std::filesystem::path& path) {
   std::filesystem::remove(path, ec);
   trace::open(path);
 }
+
+// A fresh log in a folder of its own with the trace switched on (VANTORIX_TEST unset), for as long
+// as it lives.
+class Log {
+ public:
+  Log() { fresh(dir_ / "trace.log"); }
+
+ private:
+  base::testing::TempDir dir_;
+  base::testing::ScopedEnv traced_{"VANTORIX_TEST", std::nullopt};
+};
 
 inline std::vector<std::string> lines() {
   std::vector<std::string> out;

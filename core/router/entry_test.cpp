@@ -36,9 +36,7 @@ TEST(RouterEntry, UnknownWordAsksAgainAndDoesNotCountAsActing) {
 // A turn writes the router's lines once, routed through the face (as the agent loop routes it) or
 // straight, whether a rule took it or not.
 TEST(RouterEntry, EveryRoutedTurnIsTracedOnce) {
-  base::testing::TempDir dir;
-  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
-  trace::testing::fresh(dir / "trace.log");
+  trace::testing::Log log;
   seams::Scoped<seams::Router> face(seams::router);
   agent::ToolTable tools;
   wiring::Registry r(tools);

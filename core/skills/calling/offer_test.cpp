@@ -79,9 +79,7 @@ TEST_F(Offer, PickCarriesOutTheIntentAndLearnsTheSpokenName) {
 // A pick writes its lines once, from the tool table (the router's numbered answers come that way)
 // or called straight, and so does an answer with nothing offered.
 TEST_F(Offer, EveryPickIsTracedOnce) {
-  base::testing::TempDir dir;
-  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
-  trace::testing::fresh(dir / "trace.log");
+  trace::testing::Log log;
   seams::Scoped<seams::Calling> face(seams::calling);
   agent::ToolTable tools;
   wiring::Registry r(tools);

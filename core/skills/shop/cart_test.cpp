@@ -271,9 +271,7 @@ TEST_F(NoBrowser, AShopWindowGoesToThePcScreenAgent) {
 
 // The shop window found behind another is brought forward through PC control, traced once.
 TEST_F(NoBrowser, AShopWindowBehindIsBroughtForwardOnce) {
-  base::testing::TempDir dir;
-  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
-  trace::testing::fresh(dir / "trace.log");
+  trace::testing::Log log;
   fakes::ScriptedHttp closed;
   closed.push(fakes::Reply::text(500, "down"));
   base::testing::ScopedEnv port("PC_CDP_PORT", closed.base().substr(closed.base().rfind(':') + 1));

@@ -224,9 +224,7 @@ TEST_F(Vision, ClickAtScalesTheGridPoint) {
 // Called straight or through its slot, a click writes its call line and its return or failure
 // line once each, at the caller's depth.
 TEST_F(Vision, EveryClickIsTracedOnceWhoeverCallsIt) {
-  base::testing::TempDir dir;
-  base::testing::ScopedEnv traced("VANTORIX_TEST", std::nullopt);
-  trace::testing::fresh(dir / "trace.log");
+  trace::testing::Log log;
   wiring::Registry r;
   whatsapp_pc::wire(r);
   shot_w = 200;  // too narrow for the zoomed second look: one answer a click
